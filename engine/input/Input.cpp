@@ -1,0 +1,266 @@
+#include "engine/input/Input.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "engine/core/NumberText.h"
+
+namespace engine {
+namespace {
+
+InputState*& CurrentState() {
+  static InputState* state = nullptr;
+  return state;
+}
+
+const InputState& Cur() {
+  static const InputState empty;
+  const InputState* s = CurrentState();
+  return s ? *s : empty;
+}
+
+constexpr std::string_view kKeyNames[] = {
+    "None",
+    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
+    "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z",
+    "Digit0", "Digit1", "Digit2", "Digit3", "Digit4", "Digit5", "Digit6", "Digit7", "Digit8", "Digit9",
+    "Up", "Down", "Left", "Right",
+    "Space", "Return", "Escape", "Backspace", "Tab",
+    "LeftShift", "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt",
+    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+};
+static_assert(std::size(kKeyNames) == static_cast<size_t>(Key::Count));
+
+}  // namespace
+
+std::string_view KeyName(Key key) {
+  const size_t i = static_cast<size_t>(key);
+  return i < std::size(kKeyNames) ? kKeyNames[i] : "None";
+}
+
+std::optional<Key> KeyFromName(std::string_view name) {
+  if (name.size() == 1 && name[0] >= '0' && name[0] <= '9')
+    return static_cast<Key>(static_cast<int>(Key::Digit0) + (name[0] - '0'));
+  for (size_t i = 1; i < std::size(kKeyNames); ++i)
+    if (kKeyNames[i] == name) return static_cast<Key>(i);
+  return std::nullopt;
+}
+
+InputState* InputState::Current() { return CurrentState(); }
+void InputState::SetCurrent(InputState* state) { CurrentState() = state; }
+
+void InputState::Queue(const InputEvent& event) { m_queue.push_back(event); }
+
+void InputState::ReleaseAll() {
+  for (size_t i = 0; i < kKeys; ++i)
+    if (m_held[i]) m_queue.push_back({InputEvent::Type::KeyUp, static_cast<Key>(i), 0, {}});
+  if (m_pointerHeld) m_queue.push_back({InputEvent::Type::PointerUp, Key::None, 0, m_pointerPosition});
+  for (const Touch& t : m_touches)
+    if (t.phase != TouchPhase::Ended) m_queue.push_back({InputEvent::Type::TouchUp, Key::None, t.id, t.position});
+}
+
+void InputState::Latch() {
+  m_down.fill(false);
+  m_up.fill(false);
+  m_pointerDown = false;
+  m_pointerUp = false;
+  // Fingers that ended last frame are gone; the rest are stationary until they move.
+  std::erase_if(m_touches, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
+  for (Touch& t : m_touches) t.phase = TouchPhase::Stationary;
+
+  std::vector<InputEvent> events;
+  events.swap(m_deferred);
+  events.insert(events.end(), m_queue.begin(), m_queue.end());
+  m_queue.clear();
+
+  using T = InputEvent::Type;
+  for (const InputEvent& e : events) {
+    const size_t k = Index(e.key);
+    switch (e.type) {
+      case T::KeyDown:
+        if (!m_held[k]) {
+          m_held[k] = true;
+          m_down[k] = true;
+        }
+        break;
+      case T::KeyUp:
+        if (m_down[k]) {
+          m_deferred.push_back(e);  // pressed this frame: release it the next
+        } else if (m_held[k]) {
+          m_held[k] = false;
+          m_up[k] = true;
+        }
+        break;
+      case T::PointerDown:
+        m_pointerPosition = e.position;
+        if (!m_pointerHeld) {
+          m_pointerHeld = true;
+          m_pointerDown = true;
+        }
+        break;
+      case T::PointerMove:
+        m_pointerPosition = e.position;
+        break;
+      case T::PointerUp:
+        if (m_pointerDown) {
+          m_deferred.push_back(e);
+        } else if (m_pointerHeld) {
+          m_pointerHeld = false;
+          m_pointerUp = true;
+        }
+        break;
+      case T::TouchDown: {
+        auto it = std::find_if(m_touches.begin(), m_touches.end(), [&](const Touch& t) { return t.id == e.touchId; });
+        if (it == m_touches.end()) m_touches.push_back({e.touchId, e.position, TouchPhase::Began});
+        break;
+      }
+      case T::TouchMove:
+        for (Touch& t : m_touches)
+          if (t.id == e.touchId) {
+            t.position = e.position;
+            if (t.phase != TouchPhase::Began) t.phase = TouchPhase::Moved;
+          }
+        break;
+      case T::TouchUp:
+        for (Touch& t : m_touches)
+          if (t.id == e.touchId) {
+            if (t.phase == TouchPhase::Began) {
+              m_deferred.push_back(e);
+            } else {
+              t.position = e.position;
+              t.phase = TouchPhase::Ended;
+            }
+          }
+        break;
+      case T::Quit:
+        m_quit = true;
+        break;
+    }
+  }
+}
+
+bool InputState::AnyKey() const {
+  if (m_pointerHeld) return true;
+  for (const Touch& t : m_touches)
+    if (t.phase != TouchPhase::Ended) return true;
+  return std::find(m_held.begin() + 1, m_held.end(), true) != m_held.end();
+}
+
+bool InputState::AnyKeyDown() const {
+  if (m_pointerDown) return true;
+  for (const Touch& t : m_touches)
+    if (t.phase == TouchPhase::Began) return true;
+  return std::find(m_down.begin() + 1, m_down.end(), true) != m_down.end();
+}
+
+namespace Input {
+bool GetKey(Key k) { return Cur().GetKey(k); }
+bool GetKeyDown(Key k) { return Cur().GetKeyDown(k); }
+bool GetKeyUp(Key k) { return Cur().GetKeyUp(k); }
+bool GetPointerDown() { return Cur().PointerDown(); }
+bool GetPointer() { return Cur().PointerHeld(); }
+bool GetPointerUp() { return Cur().PointerUp(); }
+Vector2 PointerPosition() { return Cur().PointerPosition(); }
+bool AnyKey() { return Cur().AnyKey(); }
+bool AnyKeyDown() { return Cur().AnyKeyDown(); }
+const std::vector<Touch>& Touches() { return Cur().Touches(); }
+Vector2 ScreenSize() { return Cur().ScreenSize(); }
+}  // namespace Input
+
+std::optional<InputScript> InputScript::Parse(std::string_view text, std::string& error) {
+  InputScript script;
+  int lineNo = 0;
+  double lastTime = 0.0;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string line(text.substr(pos, end - pos));
+    pos = end + 1;
+    ++lineNo;
+    if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string s; words >> s;) w.push_back(s);
+    if (w.empty()) {
+      if (end == text.size()) break;
+      continue;
+    }
+    auto fail = [&](const std::string& what) {
+      error = "line " + std::to_string(lineNo) + ": " + what;
+      return std::nullopt;
+    };
+    const auto time = ParseDouble(w[0]);
+    if (!time || *time < 0) return fail("'" + w[0] + "' is not a time in seconds (a number >= 0)");
+    if (*time < lastTime) return fail("time " + w[0] + " is earlier than the line before; keep events in time order");
+    lastTime = *time;
+    if (w.size() < 2) return fail("a verb must follow the time (keydown, keyup, tap, press, release, quit)");
+    const std::string& verb = w[1];
+    using T = InputEvent::Type;
+    auto needArgs = [&](size_t n, const char* usage) -> bool {
+      if (w.size() != n + 2) {
+        error = "line " + std::to_string(lineNo) + ": usage: <seconds> " + usage;
+        return false;
+      }
+      return true;
+    };
+    auto point = [&](Vector2& out) -> bool {
+      const auto x = ParseFloat(w[2]);
+      const auto y = ParseFloat(w[3]);
+      if (!x || !y) {
+        error = "line " + std::to_string(lineNo) + ": '" + w[2] + " " + w[3] + "' is not a pixel position X Y";
+        return false;
+      }
+      out = {*x, *y};
+      return true;
+    };
+    Entry e;
+    e.time = *time;
+    e.line = lineNo;
+    if (verb == "keydown" || verb == "keyup") {
+      if (!needArgs(1, (verb + " KEY").c_str())) return std::nullopt;
+      const auto key = KeyFromName(w[2]);
+      if (!key || *key == Key::None)
+        return fail("unknown key '" + w[2] + "' (keys are named like Up, Down, Left, Right, W, R, Space, Escape, Return)");
+      e.event = {verb == "keydown" ? T::KeyDown : T::KeyUp, *key, 0, {}};
+      script.m_entries.push_back(e);
+    } else if (verb == "tap" || verb == "press") {
+      if (!needArgs(2, (verb + " X Y").c_str())) return std::nullopt;
+      Vector2 p;
+      if (!point(p)) return std::nullopt;
+      e.event = {T::PointerDown, Key::None, 0, p};
+      script.m_entries.push_back(e);
+      if (verb == "tap") {
+        e.event = {T::PointerUp, Key::None, 0, p};  // held back a frame by the latch
+        script.m_entries.push_back(e);
+      }
+    } else if (verb == "release") {
+      if (!needArgs(0, "release")) return std::nullopt;
+      e.event = {T::PointerUp, Key::None, 0, {}};
+      e.event.position = {-1.f, -1.f};
+      script.m_entries.push_back(e);
+    } else if (verb == "quit") {
+      if (!needArgs(0, "quit")) return std::nullopt;
+      e.event = {T::Quit, Key::None, 0, {}};
+      script.m_entries.push_back(e);
+    } else {
+      return fail("unknown verb '" + verb + "' (use keydown, keyup, tap, press, release or quit)");
+    }
+    if (end == text.size()) break;
+  }
+  return script;
+}
+
+void InputScript::Feed(InputState& state, double frameStartTime) {
+  // A tiny tolerance so that "0.1" applies at the frame that starts at 5 x 0.02 s despite binary
+  // rounding of the accumulated frame times.
+  constexpr double kSlack = 1e-9;
+  while (m_next < m_entries.size() && m_entries[m_next].time <= frameStartTime + kSlack) {
+    InputEvent e = m_entries[m_next].event;
+    if (e.type == InputEvent::Type::PointerUp && e.position.x < 0) e.position = state.PointerPosition();
+    state.Queue(e);
+    ++m_next;
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,142 @@
+#pragma once
+// Per-frame input: keys, the primary pointer (the mouse, or the first finger), touches and quit.
+// Sources (the platform's event pump, an input script) queue events at any time; the frame loop
+// latches them once at the start of each frame, so every behaviour sees the same state all frame.
+// A press and a release that arrive within one frame are seen as a press this frame and a
+// release the next, so no tap is lost.
+// Positions are in screen pixels, origin at the top-left corner, y down.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Vector.h"
+
+namespace engine {
+
+enum class Key : uint8_t {
+  None,
+  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+  Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
+  Up, Down, Left, Right,
+  Space, Return, Escape, Backspace, Tab,
+  LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  Count
+};
+
+/// "Up", "W", "Escape", "Digit1", "F5", ...
+std::string_view KeyName(Key key);
+/// Inverse of KeyName (case-sensitive; single digits "0".."9" are accepted too).
+std::optional<Key> KeyFromName(std::string_view name);
+
+enum class TouchPhase : uint8_t { Began, Moved, Stationary, Ended };
+
+struct Touch {
+  int id = 0;               ///< finger id, stable while the finger is down
+  Vector2 position;         ///< pixels
+  TouchPhase phase = TouchPhase::Began;
+};
+
+struct InputEvent {
+  enum class Type : uint8_t { KeyDown, KeyUp, PointerDown, PointerMove, PointerUp, TouchDown, TouchMove, TouchUp, Quit };
+  Type type = Type::KeyDown;
+  Key key = Key::None;
+  int touchId = 0;
+  Vector2 position;
+};
+
+class InputState {
+public:
+  InputState() = default;
+
+  /// The state that the static Input functions read (set by the scene that runs the frame).
+  static InputState* Current();
+  static void SetCurrent(InputState* state);
+
+  void Queue(const InputEvent& event);
+  /// Applies the queued events; called once at the start of each frame.
+  void Latch();
+  /// Forgets every held key, pointer and touch (used when the window loses focus).
+  void ReleaseAll();
+
+  bool GetKey(Key k) const { return m_held[Index(k)]; }
+  bool GetKeyDown(Key k) const { return m_down[Index(k)]; }
+  bool GetKeyUp(Key k) const { return m_up[Index(k)]; }
+  /// The primary pointer went down this frame.
+  bool PointerDown() const { return m_pointerDown; }
+  bool PointerHeld() const { return m_pointerHeld; }
+  bool PointerUp() const { return m_pointerUp; }
+  Vector2 PointerPosition() const { return m_pointerPosition; }
+  /// Any key, the pointer or a finger is held.
+  bool AnyKey() const;
+  /// Any key, the pointer or a finger went down this frame.
+  bool AnyKeyDown() const;
+  const std::vector<Touch>& Touches() const { return m_touches; }
+  bool QuitRequested() const { return m_quit; }
+
+  /// Size of the screen in pixels (the window's drawable size; 1280 x 720 headless).
+  Vector2 ScreenSize() const { return m_screenSize; }
+  void SetScreenSize(Vector2 size) { m_screenSize = size; }
+
+private:
+  static size_t Index(Key k) { return static_cast<size_t>(k); }
+  static constexpr size_t kKeys = static_cast<size_t>(Key::Count);
+
+  std::vector<InputEvent> m_queue;
+  std::vector<InputEvent> m_deferred;  // releases held back a frame
+  std::array<bool, kKeys> m_held{};
+  std::array<bool, kKeys> m_down{};
+  std::array<bool, kKeys> m_up{};
+  bool m_pointerHeld = false;
+  bool m_pointerDown = false;
+  bool m_pointerUp = false;
+  Vector2 m_pointerPosition;
+  std::vector<Touch> m_touches;
+  bool m_quit = false;
+  Vector2 m_screenSize{1280.f, 720.f};
+};
+
+/// Static access to the current frame's input.
+namespace Input {
+bool GetKey(Key k);
+bool GetKeyDown(Key k);
+bool GetKeyUp(Key k);
+bool GetPointerDown();
+bool GetPointer();
+bool GetPointerUp();
+Vector2 PointerPosition();
+bool AnyKey();
+bool AnyKeyDown();
+const std::vector<Touch>& Touches();
+Vector2 ScreenSize();
+}  // namespace Input
+
+/// A scripted input source: plain text, one event per line, `<seconds> <verb> [args]`, '#'
+/// starts a comment. Verbs: keydown KEY, keyup KEY, tap X Y (pressed this frame, released the
+/// next), press X Y, release, quit. Times are unscaled seconds since start; an event applies at
+/// the first frame that starts at or after its time.
+class InputScript {
+public:
+  struct Entry {
+    double time = 0.0;
+    InputEvent event;
+    int line = 0;
+  };
+
+  /// Reads a script; on a bad line returns nullopt and sets `error` to "LINE: what is wrong".
+  static std::optional<InputScript> Parse(std::string_view text, std::string& error);
+  /// Queues every event due at or before `frameStartTime` that has not been fed yet.
+  void Feed(InputState& state, double frameStartTime);
+  bool Finished() const { return m_next >= m_entries.size(); }
+  const std::vector<Entry>& Entries() const { return m_entries; }
+
+private:
+  std::vector<Entry> m_entries;
+  size_t m_next = 0;
+};
+
+}  // namespace engine

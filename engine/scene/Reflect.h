@@ -1,0 +1,212 @@
+#pragma once
+// Field reflection: every component type declares its fields, operations and named routines
+// once, in a static `Reflect` function; that one declaration serves the content loader, copies
+// of templates and debugging dumps.
+//
+//   class Spinner : public engine::Behaviour {
+//     RIDGERUN_COMPONENT(Spinner, engine::Behaviour)
+//   public:
+//     float speedDegPerSec = 90.f;
+//     engine::Ref<engine::GameObject> target;
+//     void Reverse();
+//     static void Reflect(engine::TypeBuilder<Spinner>& t) {
+//       t.Field("speedDegPerSec", &Spinner::speedDegPerSec);
+//       t.Field("target", &Spinner::target);
+//       t.Operation("Reverse", &Spinner::Reverse);
+//     }
+//   };
+//   // in Spinner.cpp:
+//   RIDGERUN_REGISTER_COMPONENT(Spinner)
+//
+// Registered types are found by name in TypeRegistry. The value types a field may have are
+// those with a FieldTypeOf specialisation (engine/scene/FieldTypes.h).
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace engine {
+
+class Component;
+class Behaviour;
+class Routine;
+class TypeInfo;
+
+enum class FieldKind {
+  Bool,
+  Int,
+  Float,
+  String,
+  Vector2,
+  Vector3,
+  Rotation,      ///< Quaternion, written as Euler degrees in content
+  Color,
+  Enum,          ///< an enum class; by name or number in content
+  Array,         ///< std::vector of an element type
+  ObjectRef,     ///< Ref<GameObject>: an object in the same scene or template, or a template
+  ComponentRef,  ///< Ref<T> for a component type T (Transform included)
+  Asset,         ///< std::shared_ptr<A> of an asset type A (clips, materials, meshes, ...)
+  Struct,        ///< a plain struct with its own reflected fields
+};
+
+struct FieldInfo;
+
+/// Type-erased description of a value type. One static instance per C++ type.
+struct FieldType {
+  FieldKind kind;
+  std::string_view name;                                  ///< "float", "Vector3", "Ref<Rigidbody>"
+  void (*copy)(void* dst, const void* src) = nullptr;     ///< plain value copy
+  // Array only
+  const FieldType* element = nullptr;
+  size_t (*arraySize)(const void* array) = nullptr;
+  void (*arrayResize)(void* array, size_t n) = nullptr;
+  void* (*arrayAt)(void* array, size_t i) = nullptr;
+  // Enum only: (name, value) pairs
+  std::vector<std::pair<std::string, int>> enumValues;
+  int (*enumGet)(const void* v) = nullptr;
+  void (*enumSet)(void* v, int value) = nullptr;
+  // ComponentRef only: the referenced component type
+  const TypeInfo* (*refType)() = nullptr;
+  // Asset only: the asset kind ("AudioClip", "Material", ...)
+  std::string_view assetKind;
+  // Struct only: fields with offsets relative to the struct
+  const std::vector<FieldInfo>* structFields = nullptr;
+};
+
+template <class V, class Enable = void>
+struct FieldTypeOf;  // specialisations: static const FieldType& Get();
+
+struct FieldInfo {
+  std::string name;
+  const FieldType* type = nullptr;
+  /// Address of the field inside a component (or inside a struct, for struct fields).
+  std::function<void*(void* owner)> address;
+};
+
+/// Kinds of argument a bound operation may take.
+enum class OperationArg { None, Int, Bool, String };
+
+struct OperationInfo {
+  std::string name;
+  OperationArg arg = OperationArg::None;
+  std::function<void(Component&, int, bool, const std::string&)> invoke;
+};
+
+struct RoutineInfo {
+  std::string name;
+  std::function<Routine(Behaviour&)> start;
+};
+
+/// What the engine knows of one component type.
+class TypeInfo {
+public:
+  std::string name;
+  const TypeInfo* base = nullptr;
+  std::function<std::unique_ptr<Component>()> create;  ///< null for abstract types
+  std::vector<FieldInfo> fields;                       ///< own fields, not the base's
+  std::vector<OperationInfo> operations;
+  std::vector<RoutineInfo> routines;
+
+  bool IsA(const TypeInfo& other) const;
+  /// Field, operation or routine by name, searching base types too; nullptr when absent.
+  const FieldInfo* FindField(std::string_view n) const;
+  const OperationInfo* FindOperation(std::string_view n) const;
+  const RoutineInfo* FindRoutine(std::string_view n) const;
+  /// Every field including the bases', base fields first.
+  std::vector<const FieldInfo*> AllFields() const;
+};
+
+/// All registered component types, by name.
+class TypeRegistry {
+public:
+  static void Register(const TypeInfo& type);
+  static const TypeInfo* Find(std::string_view name);
+  static std::vector<const TypeInfo*> All();
+};
+
+template <class T>
+class TypeBuilder {
+public:
+  explicit TypeBuilder(TypeInfo& info) : m_info(info) {}
+
+  template <class V>
+  TypeBuilder& Field(std::string name, V T::*member) {
+    m_info.fields.push_back(FieldInfo{std::move(name), &FieldTypeOf<V>::Get(),
+                                      [member](void* owner) -> void* { return &(static_cast<T*>(owner)->*member); }});
+    return *this;
+  }
+
+  TypeBuilder& Operation(std::string name, void (T::*fn)()) {
+    m_info.operations.push_back({std::move(name), OperationArg::None,
+                                 [fn](Component& c, int, bool, const std::string&) { (static_cast<T&>(c).*fn)(); }});
+    return *this;
+  }
+  TypeBuilder& Operation(std::string name, void (T::*fn)(int)) {
+    m_info.operations.push_back({std::move(name), OperationArg::Int,
+                                 [fn](Component& c, int i, bool, const std::string&) { (static_cast<T&>(c).*fn)(i); }});
+    return *this;
+  }
+  TypeBuilder& Operation(std::string name, void (T::*fn)(bool)) {
+    m_info.operations.push_back({std::move(name), OperationArg::Bool,
+                                 [fn](Component& c, int, bool b, const std::string&) { (static_cast<T&>(c).*fn)(b); }});
+    return *this;
+  }
+  TypeBuilder& Operation(std::string name, void (T::*fn)(std::string)) {
+    m_info.operations.push_back({std::move(name), OperationArg::String,
+                                 [fn](Component& c, int, bool, const std::string& s) { (static_cast<T&>(c).*fn)(s); }});
+    return *this;
+  }
+
+  /// A routine that can be started by name (Behaviour::StartRoutine(name)).
+  TypeBuilder& NamedRoutine(std::string name, Routine (T::*fn)()) {
+    m_info.routines.push_back({std::move(name), [fn](Behaviour& b) { return (static_cast<T&>(b).*fn)(); }});
+    return *this;
+  }
+
+private:
+  TypeInfo& m_info;
+};
+
+namespace detail {
+template <class T>
+concept HasReflect = requires(TypeBuilder<T>& b) { T::Reflect(b); };
+
+template <class T>
+TypeInfo BuildTypeInfo(std::string name, const TypeInfo* base) {
+  TypeInfo info;
+  info.name = std::move(name);
+  info.base = base;
+  if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
+    info.create = [] { return std::unique_ptr<Component>(new T()); };
+  }
+  if constexpr (HasReflect<T>) {
+    TypeBuilder<T> builder(info);
+    T::Reflect(builder);
+  }
+  return info;
+}
+}  // namespace detail
+
+}  // namespace engine
+
+/// Inside a component class: declares its type information. `Base` is the direct base class.
+#define RIDGERUN_COMPONENT(Type, Base)                                       \
+public:                                                                      \
+  using Super = Base;                                                        \
+  static const ::engine::TypeInfo& StaticType();                             \
+  const ::engine::TypeInfo& GetType() const override { return StaticType(); } \
+                                                                             \
+private:
+
+/// In the component's .cpp: defines its type information and registers it by its class name.
+#define RIDGERUN_REGISTER_COMPONENT(Type)                                                        \
+  const ::engine::TypeInfo& Type::StaticType() {                                                 \
+    static const ::engine::TypeInfo info = ::engine::detail::BuildTypeInfo<Type>(#Type, &Super::StaticType()); \
+    return info;                                                                                 \
+  }                                                                                              \
+  namespace {                                                                                    \
+  [[maybe_unused]] const bool kRegistered_##Type = (::engine::TypeRegistry::Register(Type::StaticType()), true); \
+  }

@@ -1,0 +1,184 @@
+#pragma once
+// The live world: objects, behaviours, routines, time, input and the frame loop, plus the
+// systems (physics, animation, rendering, audio) that plug into the loop's phases.
+//
+// The frame, in this order (RunFrame):
+//  1. input is latched for the frame;
+//  2. physics steps: scaled frame time (real time capped at 1/3 s) is added to an accumulator;
+//     while it holds a step length h: pending Starts, every FixedUpdate, each system's Simulate(h),
+//     each system's DispatchStepEvents (trigger and collision callbacks), then routines waiting
+//     for the next physics step;
+//  3. Start of every behaviour not yet started;
+//  4. Update of every enabled behaviour on an active object, in creation order;
+//  5. routines waiting for the next frame or for seconds;
+//  6. each system's Animate(deltaTime);
+//  7. LateUpdate;
+//  8. each system's Render();
+//  9. routines waiting for the end of the frame;
+// 10. objects destroyed this frame are removed; delayed destroys that are due are started.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/Quaternion.h"
+#include "engine/core/Vector.h"
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/ObjectStore.h"
+#include "engine/scene/Time.h"
+
+namespace engine {
+
+class InputState;
+class RoutineScheduler;
+
+/// A part of the engine that plugs into the frame loop. Systems are created by the scene on
+/// first use (Scene::GetOrAddSystem) and destroyed after every object.
+class SceneSystem {
+public:
+  virtual ~SceneSystem() = default;
+  /// Phase 2: advance the simulation by h seconds.
+  virtual void Simulate(float /*h*/) {}
+  /// Phase 2: deliver the step's trigger and collision callbacks.
+  virtual void DispatchStepEvents() {}
+  /// Phase 6.
+  virtual void Animate(float /*deltaTime*/) {}
+  /// Phase 8.
+  virtual void Render() {}
+  /// After phase 10, once per frame.
+  virtual void EndFrame() {}
+};
+
+class Scene {
+public:
+  Scene();
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  /// The scene that Time, Input and the static finders use: the most recently created scene
+  /// still alive.
+  static Scene* Current();
+
+  // ---- objects ----
+  /// Creates an active object (a root unless `parent` is given). Components added to it wake at
+  /// once, unless a BuildScope is open.
+  GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+  /// Copies a template (or any object tree) as live objects at a world position and rotation,
+  /// under `parent` if given. References inside the copy point into the copy. The copy's
+  /// creation and enable callbacks run before this returns.
+  GameObject& Instantiate(const GameObject& original, Vector3 position, Quaternion rotation,
+                          Transform* parent = nullptr);
+  /// Copies keeping the original's local placement.
+  GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
+
+  /// Marks an object (and its children) for removal at the end of this frame: OnDisable and
+  /// OnDestroy run then, and handles read absent after. With `delaySeconds` > 0 (scaled), the
+  /// destroy starts when that much game time has passed.
+  void Destroy(GameObject& object, float delaySeconds = 0.f);
+  /// Same for a single component (not the Transform).
+  void Destroy(Component& component, float delaySeconds = 0.f);
+  /// Removes an object now, with its callbacks. Not from inside its own callbacks.
+  void DestroyImmediate(GameObject& object);
+
+  /// First active object with this name, or nullptr. Paths "A/B" walk from a root.
+  GameObject* Find(std::string_view name) const;
+  GameObject* FindWithTag(std::string_view tag) const;
+  std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+  template <class T>
+  T* FindObjectOfType() const {
+    for (const auto& o : m_store.Objects())
+      if (o->ActiveInHierarchy() && !o->IsDestroying())
+        if (T* t = o->GetComponent<T>()) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType() const {
+    std::vector<T*> out;
+    for (const auto& o : m_store.Objects())
+      if (o->ActiveInHierarchy() && !o->IsDestroying())
+        for (T* t : o->GetComponents<T>()) out.push_back(t);
+    return out;
+  }
+  /// Root objects in creation order.
+  std::vector<GameObject*> Roots() const;
+  ObjectStore& Store() { return m_store; }
+
+  /// While one is open, creation and enable callbacks of new components wait until the last
+  /// scope closes, then run in creation order (loaders build whole trees this way).
+  class BuildScope {
+  public:
+    explicit BuildScope(Scene& scene);
+    ~BuildScope();
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+
+  private:
+    Scene& m_scene;
+  };
+
+  // ---- the frame ----
+  /// Runs one frame covering `realSeconds` of real time (capped at 1/3 s).
+  void RunFrame(float realSeconds);
+  Clock& GetClock() { return m_clock; }
+  const Clock& GetClock() const { return m_clock; }
+  InputState& Input() { return *m_input; }
+  RoutineScheduler& Routines() { return *m_routines; }
+
+  // ---- systems ----
+  template <class T>
+  T* GetSystem() const {
+    for (const auto& [type, system] : m_systems)
+      if (type == std::type_index(typeid(T))) return static_cast<T*>(system.get());
+    return nullptr;
+  }
+  template <class T>
+  T& GetOrAddSystem() {
+    if (T* s = GetSystem<T>()) return *s;
+    auto owned = std::make_unique<T>(*this);
+    T& ref = *owned;
+    m_systems.emplace_back(std::type_index(typeid(T)), std::move(owned));
+    return ref;
+  }
+
+  // Called by GameObject and Component; not for game code.
+  void OnComponentAdded(Component& c);
+  void WakeComponent(Component& c);
+  void SetComponentActive(Component& c, bool active);
+  bool IsBuilding() const { return m_buildDepth > 0; }
+  void OnObjectActivated(GameObject& o);
+
+private:
+  void RunStarts();
+  void RunPhysicsSteps();
+  void ForEachBehaviour(void (Behaviour::*fn)());
+  void RemoveDestroyed();
+  void MarkDestroying(GameObject& o);
+  void FinishBuild();
+  void FreeObjectTree(GameObject& o);
+
+  Scene* m_previous;
+  Clock m_clock;
+  ObjectStore m_store{this};
+  std::unique_ptr<InputState> m_input;
+  std::unique_ptr<RoutineScheduler> m_routines;
+  std::vector<std::pair<std::type_index, std::unique_ptr<SceneSystem>>> m_systems;
+  std::vector<Behaviour*> m_behaviours;      // creation order; null entries are compacted later
+  std::vector<Behaviour*> m_unstarted;
+  std::vector<Component*> m_pendingWake;     // created inside a BuildScope
+  std::vector<GameObject*> m_destroyQueue;
+  std::vector<Component*> m_componentDestroyQueue;
+  struct Delayed {
+    double dueGameTime;
+    Ref<GameObject> object;
+    Ref<Component> component;
+  };
+  std::vector<Delayed> m_delayed;
+  int m_buildDepth = 0;
+  bool m_behavioursDirty = false;
+};
+
+}  // namespace engine
