@@ -122,7 +122,9 @@ void RoutineScheduler::Drive(uint32_t slot) {
       continue;  // the child runs at once
     }
     e.wait = p.wait;
-    e.requestFrame = m_clock.frame;
+    // Between frames the clock already names the coming frame; a wait begun there counts from
+    // the frame that just ended, so "next frame" is the coming one.
+    e.requestFrame = m_clock.inFrame ? m_clock.frame : m_clock.frame - 1;
     e.requestPass = m_pass;
     if (p.wait == WaitKind::Seconds) e.wakeAt = m_clock.gameTime + p.waitArg;
     if (p.wait == WaitKind::Realtime) e.wakeAt = m_clock.unscaledTime + p.waitArg;
@@ -185,7 +187,7 @@ void RoutineScheduler::RunPass(bool (*matches)(const Entry&, const RoutineSchedu
   const size_t count = m_entries.size();  // routines started during the pass wait for the next
   for (uint32_t i = 1; i < count; ++i) {
     const Entry& e = m_entries[i];
-    if (!Alive(e) || e.running || e.requestPass >= m_pass) continue;
+    if (!Alive(e) || e.running || e.requestPass >= m_pass || e.owner->IsDestroying()) continue;
     if (matches(e, *this)) Drive(i);
   }
 }

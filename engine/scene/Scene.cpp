@@ -357,6 +357,7 @@ void Scene::RunFrame(float realSeconds) {
   m_clock.unscaledDeltaTime = real;
   m_clock.deltaTime = real * m_clock.timeScale;
   Log::SetClock(m_clock.frame, m_clock.unscaledTime);
+  m_clock.inFrame = true;
 
   m_input->Latch();                                        // 1
   RunPhysicsSteps();                                       // 2
@@ -373,6 +374,7 @@ void Scene::RunFrame(float realSeconds) {
   m_clock.gameTime += m_clock.deltaTime;
   m_clock.unscaledTime += real;
   ++m_clock.frame;
+  m_clock.inFrame = false;
 }
 
 }  // namespace engine

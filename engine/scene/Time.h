@@ -20,6 +20,7 @@ struct Clock {
   float fixedDeltaTime = 0.02f;  ///< physics step length h, seconds
   double accumulator = 0.0;      ///< scaled time not yet stepped
   bool inPhysicsStep = false;
+  bool inFrame = false;           ///< RunFrame is running
 };
 
 namespace Time {

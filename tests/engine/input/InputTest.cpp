@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "engine/input/Input.h"
+
+using namespace engine;
+
+namespace {
+InputEvent KeyEvent(InputEvent::Type t, Key k) {
+  InputEvent e;
+  e.type = t;
+  e.key = k;
+  return e;
+}
+}  // namespace
+
+TEST(InputLatch, PressHoldReleaseAcrossFrames) {
+  InputState s;
+  s.Queue(KeyEvent(InputEvent::Type::KeyDown, Key::Up));
+  s.Latch();
+  EXPECT_TRUE(s.GetKeyDown(Key::Up));
+  EXPECT_TRUE(s.GetKey(Key::Up));
+  s.Latch();
+  EXPECT_FALSE(s.GetKeyDown(Key::Up));
+  EXPECT_TRUE(s.GetKey(Key::Up));
+  s.Queue(KeyEvent(InputEvent::Type::KeyUp, Key::Up));
+  s.Latch();
+  EXPECT_TRUE(s.GetKeyUp(Key::Up));
+  EXPECT_FALSE(s.GetKey(Key::Up));
+}
+
+TEST(InputLatch, PressAndReleaseInOneFrameAreSeenOverTwoFrames) {
+  InputState s;
+  s.Queue(KeyEvent(InputEvent::Type::KeyDown, Key::Space));
+  s.Queue(KeyEvent(InputEvent::Type::KeyUp, Key::Space));
+  s.Latch();
+  EXPECT_TRUE(s.GetKeyDown(Key::Space));
+  EXPECT_FALSE(s.GetKeyUp(Key::Space));
+  EXPECT_TRUE(s.AnyKey());
+  s.Latch();
+  EXPECT_TRUE(s.GetKeyUp(Key::Space));
+  EXPECT_FALSE(s.AnyKey());
+}
+
+TEST(InputLatch, TouchesKeepTheirOwnIdsAndPhases) {
+  InputState s;
+  s.Queue({InputEvent::Type::TouchDown, Key::None, 1, {10, 10}});
+  s.Queue({InputEvent::Type::TouchDown, Key::None, 2, {500, 10}});
+  s.Latch();
+  ASSERT_EQ(s.Touches().size(), 2u);
+  EXPECT_TRUE(s.AnyKeyDown());
+  s.Queue({InputEvent::Type::TouchUp, Key::None, 1, {10, 10}});
+  s.Latch();
+  ASSERT_EQ(s.Touches().size(), 2u);
+  EXPECT_EQ(s.Touches()[0].phase, TouchPhase::Ended);
+  EXPECT_EQ(s.Touches()[1].phase, TouchPhase::Stationary);
+  s.Latch();
+  ASSERT_EQ(s.Touches().size(), 1u);
+  EXPECT_EQ(s.Touches()[0].id, 2);
+}
+
+TEST(InputScript, EventsApplyAtTheFirstFrameStartingAtOrAfterTheirTime) {
+  std::string error;
+  auto script = InputScript::Parse(
+      "# ride\n"
+      "0 keydown Up\n"
+      "0.1 tap 640 360   # a tap\n"
+      "0.25 keyup Up\n"
+      "1 quit\n",
+      error);
+  ASSERT_TRUE(script) << error;
+  InputState s;
+  const double dt = 0.02;
+  int frame = 0;
+  std::vector<int> upDown, tapDown, tapUp, upUp;
+  for (; frame < 60 && !s.QuitRequested(); ++frame) {
+    script->Feed(s, frame * dt);
+    s.Latch();
+    if (s.GetKeyDown(Key::Up)) upDown.push_back(frame);
+    if (s.PointerDown()) tapDown.push_back(frame);
+    if (s.PointerUp()) tapUp.push_back(frame);
+    if (s.GetKeyUp(Key::Up)) upUp.push_back(frame);
+  }
+  EXPECT_EQ(upDown, std::vector<int>{0});
+  EXPECT_EQ(tapDown, std::vector<int>{5});   // 5 x 0.02 = 0.1
+  EXPECT_EQ(tapUp, std::vector<int>{6});     // released the next frame
+  EXPECT_EQ(upUp, std::vector<int>{13});     // first frame starting at or after 0.25 is 0.26
+  EXPECT_EQ(frame, 51);                      // quit latched at frame 50
+  EXPECT_EQ(s.PointerPosition(), Vector2(640, 360));
+}
+
+TEST(InputScript, BadLinesNameTheLineAndTheFault) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"x keydown Up", "line 1: 'x' is not a time"},
+      {"0 keydown\n", "line 1: usage: <seconds> keydown KEY"},
+      {"0 keydown Up\n0 keydown Jump", "line 2: unknown key 'Jump'"},
+      {"0 fly", "line 1: unknown verb 'fly'"},
+      {"1 keydown Up\n0.5 keyup Up", "line 2: time 0.5 is earlier"},
+      {"0 tap 1", "line 1: usage: <seconds> tap X Y"},
+      {"-1 quit", "line 1: '-1' is not a time"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string error;
+    EXPECT_FALSE(InputScript::Parse(c.text, error));
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+}
+
+TEST(Keys, NamesRoundTrip) {
+  for (int i = 1; i < static_cast<int>(Key::Count); ++i) {
+    const Key k = static_cast<Key>(i);
+    EXPECT_EQ(KeyFromName(KeyName(k)), k);
+  }
+  EXPECT_EQ(KeyFromName("1"), Key::Digit1);
+}
