@@ -1,1 +1,53 @@
-int main() { return 0; }
+// ridgerun: the game, its headless runner and its tools, in one executable.
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/Demo.h"
+#include "app/Options.h"
+#include "app/Runner.h"
+#include "engine/scene/Scene.h"
+
+namespace {
+
+bool HasDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  const auto options = ridgerun::ParseOptions(args, error);
+  if (!options) {
+    std::cerr << "ridgerun: " << error << "\n";
+    return 2;
+  }
+  ridgerun::Options o = *options;
+  switch (o.command) {
+    case ridgerun::Command::Help:
+      std::cout << ridgerun::HelpText();
+      return 0;
+    case ridgerun::Command::CheckContent:
+    case ridgerun::Command::GhostText:
+    case ridgerun::Command::Ride:
+      std::cerr << "ridgerun: this command is not built yet\n";
+      return 2;
+    case ridgerun::Command::Play:
+      break;
+  }
+  if (!o.headless && !HasDisplay()) {
+    o.headless = true;
+    if (!o.seconds) o.seconds = 5.0;
+    std::cout << "No display found: running the headless engine demo for " << *o.seconds << " s.\n";
+  }
+  engine::Scene scene;
+  ridgerun::BuildDemo(scene);
+  if (o.headless) return ridgerun::RunHeadless(scene, o);
+  return ridgerun::RunHeadless(scene, o);  // the window loop arrives with the platform layer
+}

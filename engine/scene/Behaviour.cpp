@@ -7,7 +7,19 @@
 
 namespace engine {
 
-RIDGERUN_REGISTER_COMPONENT(Behaviour)
+// Behaviour's own type stands for behaviours that declare no type of their own: they may
+// override anything.
+const TypeInfo& Behaviour::StaticType() {
+  static const TypeInfo info = [] {
+    TypeInfo t = detail::BuildTypeInfo<Behaviour>("Behaviour", &Component::StaticType());
+    t.callbacks = ~0u;
+    return t;
+  }();
+  return info;
+}
+namespace {
+[[maybe_unused]] const bool kRegisteredBehaviour = (TypeRegistry::Register(Behaviour::StaticType()), true);
+}
 
 Behaviour::~Behaviour() = default;
 

@@ -47,7 +47,22 @@ template <> struct FieldTypeOf<Vector2> { static const FieldType& Get() { return
 template <> struct FieldTypeOf<Vector3> { static const FieldType& Get() { return detail::SimpleType<Vector3>(FieldKind::Vector3, "Vector3"); } };
 template <> struct FieldTypeOf<Quaternion> { static const FieldType& Get() { return detail::SimpleType<Quaternion>(FieldKind::Rotation, "Rotation"); } };
 template <> struct FieldTypeOf<Color> { static const FieldType& Get() { return detail::SimpleType<Color>(FieldKind::Color, "Color"); } };
-template <> struct FieldTypeOf<Ref<GameObject>> { static const FieldType& Get() { return detail::SimpleType<Ref<GameObject>>(FieldKind::ObjectRef, "Ref<GameObject>"); } };
+namespace detail {
+// Defined with GameObject complete (Reflect.cpp).
+Object* GetObjectRef(const void* ref);
+bool SetObjectRef(void* ref, Object* target);
+}  // namespace detail
+template <> struct FieldTypeOf<Ref<GameObject>> {
+  static const FieldType& Get() {
+    static const FieldType type = [] {
+      FieldType t = detail::MakeFieldType(FieldKind::ObjectRef, "Ref<GameObject>", &detail::CopyValue<Ref<GameObject>>);
+      t.refGet = &detail::GetObjectRef;
+      t.refSet = &detail::SetObjectRef;
+      return t;
+    }();
+    return type;
+  }
+};
 
 /// Names for an enum's values, for content: RIDGERUN_ENUM_NAMES(MyEnum, {"A", MyEnum::A}, ...)
 template <class E>
@@ -101,6 +116,13 @@ struct FieldTypeOf<Ref<T>, std::enable_if_t<!std::is_same_v<T, GameObject>>> {
     static const FieldType type = [] {
       FieldType t = detail::MakeFieldType(FieldKind::ComponentRef, "Ref<Component>", &detail::CopyValue<Ref<T>>);
       t.refType = [] { return &T::StaticType(); };
+      t.refGet = [](const void* ref) -> Object* { return static_cast<const Ref<T>*>(ref)->Get(); };
+      t.refSet = [](void* ref, Object* target) {
+        T* typed = dynamic_cast<T*>(target);
+        if (target && !typed) return false;
+        *static_cast<Ref<T>*>(ref) = Ref<T>(typed);
+        return true;
+      };
       return t;
     }();
     return type;
@@ -114,6 +136,10 @@ struct FieldTypeOf<std::shared_ptr<A>> {
     static const FieldType type = [] {
       FieldType t = detail::MakeFieldType(FieldKind::Asset, A::kAssetKind, &detail::CopyValue<std::shared_ptr<A>>);
       t.assetKind = A::kAssetKind;
+      t.assetGet = [](const void* v) -> std::shared_ptr<void> { return *static_cast<const std::shared_ptr<A>*>(v); };
+      t.assetSet = [](void* v, std::shared_ptr<void> asset) {
+        *static_cast<std::shared_ptr<A>*>(v) = std::static_pointer_cast<A>(std::move(asset));
+      };
       return t;
     }();
     return type;

@@ -2,6 +2,9 @@
 
 #include <map>
 
+#include "engine/scene/FieldTypes.h"
+#include "engine/scene/GameObject.h"
+
 namespace engine {
 namespace {
 std::map<std::string, const TypeInfo*, std::less<>>& Registry() {
@@ -58,6 +61,66 @@ std::vector<const TypeInfo*> TypeRegistry::All() {
   std::vector<const TypeInfo*> out;
   for (const auto& [name, type] : Registry()) out.push_back(type);
   return out;
+}
+
+namespace detail {
+Object* GetObjectRef(const void* ref) { return static_cast<const Ref<GameObject>*>(ref)->Get(); }
+bool SetObjectRef(void* ref, Object* target) {
+  auto* object = dynamic_cast<GameObject*>(target);
+  if (target && !object) return false;
+  *static_cast<Ref<GameObject>*>(ref) = Ref<GameObject>(object);
+  return true;
+}
+}  // namespace detail
+
+namespace {
+// Whether a value of this type can hold a reference; values that cannot are copied whole.
+bool HoldsReferences(const FieldType& type) {
+  switch (type.kind) {
+    case FieldKind::ObjectRef:
+    case FieldKind::ComponentRef:
+      return true;
+    case FieldKind::Array:
+      return HoldsReferences(*type.element);
+    case FieldKind::Struct:
+      for (const FieldInfo& f : *type.structFields)
+        if (HoldsReferences(*f.type)) return true;
+      return false;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+void CopyFieldValue(const FieldType& type, void* dst, const void* src, const CopyMap& map) {
+  if (!HoldsReferences(type)) {
+    type.copy(dst, src);
+    return;
+  }
+  // The walkers take mutable addresses; the source is only read.
+  void* from = const_cast<void*>(src);
+  switch (type.kind) {
+    case FieldKind::ObjectRef:
+    case FieldKind::ComponentRef: {
+      Object* target = type.refGet(src);
+      if (auto it = map.find(target); target && it != map.end()) target = it->second;
+      type.refSet(dst, target);
+      break;
+    }
+    case FieldKind::Array: {
+      const size_t n = type.arraySize(src);
+      type.arrayResize(dst, n);
+      for (size_t i = 0; i < n; ++i) CopyFieldValue(*type.element, type.arrayAt(dst, i), type.arrayAt(from, i), map);
+      break;
+    }
+    case FieldKind::Struct:
+      type.copy(dst, src);  // plain members, then the references again through the map
+      for (const FieldInfo& f : *type.structFields) CopyFieldValue(*f.type, f.address(dst), f.address(from), map);
+      break;
+    default:
+      type.copy(dst, src);
+      break;
+  }
 }
 
 }  // namespace engine

@@ -26,12 +26,15 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
 
 class Component;
 class Behaviour;
+class GameObject;
+class Object;
 class Routine;
 class TypeInfo;
 
@@ -70,8 +73,15 @@ struct FieldType {
   void (*enumSet)(void* v, int value) = nullptr;
   // ComponentRef only: the referenced component type
   const TypeInfo* (*refType)() = nullptr;
-  // Asset only: the asset kind ("AudioClip", "Material", ...)
+  // ObjectRef and ComponentRef: read the referenced object (nullptr when absent), and point the
+  // reference at an object (nullptr clears it); refSet refuses an object of the wrong type.
+  Object* (*refGet)(const void* ref) = nullptr;
+  bool (*refSet)(void* ref, Object* target) = nullptr;
+  // Asset only: the asset kind ("AudioClip", "Material", ...), and type-erased access to the
+  // std::shared_ptr<A> (the store's loader for that kind makes an A).
   std::string_view assetKind;
+  std::shared_ptr<void> (*assetGet)(const void* value) = nullptr;
+  void (*assetSet)(void* value, std::shared_ptr<void> asset) = nullptr;
   // Struct only: fields with offsets relative to the struct
   const std::vector<FieldInfo>* structFields = nullptr;
 };
@@ -109,6 +119,12 @@ public:
   std::vector<FieldInfo> fields;                       ///< own fields, not the base's
   std::vector<OperationInfo> operations;
   std::vector<RoutineInfo> routines;
+  /// Which per-step callbacks the type overrides (kCallback* bits), so the frame loop calls
+  /// only those.
+  unsigned callbacks = ~0u;
+  static constexpr unsigned kCallbackFixedUpdate = 1u;
+  static constexpr unsigned kCallbackUpdate = 2u;
+  static constexpr unsigned kCallbackLateUpdate = 4u;
 
   bool IsA(const TypeInfo& other) const;
   /// Field, operation or routine by name, searching base types too; nullptr when absent.
@@ -126,6 +142,23 @@ public:
   static const TypeInfo* Find(std::string_view name);
   static std::vector<const TypeInfo*> All();
 };
+
+// ---- copying through the declarations ----
+
+/// While a tree is copied: each original object (game objects and components) to its copy.
+using CopyMap = std::unordered_map<const Object*, Object*>;
+
+/// Copies one value of `type` from `src` to `dst`. References to objects in `map` point at their
+/// copies afterwards; references to anything else are kept as they are.
+void CopyFieldValue(const FieldType& type, void* dst, const void* src, const CopyMap& map);
+
+/// Makes `target` a copy of the tree under `original`: name, tag, layer, active flag and local
+/// placement of each object, components in order (created by type, then every reflected field
+/// copied) and children, appended after whatever `target` already holds. References inside the
+/// copied tree point into the copy; references to outside objects are kept. Works for live and
+/// template objects alike; on a live scene, call inside a Scene::BuildScope so that callbacks
+/// see every field set (Scene::Instantiate does). Returns the original-to-copy map.
+CopyMap CopyObjectTreeInto(const GameObject& original, GameObject& target);
 
 template <class T>
 class TypeBuilder {
@@ -171,6 +204,24 @@ private:
 };
 
 namespace detail {
+// A callback counts as overridden unless the type's member is visibly Behaviour's own; a callback
+// declared private in a derived class cannot be inspected and is taken as overridden.
+#define RIDGERUN_CALLBACK_BIT(Name, Bit)                                                  \
+  if constexpr (requires { &T::Name; }) {                                                 \
+    if constexpr (!std::is_same_v<decltype(&T::Name), void (Behaviour::*)()>) mask |= Bit; \
+  } else {                                                                                \
+    mask |= Bit;                                                                          \
+  }
+template <class T>
+constexpr unsigned CallbackMask() {
+  unsigned mask = 0;
+  RIDGERUN_CALLBACK_BIT(FixedUpdate, TypeInfo::kCallbackFixedUpdate)
+  RIDGERUN_CALLBACK_BIT(Update, TypeInfo::kCallbackUpdate)
+  RIDGERUN_CALLBACK_BIT(LateUpdate, TypeInfo::kCallbackLateUpdate)
+  return mask;
+}
+#undef RIDGERUN_CALLBACK_BIT
+
 template <class T>
 concept HasReflect = requires(TypeBuilder<T>& b) { T::Reflect(b); };
 
@@ -179,6 +230,7 @@ TypeInfo BuildTypeInfo(std::string name, const TypeInfo* base) {
   TypeInfo info;
   info.name = std::move(name);
   info.base = base;
+  info.callbacks = CallbackMask<T>();
   if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
     info.create = [] { return std::unique_ptr<Component>(new T()); };
   }

@@ -80,7 +80,10 @@ void Scene::FinishBuild() {
 
 void Scene::OnComponentAdded(Component& c) {
   if (auto* b = dynamic_cast<Behaviour*>(&c)) {
-    m_behaviours.push_back(b);
+    const unsigned callbacks = b->GetType().callbacks;
+    if (callbacks & TypeInfo::kCallbackFixedUpdate) m_fixedUpdaters.push_back(b);
+    if (callbacks & TypeInfo::kCallbackUpdate) m_updaters.push_back(b);
+    if (callbacks & TypeInfo::kCallbackLateUpdate) m_lateUpdaters.push_back(b);
     m_unstarted.push_back(b);
   }
   if (m_buildDepth > 0) {
@@ -199,12 +202,7 @@ void Scene::FreeObjectTree(GameObject& o) {
   for (const Ref<GameObject>& r : refs)
     if (GameObject* g = r.Get())
       for (auto& c : g->m_components)
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
-          std::replace(m_behaviours.begin(), m_behaviours.end(), b, static_cast<Behaviour*>(nullptr));
-          m_behavioursDirty = true;
-          std::erase(m_unstarted, b);
-          std::erase(m_pendingWake, static_cast<Component*>(b));
-        }
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) ForgetBehaviour(b);
   for (auto it = refs.rbegin(); it != refs.rend(); ++it)
     if (GameObject* g = it->Get()) {
       for (auto& c : g->m_components) std::erase(m_pendingWake, c.get());
@@ -239,11 +237,7 @@ void Scene::RemoveDestroyed() {
       }
       if (c->m_awoken) c->OnDestroy();
       GameObject& owner = c->GetGameObject();
-      if (auto* b = dynamic_cast<Behaviour*>(c)) {
-        std::replace(m_behaviours.begin(), m_behaviours.end(), b, static_cast<Behaviour*>(nullptr));
-        m_behavioursDirty = true;
-        std::erase(m_unstarted, b);
-      }
+      if (auto* b = dynamic_cast<Behaviour*>(c)) ForgetBehaviour(b);
       std::erase(m_pendingWake, c);
       auto& list = owner.m_components;
       list.erase(std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }));
@@ -255,7 +249,9 @@ void Scene::RemoveDestroyed() {
       if (GameObject* o = r.Get()) FreeObjectTree(*o);
   }
   if (m_behavioursDirty) {
-    std::erase(m_behaviours, nullptr);
+    std::erase(m_fixedUpdaters, nullptr);
+    std::erase(m_updaters, nullptr);
+    std::erase(m_lateUpdaters, nullptr);
     m_behavioursDirty = false;
   }
 }
@@ -322,18 +318,28 @@ void Scene::RunStarts() {
   }
 }
 
-void Scene::ForEachBehaviour(void (Behaviour::*fn)()) {
-  // Behaviours added during the loop wait for the next frame; destroyed ones are nulled.
-  const size_t count = m_behaviours.size();
+void Scene::ForgetBehaviour(Behaviour* b) {
+  for (auto* list : {&m_fixedUpdaters, &m_updaters, &m_lateUpdaters})
+    std::replace(list->begin(), list->end(), b, static_cast<Behaviour*>(nullptr));
+  m_behavioursDirty = true;
+  std::erase(m_unstarted, b);
+  std::erase(m_pendingWake, static_cast<Component*>(b));
+}
+
+template <class F>
+void Scene::ForEachBehaviour(const std::vector<Behaviour*>& list, F&& call) {
+  // Behaviours added during the loop wait for the next frame; destroyed ones are nulled. A
+  // behaviour that has had OnEnable and not OnDisable is enabled on an active object.
+  const size_t count = list.size();
   for (size_t i = 0; i < count; ++i) {
-    Behaviour* b = m_behaviours[i];
-    if (b && b->m_started && b->m_enabled && !b->m_destroying && b->m_gameObject->m_activeInHierarchy) (b->*fn)();
+    Behaviour* b = list[i];
+    if (b && b->m_enableCalled && b->m_started && !b->m_destroying) call(b);
   }
 }
 
-void Scene::RunPhysicsSteps() {
+void Scene::RunPhysicsSteps(double scaledFrame) {
   const float h = m_clock.fixedDeltaTime;
-  m_clock.accumulator += m_clock.deltaTime;
+  m_clock.accumulator += scaledFrame;
   const float frameDelta = m_clock.deltaTime;
   while (h > 0.f && m_clock.accumulator + 1e-7 >= h) {
     m_clock.accumulator -= h;
@@ -341,7 +347,7 @@ void Scene::RunPhysicsSteps() {
     m_clock.inPhysicsStep = true;
     m_clock.deltaTime = h;
     RunStarts();
-    ForEachBehaviour(&Behaviour::FixedUpdate);
+    ForEachBehaviour(m_fixedUpdaters, [](Behaviour* b) { b->FixedUpdate(); });
     for (auto& [type, system] : m_systems) system->Simulate(h);
     for (auto& [type, system] : m_systems) system->DispatchStepEvents();
     m_routines->RunPhysicsStepPass();
@@ -350,28 +356,29 @@ void Scene::RunPhysicsSteps() {
   }
 }
 
-void Scene::RunFrame(float realSeconds) {
+void Scene::RunFrame(double realSeconds) {
   CurrentScene() = this;
   InputState::SetCurrent(m_input.get());
-  const float real = std::clamp(realSeconds, 0.f, kMaxFrameSeconds);
-  m_clock.unscaledDeltaTime = real;
-  m_clock.deltaTime = real * m_clock.timeScale;
+  const double real = std::clamp(realSeconds, 0.0, double(kMaxFrameSeconds));
+  const double scaled = real * m_clock.timeScale;
+  m_clock.unscaledDeltaTime = static_cast<float>(real);
+  m_clock.deltaTime = static_cast<float>(scaled);
   Log::SetClock(m_clock.frame, m_clock.unscaledTime);
   m_clock.inFrame = true;
 
   m_input->Latch();                                        // 1
-  RunPhysicsSteps();                                       // 2
+  RunPhysicsSteps(scaled);                                 // 2
   RunStarts();                                             // 3
-  ForEachBehaviour(&Behaviour::Update);                    // 4
+  ForEachBehaviour(m_updaters, [](Behaviour* b) { b->Update(); });  // 4
   m_routines->RunFramePass();                              // 5
   for (auto& [type, system] : m_systems) system->Animate(m_clock.deltaTime);  // 6
-  ForEachBehaviour(&Behaviour::LateUpdate);                // 7
+  ForEachBehaviour(m_lateUpdaters, [](Behaviour* b) { b->LateUpdate(); });  // 7
   for (auto& [type, system] : m_systems) system->Render(); // 8
   m_routines->RunEndOfFramePass();                         // 9
   RemoveDestroyed();                                       // 10
   for (auto& [type, system] : m_systems) system->EndFrame();
 
-  m_clock.gameTime += m_clock.deltaTime;
+  m_clock.gameTime += scaled;
   m_clock.unscaledTime += real;
   ++m_clock.frame;
   m_clock.inFrame = false;

@@ -122,7 +122,7 @@ public:
 
   // ---- the frame ----
   /// Runs one frame covering `realSeconds` of real time (capped at 1/3 s).
-  void RunFrame(float realSeconds);
+  void RunFrame(double realSeconds);
   Clock& GetClock() { return m_clock; }
   const Clock& GetClock() const { return m_clock; }
   InputState& Input() { return *m_input; }
@@ -153,8 +153,10 @@ public:
 
 private:
   void RunStarts();
-  void RunPhysicsSteps();
-  void ForEachBehaviour(void (Behaviour::*fn)());
+  void RunPhysicsSteps(double scaledFrame);
+  template <class F>
+  void ForEachBehaviour(const std::vector<Behaviour*>& list, F&& call);
+  void ForgetBehaviour(Behaviour* b);
   void RemoveDestroyed();
   void MarkDestroying(GameObject& o);
   void FinishBuild();
@@ -166,7 +168,11 @@ private:
   std::unique_ptr<InputState> m_input;
   std::unique_ptr<RoutineScheduler> m_routines;
   std::vector<std::pair<std::type_index, std::unique_ptr<SceneSystem>>> m_systems;
-  std::vector<Behaviour*> m_behaviours;      // creation order; null entries are compacted later
+  // Behaviours in creation order, one list per callback they override; destroyed entries are
+  // nulled at once and compacted at the end of the frame.
+  std::vector<Behaviour*> m_fixedUpdaters;
+  std::vector<Behaviour*> m_updaters;
+  std::vector<Behaviour*> m_lateUpdaters;
   std::vector<Behaviour*> m_unstarted;
   std::vector<Component*> m_pendingWake;     // created inside a BuildScope
   std::vector<GameObject*> m_destroyQueue;

@@ -1,0 +1,113 @@
+#include "app/Options.h"
+
+#include <cmath>
+
+#include "engine/core/NumberText.h"
+
+namespace ridgerun {
+
+const char* HelpText() {
+  return R"(Ridgerun: physics trial racing against the clock.
+
+usage:
+  ridgerun [options]                 play (a window; the headless demo when there is no display)
+  ridgerun --ride [COURSE] [options] ride a course (the first course when none is named)
+  ridgerun check-content [DIR]       check every content file (default: the game's content folder)
+  ridgerun ghost-text                read a recording text on stdin, write it back in stored form
+  ridgerun --help                    this text
+
+options:
+  --headless            run without a window, at a fixed frame time
+  --data-dir DIR        keep saved progress in DIR (default: $RIDGERUN_DATA_DIR, else
+                        $XDG_DATA_HOME/ridgerun or ~/.local/share/ridgerun)
+  --frame-time SECONDS  frame length of a headless run (default 0.016666..., at most 0.333)
+  --seconds N           stop after N seconds of unscaled time
+  --script FILE         scripted input: one event a line, "<seconds> <verb> [args]"
+  --log FILE            write every log line to FILE with its frame number and time
+  --trace FILE          write one JSON line per frame describing the game state
+  --screenshot FILE     write a PNG of the frame shown at --at SECONDS
+  --at SECONDS          when to take the screenshot (unscaled seconds since start)
+)";
+}
+
+namespace {
+
+bool TakesValue(const std::string& flag) {
+  return flag == "--data-dir" || flag == "--frame-time" || flag == "--seconds" || flag == "--script" ||
+         flag == "--log" || flag == "--trace" || flag == "--screenshot" || flag == "--at";
+}
+
+std::optional<double> PositiveSeconds(const std::string& text) {
+  const auto v = engine::ParseDouble(text);
+  if (!v || !std::isfinite(*v) || *v <= 0) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+  Options o;
+  bool commandSeen = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto fail = [&](const std::string& what) -> std::optional<Options> {
+      error = what + " (see ridgerun --help)";
+      return std::nullopt;
+    };
+    if (a == "--help" || a == "-h") {
+      o.command = Command::Help;
+      return o;
+    }
+    if (a == "check-content" || a == "ghost-text" || a == "--ride") {
+      if (commandSeen) return fail("only one command at a time: '" + a + "'");
+      commandSeen = true;
+      o.command = a == "check-content" ? Command::CheckContent : a == "ghost-text" ? Command::GhostText : Command::Ride;
+      if (o.command != Command::GhostText && i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0)
+        o.commandArg = args[++i];
+      continue;
+    }
+    if (a == "--headless") {
+      o.headless = true;
+      continue;
+    }
+    if (TakesValue(a)) {
+      if (i + 1 >= args.size()) return fail("option " + a + " needs a value");
+      const std::string& v = args[++i];
+      if (a == "--data-dir") {
+        if (v.empty()) return fail("--data-dir needs a folder");
+        o.dataDir = v;
+      } else if (a == "--frame-time") {
+        const auto s = PositiveSeconds(v);
+        if (!s || *s > 1.0 / 3.0) return fail("--frame-time takes seconds above 0 and at most 0.333, not '" + v + "'");
+        o.frameTime = *s;
+      } else if (a == "--seconds") {
+        const auto s = PositiveSeconds(v);
+        if (!s) return fail("--seconds takes a number of seconds above 0, not '" + v + "'");
+        o.seconds = s;
+      } else if (a == "--at") {
+        const auto s = engine::ParseDouble(v);
+        if (!s || !std::isfinite(*s) || *s < 0) return fail("--at takes seconds of 0 or more, not '" + v + "'");
+        o.screenshotAt = s;
+      } else if (a == "--script") {
+        o.scriptFile = v;
+      } else if (a == "--log") {
+        o.logFile = v;
+      } else if (a == "--trace") {
+        o.traceFile = v;
+      } else if (a == "--screenshot") {
+        o.screenshotFile = v;
+      }
+      continue;
+    }
+    if (a.rfind("-", 0) == 0) return fail("unknown option '" + a + "'");
+    return fail("unexpected argument '" + a + "'");
+  }
+  if (!o.screenshotFile.empty() && !o.screenshotAt) o.screenshotAt = 0.0;
+  if (o.screenshotAt && o.screenshotFile.empty()) {
+    error = "--at needs --screenshot FILE (see ridgerun --help)";
+    return std::nullopt;
+  }
+  return o;
+}
+
+}  // namespace ridgerun

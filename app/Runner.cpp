@@ -1,0 +1,115 @@
+#include "app/Runner.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "engine/core/Log.h"
+#include "engine/core/NumberText.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Scene.h"
+
+namespace ridgerun {
+namespace {
+
+// Times summed frame by frame carry binary noise (0.060000000000000005); a microsecond is far
+// below any frame time, so the trace shows times rounded to it.
+std::string Seconds(double t) { return engine::FormatDouble(std::round(t * 1e6) / 1e6); }
+
+// Writes one JSON line per frame right after the late updates (the render phase).
+class TraceWriter : public engine::SceneSystem {
+public:
+  explicit TraceWriter(engine::Scene& scene) : m_scene(scene) {}
+  void Open(std::ofstream* out, TraceExtra extra) {
+    m_out = out;
+    m_extra = std::move(extra);
+  }
+  void Render() override {
+    if (!m_out) return;
+    const engine::Clock& c = m_scene.GetClock();
+    m_line.clear();
+    m_line += "{\"frame\":";
+    m_line += std::to_string(c.frame);
+    m_line += ",\"unscaledTime\":";
+    m_line += Seconds(c.unscaledTime);
+    m_line += ",\"time\":";
+    m_line += Seconds(c.gameTime);
+    m_line += ",\"timeScale\":";
+    m_line += engine::FormatFloat(c.timeScale);
+    if (m_extra) m_extra(m_line);
+    m_line += "}\n";
+    m_out->write(m_line.data(), static_cast<std::streamsize>(m_line.size()));
+  }
+
+private:
+  engine::Scene& m_scene;
+  std::ofstream* m_out = nullptr;
+  TraceExtra m_extra;
+  std::string m_line;
+};
+
+bool ReadFile(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  text = s.str();
+  return true;
+}
+
+}  // namespace
+
+int RunHeadless(engine::Scene& scene, const Options& options, const TraceExtra& traceExtra) {
+  std::optional<engine::InputScript> script;
+  if (!options.scriptFile.empty()) {
+    std::string text, error;
+    if (!ReadFile(options.scriptFile, text)) {
+      std::cerr << "ridgerun: cannot read the input script " << options.scriptFile << "\n";
+      return 2;
+    }
+    script = engine::InputScript::Parse(text, error);
+    if (!script) {
+      std::cerr << "ridgerun: input script " << options.scriptFile << ", " << error << "\n";
+      return 2;
+    }
+  }
+
+  std::ofstream logOut;
+  std::optional<engine::Log::SinkId> logSink;
+  if (!options.logFile.empty()) {
+    logOut.open(options.logFile, std::ios::binary | std::ios::trunc);
+    if (!logOut) {
+      std::cerr << "ridgerun: cannot write the log file " << options.logFile << "\n";
+      return 2;
+    }
+    logSink = engine::Log::AddSink([&logOut](const engine::LogLine& l) {
+      logOut << l.frame << ' ' << engine::FormatFixed(l.unscaledTime, 3) << ' ' << l.text << '\n';
+    });
+  }
+
+  std::ofstream traceOut;
+  if (!options.traceFile.empty()) {
+    traceOut.open(options.traceFile, std::ios::binary | std::ios::trunc);
+    if (!traceOut) {
+      std::cerr << "ridgerun: cannot write the trace file " << options.traceFile << "\n";
+      if (logSink) engine::Log::RemoveSink(*logSink);
+      return 2;
+    }
+    scene.GetOrAddSystem<TraceWriter>().Open(&traceOut, traceExtra);
+  }
+
+  const double limit = options.seconds.value_or(10.0);
+  while (scene.GetClock().unscaledTime + 1e-9 < limit && !scene.Input().QuitRequested()) {
+    if (script) script->Feed(scene.Input(), scene.GetClock().unscaledTime);
+    scene.RunFrame(options.frameTime);
+  }
+
+  if (TraceWriter* t = scene.GetSystem<TraceWriter>()) t->Open(nullptr, {});
+  if (logSink) engine::Log::RemoveSink(*logSink);
+  return 0;
+}
+
+}  // namespace ridgerun

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Sets up a fresh machine, builds Ridgerun and runs every test: the unit and integration tests
+# (debug build), the content check, then the same tests under the address and undefined-behaviour
+# sanitizers and each fuzz target for a bounded time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+bash scripts/setup.sh
+
+jobs=$(nproc)
+export LC_ALL=C
+# No sound card and no display are needed: audio goes to OpenAL's null/loopback output and
+# rendering tests use Mesa offscreen.
+export ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
+
+echo "== debug build and tests"
+cmake --preset dev >/dev/null
+cmake --build --preset dev -j "$jobs"
+if [ -d content ] && [ -n "$(ls -A content 2>/dev/null)" ] && build/dev/ridgerun --help | grep -q check-content; then
+  echo "== content check"
+  build/dev/ridgerun check-content content
+fi
+ctest --preset dev -j "$jobs" --timeout 600
+
+echo "== sanitizer build, tests and fuzz targets"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+fuzz_seconds=${RIDGERUN_FUZZ_SECONDS:-20}
+for fuzzer in build/asan/fuzz/fuzz_*; do
+  [ -x "$fuzzer" ] || continue
+  name=${fuzzer##*/fuzz_}
+  corpus=$(mktemp -d)
+  [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
+  echo "fuzz $name for ${fuzz_seconds}s"
+  "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 "$corpus" >"$corpus.log" 2>&1 || {
+    tail -n 40 "$corpus.log"; echo "fuzz target $name failed"; exit 1; }
+  rm -rf "$corpus" "$corpus.log"
+done
+ctest --preset asan -j "$jobs" --timeout 900
