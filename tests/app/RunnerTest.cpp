@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/Options.h"
+#include "app/Runner.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Scene.h"
+
+using namespace ridgerun;
+
+namespace {
+
+std::optional<Options> Parse(std::vector<std::string> args, std::string& error) { return ParseOptions(args, error); }
+
+std::string ReadAll(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class TempDir {
+public:
+  TempDir() {
+    char tmpl[] = "/tmp/ridgerun-test-XXXXXX";
+    m_path = mkdtemp(tmpl);
+  }
+  ~TempDir() { std::filesystem::remove_all(m_path); }
+  std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+
+private:
+  std::filesystem::path m_path;
+};
+
+// Logs the frame in which the Space key goes down.
+class KeyLogger : public engine::Behaviour {
+  RIDGERUN_COMPONENT(KeyLogger, engine::Behaviour)
+
+public:
+  void Update() override {
+    if (engine::Input::GetKeyDown(engine::Key::Space)) engine::Log::Info("space");
+  }
+};
+RIDGERUN_REGISTER_COMPONENT(KeyLogger)
+
+}  // namespace
+
+TEST(Options, WrongFlagsGetOneLineNamingTheFault) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"--frame-time"}, "option --frame-time needs a value"},
+      {{"--frame-time", "0"}, "--frame-time takes seconds above 0"},
+      {{"--frame-time", "abc"}, "--frame-time takes seconds above 0"},
+      {{"--seconds", "-3"}, "--seconds takes a number of seconds above 0"},
+      {{"--at", "2"}, "--at needs --screenshot FILE"},
+      {{"stray"}, "unexpected argument 'stray'"},
+      {{"ghost-text", "check-content"}, "only one command at a time"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    std::string error;
+    EXPECT_FALSE(Parse(c.args, error));
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+  }
+}
+
+TEST(Options, ReadsCommandsAndValues) {
+  std::string error;
+  auto o = Parse({"--ride", "Level2", "--headless", "--frame-time", "0.02", "--seconds", "3", "--data-dir", "/tmp/x"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->command, Command::Ride);
+  EXPECT_EQ(o->commandArg, "Level2");
+  EXPECT_TRUE(o->headless);
+  EXPECT_DOUBLE_EQ(o->frameTime, 0.02);
+  EXPECT_EQ(o->seconds, 3.0);
+  EXPECT_EQ(o->dataDir, "/tmp/x");
+  o = Parse({"check-content"}, error);
+  ASSERT_TRUE(o);
+  EXPECT_EQ(o->command, Command::CheckContent);
+  EXPECT_EQ(o->commandArg, "");
+}
+
+TEST(HeadlessRunner, ScriptDrivesFramesAndTraceAndLogRecordThem) {
+  TempDir dir;
+  std::ofstream(dir / "input.txt") << "0.1 keydown Space\n0.2 keyup Space\n";
+  Options o;
+  o.headless = true;
+  o.frameTime = 0.05;
+  o.seconds = 0.3;
+  o.scriptFile = dir / "input.txt";
+  o.traceFile = dir / "trace.jsonl";
+  o.logFile = dir / "log.txt";
+  engine::Log::SetStderr(false);
+  engine::Scene scene;
+  scene.CreateObject("k").AddComponent<KeyLogger>();
+  ASSERT_EQ(RunHeadless(scene, o, [](std::string& line) { line += ",\"extra\":true"; }), 0);
+  engine::Log::SetStderr(true);
+
+  EXPECT_EQ(ReadAll(dir / "log.txt"), "2 0.100 space\n");
+  const std::string trace = ReadAll(dir / "trace.jsonl");
+  EXPECT_EQ(trace,
+            "{\"frame\":0,\"unscaledTime\":0,\"time\":0,\"timeScale\":1,\"extra\":true}\n"
+            "{\"frame\":1,\"unscaledTime\":0.05,\"time\":0.05,\"timeScale\":1,\"extra\":true}\n"
+            "{\"frame\":2,\"unscaledTime\":0.1,\"time\":0.1,\"timeScale\":1,\"extra\":true}\n"
+            "{\"frame\":3,\"unscaledTime\":0.15,\"time\":0.15,\"timeScale\":1,\"extra\":true}\n"
+            "{\"frame\":4,\"unscaledTime\":0.2,\"time\":0.2,\"timeScale\":1,\"extra\":true}\n"
+            "{\"frame\":5,\"unscaledTime\":0.25,\"time\":0.25,\"timeScale\":1,\"extra\":true}\n");
+}
+
+TEST(HeadlessRunner, UnreadableFilesAreRefusedWithStatusTwo) {
+  TempDir dir;
+  std::ofstream(dir / "bad.txt") << "0 keydown Nope\n";
+  struct Case {
+    std::string script, log;
+  };
+  const Case cases[] = {{(dir / "missing.txt").string(), ""}, {(dir / "bad.txt").string(), ""},
+                        {"", "/nonexistent-dir/log.txt"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script + c.log);
+    Options o;
+    o.scriptFile = c.script;
+    o.logFile = c.log;
+    o.seconds = 0.1;
+    engine::Scene scene;
+    EXPECT_EQ(RunHeadless(scene, o), 2);
+    EXPECT_EQ(scene.GetClock().frame, 0);
+  }
+}
+
+TEST(HeadlessRunner, QuitEndsTheRun) {
+  TempDir dir;
+  std::ofstream(dir / "quit.txt") << "0.5 quit\n";
+  Options o;
+  o.frameTime = 0.1;
+  o.seconds = 100;
+  o.scriptFile = dir / "quit.txt";
+  engine::Scene scene;
+  EXPECT_EQ(RunHeadless(scene, o), 0);
+  EXPECT_EQ(scene.GetClock().frame, 6);  // frames 0..5; the quit latches at frame 5
+}
