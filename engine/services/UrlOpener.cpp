@@ -1,0 +1,146 @@
+#include "engine/services/UrlOpener.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+constexpr std::string_view kTag = "services";
+
+// Page schemes the game's buttons use: the web, and the store apps' own link schemes.
+constexpr std::array<std::string_view, 8> kAllowedSchemes = {
+    "http", "https", "market", "amzn", "itms-apps", "itms", "ms-windows-store", "zune"};
+
+#ifdef __APPLE__
+constexpr const char* kOpenerProgram = "open";
+#else
+constexpr const char* kOpenerProgram = "xdg-open";
+#endif
+
+struct OpenerState {
+  UrlOpenMode mode = UrlOpenMode::System;
+  std::string last;
+};
+
+OpenerState& State() {
+  static OpenerState state;
+  return state;
+}
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool IsSchemeChar(char c, bool first) {
+  const char l = Lower(c);
+  if (l >= 'a' && l <= 'z') return true;
+  return !first && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.');
+}
+
+// Full path of an executable found on PATH at the time of the call, or empty.
+std::string FindOnPath(std::string_view program) {
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  while (true) {
+    const size_t colon = dirs.find(':');
+    std::string dir(dirs.substr(0, colon));
+    if (dir.empty()) dir = ".";
+    std::string candidate = dir + "/" + std::string(program);
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (colon == std::string_view::npos) return {};
+    dirs.remove_prefix(colon + 1);
+  }
+}
+
+// Starts `program url` detached: an intermediate child forks the opener and exits at once, so the
+// opener is adopted by init and no zombie is left behind, and this call never waits for the page.
+bool Launch(const std::string& program, const std::string& url) {
+  std::string arg0 = program;
+  std::string arg1 = url;
+  char* argv[] = {arg0.data(), arg1.data(), nullptr};
+  const long maxFd = sysconf(_SC_OPEN_MAX);
+  const int lastFd = maxFd > 0 && maxFd < 65536 ? static_cast<int>(maxFd) : 65536;
+
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    // Only async-signal-safe calls from here on: this process copies a multithreaded one.
+    const pid_t opener = fork();
+    if (opener == 0) {
+      // The opener inherits nothing of the game but the standard streams.
+      if (close_range(3, ~0u, 0) != 0)
+        for (int fd = 3; fd < lastFd; ++fd) close(fd);
+      execv(argv[0], argv);
+      _exit(127);
+    }
+    _exit(opener < 0 ? 1 : 0);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0)
+    if (errno != EINTR) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+bool UrlOpener::IsAllowed(std::string_view url) {
+  if (url.empty() || url.size() > kMaxUrlBytes) return false;
+  for (char c : url) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u == 0x7f) return false;  // spaces and control characters
+  }
+  const size_t colon = url.find(':');
+  if (colon == std::string_view::npos || colon == 0) return false;
+  std::string scheme;
+  for (size_t i = 0; i < colon; ++i) {
+    if (!IsSchemeChar(url[i], i == 0)) return false;
+    scheme += Lower(url[i]);
+  }
+  bool known = false;
+  for (std::string_view allowed : kAllowedSchemes) known = known || scheme == allowed;
+  if (!known) return false;
+  const std::string_view rest = url.substr(colon + 1);
+  if (scheme == "http" || scheme == "https") return rest.size() > 2 && rest.substr(0, 2) == "//" && rest[2] != '/';
+  return !rest.empty();
+}
+
+bool UrlOpener::Open(std::string_view url) {
+  OpenerState& s = State();
+  const std::string text(url);
+  if (!IsAllowed(url)) {
+    // Shown cut short: a refused address may be long or hold control characters.
+    std::string shown;
+    for (char c : url.substr(0, 200)) shown += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+    Log::Warning(kTag, "refused to open '" + shown + "': only http, https and store-app addresses are opened");
+    return false;
+  }
+  s.last = text;
+  if (s.mode == UrlOpenMode::Record) {
+    Log::Write(LogLevel::Info, "[services] open URL " + text);
+    return true;
+  }
+  const std::string program = FindOnPath(kOpenerProgram);
+  if (program.empty()) {
+    Log::Warning(kTag, std::string("cannot open ") + text + ": no " + kOpenerProgram + " program on PATH");
+    return false;
+  }
+  Log::Write(LogLevel::Info, "[services] open URL " + text);
+  if (!Launch(program, text)) {
+    Log::Warning(kTag, "cannot open " + text + ": " + program + " could not be started");
+    return false;
+  }
+  return true;
+}
+
+void UrlOpener::SetMode(UrlOpenMode mode) { State().mode = mode; }
+UrlOpenMode UrlOpener::Mode() { return State().mode; }
+const std::string& UrlOpener::LastOpened() { return State().last; }
+
+}  // namespace engine
