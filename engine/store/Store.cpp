@@ -1,0 +1,523 @@
+#include "engine/store/Store.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/store/DataDir.h"
+
+namespace engine {
+namespace {
+
+constexpr std::string_view kTag = "store";
+// Marks the file as ours in the SQLite header ("RRUN"), so a foreign database is never taken for
+// a progress store; user_version counts the layout of our tables.
+constexpr int32_t kApplicationId = 0x5252554E;
+constexpr int kSchemaVersion = 1;
+// The write-ahead log is copied into the file once it holds this many pages (4 KiB each), and is
+// then cut back to kWalSizeLimitBytes: it stays near the size of one save plus 1 MiB.
+constexpr int kWalCheckpointPages = 256;
+constexpr int kWalSizeLimitBytes = 1 << 20;
+constexpr int kBusyTimeoutMs = 2000;
+
+std::vector<Store*>& LiveStores() {
+  static std::vector<Store*> live;
+  return live;
+}
+
+std::string Quoted(std::string_view key) {
+  std::string s;
+  s.reserve(key.size() + 2);
+  s += '"';
+  s += key;
+  s += '"';
+  return s;
+}
+
+const char* TypeName(size_t index) {
+  switch (index) {
+    case 0: return "an integer";
+    case 1: return "a float";
+    default: return "a text";
+  }
+}
+
+// Runs SQL that has no parameters and no rows to read.
+int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+// Runs a one-row query of one integer (pragmas, counts).
+int QueryInt(sqlite3* db, const char* sql, int64_t& out) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+      out = sqlite3_column_int64(st, 0);
+      rc = SQLITE_OK;
+    } else if (rc == SQLITE_DONE) {
+      rc = SQLITE_ERROR;
+    }
+  }
+  sqlite3_finalize(st);
+  return rc;
+}
+
+int QueryText(sqlite3* db, const char* sql, std::string& out) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      out.assign(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+      rc = SQLITE_OK;
+    } else if (rc == SQLITE_DONE) {
+      rc = SQLITE_ERROR;
+    }
+  }
+  sqlite3_finalize(st);
+  return rc;
+}
+
+// The file's contents cannot be trusted: it is not an SQLite database or its pages are broken.
+bool IsDamage(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+std::string Describe(sqlite3* db, int rc) {
+  std::string s = sqlite3_errstr(rc);
+  if (db != nullptr) {
+    const char* msg = sqlite3_errmsg(db);
+    if (msg != nullptr && std::strcmp(msg, s.c_str()) != 0) s += std::string(": ") + msg;
+  }
+  return s;
+}
+
+bool Exists(const std::filesystem::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
+// Makes the file if it is missing, readable and writable by the user only. SQLite gives the
+// files it adds next to it (-wal, -shm) the same permissions.
+bool CreatePrivateFile(const std::filesystem::path& file, std::string& error) {
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  ::close(fd);
+  return true;
+}
+
+std::string UtcStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm {};
+  gmtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+  return buf;
+}
+
+}  // namespace
+
+// ---- opening ----
+
+std::unique_ptr<Store> Store::Open(const std::filesystem::path& file) {
+  std::unique_ptr<Store> store(new Store());
+  store->OpenFile(file);
+  LiveStores().push_back(store.get());
+  return store;
+}
+
+std::unique_ptr<Store> Store::OpenInDataDir(const std::filesystem::path& folder) {
+  return Open(folder / kFileName);
+}
+
+std::unique_ptr<Store> Store::OpenInMemory() {
+  std::unique_ptr<Store> store(new Store());
+  store->OpenMemory();
+  LiveStores().push_back(store.get());
+  return store;
+}
+
+Store::~Store() {
+  Close();
+  auto& live = LiveStores();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+Store& Store::Current() {
+  auto& live = LiveStores();
+  if (!live.empty()) return *live.back();
+  static std::unique_ptr<Store> fallback;
+  if (!fallback) {
+    Log::Warning(kTag, "no progress store is open: using a temporary one in memory; progress will not be kept");
+    fallback = OpenInMemory();
+  }
+  return *fallback;
+}
+
+void Store::OpenMemory() {
+  m_file.clear();
+  std::string why;
+  if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
+      Load(why) != OpenResult::Ok || !Prepare(why)) {
+    // Only an out-of-memory condition gets here; reads and writes still work on the map.
+    Log::Error(kTag, "cannot create an in-memory store (" + why + "); changes will not be saved");
+    CloseHandle();
+  }
+}
+
+void Store::OpenFile(const std::filesystem::path& file) {
+  m_file = file;
+  const std::string name = file.string();
+  std::string why;
+  if (!CreatePrivateFolder(file.parent_path(), why) || !CreatePrivateFile(file, why)) {
+    Log::Error(kTag, "cannot open the progress store " + name + " (" + why +
+                         "); progress is kept in memory only: make the folder writable, or pass --data-dir");
+    OpenMemory();
+    return;
+  }
+  OpenResult result = TryOpen(file, why);
+  if (result == OpenResult::Damaged) {
+    CloseHandle();
+    m_values.clear();
+    std::string aside;
+    if (!MoveAside(aside)) {
+      Log::Error(kTag, "the progress store " + name + " is unreadable (" + why + ") and cannot be moved aside (" +
+                           aside + "); progress is kept in memory only: move the file away by hand");
+      OpenMemory();
+      return;
+    }
+    Log::Error(kTag, "the progress store " + name + " is unreadable (" + why + "); moved it to " + aside +
+                         " and started an empty store");
+    result = CreatePrivateFile(file, why) ? TryOpen(file, why) : OpenResult::Failed;
+  }
+  if (result != OpenResult::Ok) {
+    CloseHandle();
+    m_values.clear();
+    Log::Error(kTag, "cannot open the progress store " + name + " (" + why +
+                         "); progress is kept in memory only and the file is left untouched");
+    OpenMemory();
+  }
+}
+
+Store::OpenResult Store::TryOpen(const std::filesystem::path& file, std::string& why) {
+  int rc = sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc != SQLITE_OK) {
+    why = Describe(m_db, rc);
+    return OpenResult::Failed;
+  }
+  sqlite3_extended_result_codes(m_db, 1);
+  sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+
+  // Tell our own file from an empty one and from anything else before touching its contents.
+  int64_t appId = 0, version = 0, objects = 0;
+  rc = QueryInt(m_db, "PRAGMA application_id", appId);
+  if (rc == SQLITE_OK) rc = QueryInt(m_db, "PRAGMA user_version", version);
+  if (rc == SQLITE_OK) rc = QueryInt(m_db, "SELECT count(*) FROM sqlite_schema", objects);
+  if (rc != SQLITE_OK) {
+    why = Describe(m_db, rc);
+    return IsDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
+  }
+  const bool fresh = appId == 0 && objects == 0;
+  if (!fresh && appId != kApplicationId) {
+    why = "it is an SQLite database of another program";
+    return OpenResult::Damaged;
+  }
+  if (version > kSchemaVersion) {
+    // A newer game wrote it: leave it whole for that game.
+    why = "it was written by a newer version of the game";
+    return OpenResult::Failed;
+  }
+
+  std::string mode;
+  rc = QueryText(m_db, "PRAGMA journal_mode=WAL", mode);
+  if (rc == SQLITE_OK && mode != "wal") {
+    why = "the write-ahead log cannot be used (journal mode " + mode + ")";
+    return OpenResult::Failed;
+  }
+  if (rc == SQLITE_OK) rc = Exec(m_db, "PRAGMA synchronous=FULL");
+  if (rc == SQLITE_OK) {
+    const std::string limit = "PRAGMA journal_size_limit=" + std::to_string(kWalSizeLimitBytes);
+    rc = Exec(m_db, limit.c_str());
+  }
+  if (rc == SQLITE_OK) rc = sqlite3_wal_autocheckpoint(m_db, kWalCheckpointPages);
+  if (rc == SQLITE_OK && !fresh) {
+    std::string check;
+    rc = QueryText(m_db, "PRAGMA quick_check", check);
+    if (rc == SQLITE_OK && check != "ok") {
+      why = "integrity check: " + check;
+      return OpenResult::Damaged;
+    }
+  }
+  if (rc != SQLITE_OK) {
+    why = Describe(m_db, rc);
+    return IsDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
+  }
+  const OpenResult loaded = Load(why);
+  if (loaded != OpenResult::Ok) return loaded;
+  return Prepare(why) ? OpenResult::Ok : OpenResult::Failed;
+}
+
+Store::OpenResult Store::Load(std::string& why) {
+  int64_t objects = 0;
+  int rc = QueryInt(m_db, "SELECT count(*) FROM sqlite_schema", objects);
+  if (rc == SQLITE_OK && objects == 0) {
+    const std::string init = "BEGIN IMMEDIATE;"
+                             "PRAGMA application_id=" + std::to_string(kApplicationId) + ";"
+                             "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";"
+                             "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, value ANY NOT NULL) STRICT;"
+                             "COMMIT;";
+    rc = Exec(m_db, init.c_str());
+    if (rc != SQLITE_OK) {
+      why = Describe(m_db, rc);
+      Exec(m_db, "ROLLBACK");
+      return IsDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
+    }
+  }
+  sqlite3_stmt* st = nullptr;
+  if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(m_db, "SELECT key, value FROM entries", -1, &st, nullptr);
+  while (rc == SQLITE_OK) {
+    const int step = sqlite3_step(st);
+    if (step == SQLITE_DONE) break;
+    if (step != SQLITE_ROW) {
+      rc = step;
+      break;
+    }
+    const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    std::string key(k ? k : "", static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+    switch (sqlite3_column_type(st, 1)) {
+      case SQLITE_INTEGER: {
+        const int64_t v = sqlite3_column_int64(st, 1);
+        if (v >= INT32_MIN && v <= INT32_MAX) {
+          m_values.emplace(std::move(key), static_cast<int32_t>(v));
+          continue;
+        }
+        break;
+      }
+      case SQLITE_FLOAT:
+        m_values.emplace(std::move(key), static_cast<float>(sqlite3_column_double(st, 1)));
+        continue;
+      case SQLITE_TEXT: {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        m_values.emplace(std::move(key), std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(st, 1))));
+        continue;
+      }
+      default: break;
+    }
+    Log::Warning(kTag, "key " + Quoted(key) + " in " + m_file.string() +
+                           " holds a value that is not an integer, float or text; ignoring it");
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_OK) {
+    why = Describe(m_db, rc);
+    // Our own file without our table is as unusable as a broken one.
+    return IsDamage(rc) || (rc & 0xff) == SQLITE_ERROR ? OpenResult::Damaged : OpenResult::Failed;
+  }
+  return OpenResult::Ok;
+}
+
+bool Store::Prepare(std::string& why) {
+  // Keys and values only ever travel as bound parameters.
+  int rc = sqlite3_prepare_v3(m_db,
+                              "INSERT INTO entries(key, value) VALUES(?1, ?2) "
+                              "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                              -1, SQLITE_PREPARE_PERSISTENT, &m_upsert, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_prepare_v3(m_db, "DELETE FROM entries WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT, &m_delete,
+                            nullptr);
+  if (rc != SQLITE_OK) {
+    why = Describe(m_db, rc);
+    return false;
+  }
+  return true;
+}
+
+bool Store::MoveAside(std::string& aside) {
+  const std::string base = m_file.string();
+  std::string target = base + ".damaged-" + UtcStamp();
+  for (int n = 1; Exists(target); ++n) target = base + ".damaged-" + UtcStamp() + "-" + std::to_string(n);
+  if (::rename(base.c_str(), target.c_str()) != 0) {
+    aside = std::strerror(errno);
+    return false;
+  }
+  // The log and index files belong to the old file: a fresh database must not replay them.
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    const std::string from = base + suffix;
+    if (!Exists(from)) continue;
+    const std::string to = target + suffix;
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+      aside = "moved the file to " + target + " but not " + from + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  aside = target;
+  return true;
+}
+
+void Store::CloseHandle() {
+  sqlite3_finalize(m_upsert);
+  sqlite3_finalize(m_delete);
+  m_upsert = nullptr;
+  m_delete = nullptr;
+  if (m_db != nullptr) sqlite3_close_v2(m_db);
+  m_db = nullptr;
+}
+
+void Store::Close() {
+  if (m_db == nullptr) return;
+  Save();
+  if (!m_file.empty()) sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  CloseHandle();
+}
+
+// ---- reading and writing ----
+
+bool Store::Has(std::string_view key) const { return m_values.find(key) != m_values.end(); }
+
+template <class T>
+const T* Store::Find(std::string_view key, const char* wanted) const {
+  const auto it = m_values.find(key);
+  if (it == m_values.end()) return nullptr;
+  if (const T* v = std::get_if<T>(&it->second)) return v;
+  Log::Warning(kTag, "key " + Quoted(key) + " holds " + TypeName(it->second.index()) + ", not " + wanted +
+                         "; using the default");
+  return nullptr;
+}
+
+int32_t Store::ReadInt(std::string_view key, int32_t fallback) const {
+  const int32_t* v = Find<int32_t>(key, "an integer");
+  return v ? *v : fallback;
+}
+
+float Store::ReadFloat(std::string_view key, float fallback) const {
+  const float* v = Find<float>(key, "a float");
+  return v ? *v : fallback;
+}
+
+std::string Store::ReadText(std::string_view key, std::string_view fallback) const {
+  const std::string* v = Find<std::string>(key, "a text");
+  return v ? *v : std::string(fallback);
+}
+
+void Store::Write(std::string_view key, Value value) {
+  const auto it = m_values.find(key);
+  if (it != m_values.end()) {
+    it->second = std::move(value);
+  } else {
+    m_values.emplace(std::string(key), std::move(value));
+  }
+  if (m_dirty.find(key) == m_dirty.end()) m_dirty.emplace(key);
+}
+
+void Store::WriteInt(std::string_view key, int32_t value) { Write(key, value); }
+
+void Store::WriteFloat(std::string_view key, float value) {
+  if (!std::isfinite(value)) {
+    Log::Warning(kTag, "refusing to store " + std::string(std::isnan(value) ? "NaN" : "an infinite value") +
+                           " under key " + Quoted(key) + "; the key keeps its value");
+    return;
+  }
+  Write(key, value);
+}
+
+void Store::WriteText(std::string_view key, std::string_view value) { Write(key, std::string(value)); }
+
+void Store::Delete(std::string_view key) {
+  const auto it = m_values.find(key);
+  if (it == m_values.end()) return;
+  m_values.erase(it);
+  if (m_dirty.find(key) == m_dirty.end()) m_dirty.emplace(key);
+}
+
+// ---- saving ----
+
+bool Store::SaveOnce(int& code) {
+  code = Exec(m_db, "BEGIN IMMEDIATE");
+  if (code != SQLITE_OK) return false;
+  for (const std::string& key : m_dirty) {
+    const auto it = m_values.find(key);
+    sqlite3_stmt* st = it == m_values.end() ? m_delete : m_upsert;
+    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (it != m_values.end()) {
+      const Value& v = it->second;
+      if (const int32_t* i = std::get_if<int32_t>(&v)) {
+        sqlite3_bind_int(st, 2, *i);
+      } else if (const float* f = std::get_if<float>(&v)) {
+        sqlite3_bind_double(st, 2, static_cast<double>(*f));  // widening keeps every float exactly
+      } else {
+        const std::string& t = std::get<std::string>(v);
+        sqlite3_bind_text64(st, 2, t.data(), t.size(), SQLITE_STATIC, SQLITE_UTF8);
+      }
+    }
+    code = sqlite3_step(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (code != SQLITE_DONE) {
+      Exec(m_db, "ROLLBACK");
+      return false;
+    }
+  }
+  code = Exec(m_db, "COMMIT");
+  if (code != SQLITE_OK) {
+    Exec(m_db, "ROLLBACK");
+    return false;
+  }
+  m_dirty.clear();
+  return true;
+}
+
+bool Store::Save() {
+  if (m_dirty.empty()) return true;
+  if (m_db == nullptr) {
+    Log::Error(kTag, "cannot save: the progress store is closed; the changes are lost at exit");
+    return false;
+  }
+  int code = SQLITE_OK;
+  if (SaveOnce(code)) return true;
+  std::string why = Describe(m_db, code);
+  if (IsDamage(code) && !m_file.empty()) {
+    // The file broke under us. Every value is still in memory: move the file aside and write all
+    // of them into a fresh one.
+    CloseHandle();
+    std::string aside, reopenWhy;
+    auto values = std::move(m_values);
+    m_values.clear();
+    const bool moved = MoveAside(aside);
+    const bool reopened =
+        moved && CreatePrivateFile(m_file, reopenWhy) && TryOpen(m_file, reopenWhy) == OpenResult::Ok;
+    m_values = std::move(values);
+    for (const auto& entry : m_values) m_dirty.emplace(entry.first);
+    if (!reopened) {
+      CloseHandle();
+      const std::string file = m_file.string();
+      OpenMemory();
+      Log::Error(kTag, "the progress store " + file + " broke while saving (" + why + ") and " +
+                           (moved ? "a fresh file cannot be opened (" + reopenWhy + ")"
+                                  : "cannot be moved aside (" + aside + ")") +
+                           "; progress is kept in memory only");
+      return false;
+    }
+    Log::Error(kTag, "the progress store " + m_file.string() + " broke while saving (" + why + "); moved it to " +
+                         aside + " and wrote every value to a fresh file");
+    if (SaveOnce(code)) return true;
+    why = Describe(m_db, code);
+  }
+  Log::Error(kTag, "cannot save progress to " + m_file.string() + " (" + why +
+                       "); the changes are kept and the next save tries again");
+  return false;
+}
+
+}  // namespace engine

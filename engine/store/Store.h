@@ -1,0 +1,118 @@
+#pragma once
+// The persistent key-value progress store: keys (case-sensitive texts) holding one 32-bit
+// integer, one 32-bit float or one text each, kept in an SQLite file private to the user.
+//
+// Rules of the API, for every function below:
+//  - Main thread only; every call is synchronous.
+//  - Reads see writes and deletions at once. Nothing reaches the disk until Save(), which makes
+//    every write and deletion since the previous save durable in one transaction (all or none,
+//    also across a power cut or a kill). Close() and the destructor save too.
+//  - A read of an absent key, or of a key that holds another type, returns the caller's fallback
+//    (the second case also writes one "[store]" log line).
+//  - Problems with the file never throw: a damaged or foreign file is renamed aside (never
+//    deleted) and an empty store starts in its place; a file that cannot be opened at all leaves
+//    the store in memory only. Each case writes one "[store]" log line that names the file.
+//
+// Game code reaches the open store through Store::Current():
+//   engine::Store& store = engine::Store::Current();
+//   if (!store.Has("levelMax")) { store.WriteInt("levelMax", 1); store.Save(); }
+// The program opens its store once at start-up (OpenInDataDir with ResolveDataDir's folder) and
+// keeps it alive until exit; tests open one in a temporary folder, or in memory.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <variant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+class Store {
+public:
+  /// Name of the store's file inside the data folder.
+  static constexpr std::string_view kFileName = "progress.db";
+
+  /// Opens the store file `file`, creating it (0600) and its folder (0700) when missing, and
+  /// loads every key. Never null: on failure see the rules above.
+  static std::unique_ptr<Store> Open(const std::filesystem::path& file);
+  /// Opens `folder`/progress.db (see ResolveDataDir in DataDir.h for the folder).
+  static std::unique_ptr<Store> OpenInDataDir(const std::filesystem::path& folder);
+  /// A store that lives in memory only (a real SQLite database without a file); for tests and
+  /// tools. Save() works but nothing outlives the store.
+  static std::unique_ptr<Store> OpenInMemory();
+
+  /// Saves, then closes. The store stops being Current().
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  /// The store game code uses: the most recently opened store that is still alive. When none is
+  /// open, a temporary in-memory store is made on first use (logged once); it lives until exit.
+  static Store& Current();
+
+  /// True when the key holds a value of any type.
+  bool Has(std::string_view key) const;
+  /// The integer under `key`; `fallback` when absent or when the key holds another type.
+  int32_t ReadInt(std::string_view key, int32_t fallback = 0) const;
+  /// The float under `key`, bit for bit as written; `fallback` when absent or of another type.
+  float ReadFloat(std::string_view key, float fallback = 0.f) const;
+  /// A copy of the text under `key`; `fallback` when absent or of another type.
+  std::string ReadText(std::string_view key, std::string_view fallback = {}) const;
+
+  /// Stores a value under `key`, replacing any value of any type.
+  void WriteInt(std::string_view key, int32_t value);
+  /// As WriteInt. A NaN or infinite value is refused (logged) and the key keeps its value.
+  void WriteFloat(std::string_view key, float value);
+  /// As WriteInt; the text may hold any bytes.
+  void WriteText(std::string_view key, std::string_view value);
+  /// Removes the key; deleting an absent key does nothing.
+  void Delete(std::string_view key);
+
+  /// Makes every write and deletion so far durable, in one transaction. Returns false (and logs)
+  /// when the disk refused it; the changes then stay pending and the next Save tries again.
+  bool Save();
+  /// Saves, shrinks the write-ahead log to nothing and closes the file. Afterwards the store
+  /// keeps working in memory only. Called by the destructor; safe to call twice.
+  void Close();
+
+  /// True while the store is backed by a file.
+  bool IsPersistent() const { return m_db != nullptr && !m_file.empty(); }
+  /// The store's file; empty for an in-memory store.
+  const std::filesystem::path& File() const { return m_file; }
+  /// Number of keys held.
+  size_t Size() const { return m_values.size(); }
+  /// True when there are writes or deletions that Save has not made durable yet.
+  bool HasUnsavedChanges() const { return !m_dirty.empty(); }
+
+private:
+  using Value = std::variant<int32_t, float, std::string>;
+  enum class OpenResult { Ok, Damaged, Failed };
+
+  Store() = default;
+  void OpenFile(const std::filesystem::path& file);
+  void OpenMemory();
+  OpenResult TryOpen(const std::filesystem::path& file, std::string& why);
+  bool Prepare(std::string& why);
+  OpenResult Load(std::string& why);
+  bool MoveAside(std::string& aside);
+  void CloseHandle();
+  bool SaveOnce(int& code);
+  void Write(std::string_view key, Value value);
+  template <class T>
+  const T* Find(std::string_view key, const char* wanted) const;
+
+  std::filesystem::path m_file;
+  sqlite3* m_db = nullptr;
+  sqlite3_stmt* m_upsert = nullptr;
+  sqlite3_stmt* m_delete = nullptr;
+  std::map<std::string, Value, std::less<>> m_values;
+  std::set<std::string, std::less<>> m_dirty;  // keys written or deleted since the last save
+};
+
+}  // namespace engine
