@@ -1,0 +1,90 @@
+#include "engine/platform/FrameLoop.h"
+
+#include <chrono>
+
+#include "engine/core/NumberText.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+bool TakeScreenshotArgs(std::vector<std::string>& args, std::optional<ScreenshotRequest>& out, std::string& error) {
+  std::optional<std::string> path;
+  std::optional<double> at;
+  for (size_t i = 0; i < args.size();) {
+    const std::string& a = args[i];
+    if (a != "--screenshot" && a != "--at") {
+      ++i;
+      continue;
+    }
+    if (i + 1 >= args.size()) {
+      error = a == "--screenshot" ? "--screenshot needs a file name: --screenshot FILE.png --at SECONDS"
+                                  : "--at needs a time in seconds: --screenshot FILE.png --at SECONDS";
+      return false;
+    }
+    const std::string value = args[i + 1];
+    if (a == "--screenshot") {
+      if (value.empty() || value.rfind("--", 0) == 0) {
+        error = "--screenshot needs a file name, got '" + value + "'";
+        return false;
+      }
+      path = value;
+    } else {
+      const auto t = ParseDouble(value);
+      if (!t || !(*t >= 0.0) || *t > 1e7) {
+        error = "--at needs a time in seconds (a number >= 0), got '" + value + "'";
+        return false;
+      }
+      at = *t;
+    }
+    args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
+  }
+  if (at && !path) {
+    error = "--at is given without --screenshot FILE.png";
+    return false;
+  }
+  if (path) out = ScreenshotRequest{*path, at.value_or(0.0)};
+  return true;
+}
+
+bool RunFrameLoop(Scene& scene, Platform& platform, const FrameLoopOptions& options, std::string& error) {
+  if (options.screenshot && !platform.HasGraphics()) {
+    error = "a screenshot needs rendering, but this run has no graphics context; use the offscreen mode";
+    return false;
+  }
+  using clock = std::chrono::steady_clock;
+  auto last = clock::now();
+  double frameStart = scene.GetClock().unscaledTime;  // start of the frame about to run
+  bool first = true;
+  bool shotTaken = false;
+  for (;;) {
+    platform.PumpEvents(scene.Input());
+    if (options.beforeFrame) options.beforeFrame(scene, frameStart);
+    double dt = options.fixedFrameSeconds;
+    if (dt <= 0.0) {
+      const auto now = clock::now();
+      dt = first ? 1.0 / platform.RefreshRate() : std::chrono::duration<double>(now - last).count();
+      last = now;
+    }
+    first = false;
+    const bool capture = options.screenshot && !shotTaken && frameStart + 1e-9 >= options.screenshot->atSeconds;
+    scene.RunFrame(float(dt));
+    if (capture) {
+      PixelImage image;
+      if (!platform.ReadPixels(image) || !image.WritePng(options.screenshot->path, error)) {
+        if (error.empty()) error = "cannot read the frame back for the screenshot";
+        return false;
+      }
+      if (options.quitAfterScreenshot) return true;
+      shotTaken = true;
+    }
+    platform.Present();
+    // The frame covered min(dt, cap) seconds of unscaled time, as the scene's clock counts it.
+    frameStart = scene.GetClock().unscaledTime;
+    if (scene.Input().QuitRequested()) return true;
+    if (options.maxSeconds >= 0.0 && frameStart >= options.maxSeconds) return true;
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,365 @@
+#include "engine/platform/Platform.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <thread>
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+
+namespace engine {
+namespace {
+
+uint64_t& Generation() {
+  static uint64_t generation = 0;
+  return generation;
+}
+
+Platform*& CurrentPlatform() {
+  static Platform* current = nullptr;
+  return current;
+}
+
+Key KeyFromScancode(SDL_Scancode s) {
+  if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) return static_cast<Key>(int(Key::A) + (s - SDL_SCANCODE_A));
+  if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9) return static_cast<Key>(int(Key::Digit1) + (s - SDL_SCANCODE_1));
+  if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12) return static_cast<Key>(int(Key::F1) + (s - SDL_SCANCODE_F1));
+  switch (s) {
+    case SDL_SCANCODE_0: return Key::Digit0;
+    case SDL_SCANCODE_UP: return Key::Up;
+    case SDL_SCANCODE_DOWN: return Key::Down;
+    case SDL_SCANCODE_LEFT: return Key::Left;
+    case SDL_SCANCODE_RIGHT: return Key::Right;
+    case SDL_SCANCODE_SPACE: return Key::Space;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return Key::Return;
+    case SDL_SCANCODE_ESCAPE:
+    case SDL_SCANCODE_AC_BACK: return Key::Escape;  // the phone's back button pauses like Escape
+    case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
+    case SDL_SCANCODE_TAB: return Key::Tab;
+    case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
+    case SDL_SCANCODE_RSHIFT: return Key::RightShift;
+    case SDL_SCANCODE_LCTRL: return Key::LeftControl;
+    case SDL_SCANCODE_RCTRL: return Key::RightControl;
+    case SDL_SCANCODE_LALT: return Key::LeftAlt;
+    case SDL_SCANCODE_RALT: return Key::RightAlt;
+    default: return Key::None;
+  }
+}
+
+// A key can be held by several sources at once (the Up arrow and the gamepad's d-pad); it goes
+// down when the first source holds it and up when the last lets go.
+enum KeySource : uint8_t { kKeyboard = 1, kDpad = 2, kStick = 4, kTrigger = 8, kPadButton = 16 };
+
+constexpr int16_t kStickThreshold = 12000;    // of 32767: about 37 % deflection
+constexpr int16_t kTriggerThreshold = 8000;
+
+}  // namespace
+
+struct Platform::Impl {
+  bool sdlVideo = false;
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  std::array<uint8_t, size_t(Key::Count)> keySources{};
+  std::map<SDL_FingerID, int> fingers;
+  int nextFinger = 1;
+  std::map<SDL_JoystickID, SDL_GameController*> pads;
+  std::chrono::steady_clock::time_point nextPresent{};
+  Vector2 surfaceSize{1280.f, 720.f};
+
+  void SetSource(InputState& input, Key key, KeySource source, bool held) {
+    if (key == Key::None) return;
+    uint8_t& mask = keySources[size_t(key)];
+    const bool wasHeld = mask != 0;
+    mask = held ? uint8_t(mask | source) : uint8_t(mask & ~source);
+    if (wasHeld != (mask != 0))
+      input.Queue({mask ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp, key, 0, {}});
+  }
+
+  void ReleaseEverything(InputState& input) {
+    keySources.fill(0);
+    fingers.clear();
+    input.ReleaseAll();
+  }
+};
+
+Platform::Platform() : m_impl(std::make_unique<Impl>()) {}
+
+Platform::~Platform() { Close(); }
+
+Platform* Platform::Current() { return CurrentPlatform(); }
+uint64_t Platform::GraphicsGeneration() { return Generation(); }
+
+bool Platform::Open(const PlatformOptions& options, std::string& error) {
+  Close();
+  if (options.width <= 0 || options.height <= 0) {
+    error = "window size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
+            " is not valid; give a width and height of at least 1 pixel";
+    return false;
+  }
+  m_options = options;
+  m_impl->surfaceSize = {float(options.width), float(options.height)};
+  if (options.mode == PlatformMode::Headless) {
+    m_open = true;
+    CurrentPlatform() = this;
+    return true;
+  }
+
+  if (options.mode == PlatformMode::Offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  // The first finger drives the primary pointer (SDL synthesises mouse events from it); the mouse
+  // must not in turn pretend to be a finger.
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+  const Uint32 subsystems = SDL_INIT_VIDEO | (options.mode == PlatformMode::Window ? SDL_INIT_GAMECONTROLLER : 0);
+  if (SDL_InitSubSystem(subsystems) != 0) {
+    error = std::string("cannot start the video system: ") + SDL_GetError() +
+            (options.mode == PlatformMode::Window
+                 ? " (no display? run with a display, under xvfb-run, or headless)"
+                 : " (the offscreen driver needs EGL: install libegl-mesa0)");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "");
+    return false;
+  }
+  m_impl->sdlVideo = true;
+
+#if defined(__ANDROID__) || defined(__IPHONEOS__)
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+#else
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+#endif
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.mode == PlatformMode::Offscreen) {
+    flags |= SDL_WINDOW_HIDDEN;
+  } else {
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  }
+  m_impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    options.width, options.height, flags);
+  if (!m_impl->window) {
+    error = std::string("cannot create the window: ") + SDL_GetError();
+    Close();
+    return false;
+  }
+  m_impl->context = SDL_GL_CreateContext(m_impl->window);
+  if (!m_impl->context) {
+    error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError() +
+            " (the graphics driver is too old; Mesa's llvmpipe works: install libgl1-mesa-dri)";
+    Close();
+    return false;
+  }
+  SDL_GL_MakeCurrent(m_impl->window, m_impl->context);
+  m_gles = !epoxy_is_desktop_gl();
+  ++Generation();
+  m_fullscreen = options.fullscreen && options.mode == PlatformMode::Window;
+  // Some drivers refuse a swap interval (llvmpipe under X); Present then paces by the clock.
+  if (SDL_GL_SetSwapInterval(options.paceToDisplay ? 1 : 0) != 0 && options.paceToDisplay)
+    Log::Write(LogLevel::Info, "[platform] the driver does not sync to the display; pacing frames by the clock");
+  SDL_DisplayMode mode;
+  if (SDL_GetWindowDisplayMode(m_impl->window, &mode) == 0 && mode.refresh_rate > 0) m_refreshHz = mode.refresh_rate;
+  m_impl->nextPresent = std::chrono::steady_clock::now();
+  m_open = true;
+  CurrentPlatform() = this;
+  return true;
+}
+
+void Platform::Close() {
+  for (auto& [id, pad] : m_impl->pads) SDL_GameControllerClose(pad);
+  m_impl->pads.clear();
+  if (m_impl->context) SDL_GL_DeleteContext(m_impl->context);
+  m_impl->context = nullptr;
+  if (m_impl->window) SDL_DestroyWindow(m_impl->window);
+  m_impl->window = nullptr;
+  if (m_impl->sdlVideo) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "");
+  }
+  m_impl->sdlVideo = false;
+  m_impl->keySources.fill(0);
+  m_impl->fingers.clear();
+  m_open = false;
+  m_fullscreen = false;
+  if (CurrentPlatform() == this) CurrentPlatform() = nullptr;
+}
+
+bool Platform::HasGraphics() const { return m_open && m_impl->context != nullptr; }
+
+std::string Platform::GraphicsDescription() const {
+  if (!HasGraphics()) return "none";
+  const auto text = [](GLenum e) {
+    const GLubyte* s = glGetString(e);
+    return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+  };
+  return text(GL_VERSION) + " / " + text(GL_RENDERER);
+}
+
+Vector2 Platform::DrawableSize() const {
+  if (!m_impl->window) return m_impl->surfaceSize;
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(m_impl->window, &w, &h);
+  return {float(w), float(h)};
+}
+
+float Platform::PixelScale() const {
+  if (!m_impl->window) return 1.f;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(m_impl->window, &w, &h);
+  return w > 0 ? DrawableSize().x / float(w) : 1.f;
+}
+
+void Platform::SetFullscreen(bool on) {
+  if (!m_impl->window || m_options.mode != PlatformMode::Window) return;
+  if (SDL_SetWindowFullscreen(m_impl->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) m_fullscreen = on;
+  else Log::Warning("platform", std::string("cannot switch fullscreen: ") + SDL_GetError());
+}
+
+void Platform::PumpEvents(InputState& input) {
+  input.SetScreenSize(DrawableSize());
+  if (!m_impl->sdlVideo) return;
+  using T = InputEvent::Type;
+  const float scale = PixelScale();
+  const Vector2 drawable = DrawableSize();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        input.Queue({T::Quit, Key::None, 0, {}});
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) m_impl->ReleaseEverything(input);
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        const bool down = e.type == SDL_KEYDOWN;
+        if (down && e.key.repeat) break;
+        const SDL_Scancode sc = e.key.keysym.scancode;
+        if (down && m_options.fullscreenHotkeys &&
+            (sc == SDL_SCANCODE_F11 || (sc == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
+          ToggleFullscreen();
+          break;
+        }
+        m_impl->SetSource(input, KeyFromScancode(sc), kKeyboard, down);
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT)
+          input.Queue({e.type == SDL_MOUSEBUTTONDOWN ? T::PointerDown : T::PointerUp, Key::None, 0,
+                       {float(e.button.x) * scale, float(e.button.y) * scale}});
+        break;
+      case SDL_MOUSEMOTION:
+        input.Queue({T::PointerMove, Key::None, 0, {float(e.motion.x) * scale, float(e.motion.y) * scale}});
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        const Vector2 p{e.tfinger.x * drawable.x, e.tfinger.y * drawable.y};
+        auto it = m_impl->fingers.find(e.tfinger.fingerId);
+        if (e.type == SDL_FINGERDOWN) {
+          if (it == m_impl->fingers.end()) it = m_impl->fingers.emplace(e.tfinger.fingerId, m_impl->nextFinger++).first;
+          input.Queue({T::TouchDown, Key::None, it->second, p});
+        } else if (it != m_impl->fingers.end()) {
+          input.Queue({e.type == SDL_FINGERUP ? T::TouchUp : T::TouchMove, Key::None, it->second, p});
+          if (e.type == SDL_FINGERUP) m_impl->fingers.erase(it);
+        }
+        break;
+      }
+      case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
+          m_impl->pads[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        if (auto it = m_impl->pads.find(e.cdevice.which); it != m_impl->pads.end()) {
+          SDL_GameControllerClose(it->second);
+          m_impl->pads.erase(it);
+          for (Key k : {Key::Up, Key::Down, Key::Left, Key::Right, Key::Escape, Key::Return})
+            for (KeySource s : {kDpad, kStick, kTrigger, kPadButton}) m_impl->SetSource(input, k, s, false);
+        }
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP: {
+        const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+        switch (e.cbutton.button) {
+          case SDL_CONTROLLER_BUTTON_DPAD_UP: m_impl->SetSource(input, Key::Up, kDpad, down); break;
+          case SDL_CONTROLLER_BUTTON_DPAD_DOWN: m_impl->SetSource(input, Key::Down, kDpad, down); break;
+          case SDL_CONTROLLER_BUTTON_DPAD_LEFT: m_impl->SetSource(input, Key::Left, kDpad, down); break;
+          case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: m_impl->SetSource(input, Key::Right, kDpad, down); break;
+          case SDL_CONTROLLER_BUTTON_START:
+          case SDL_CONTROLLER_BUTTON_BACK: m_impl->SetSource(input, Key::Escape, kPadButton, down); break;
+          case SDL_CONTROLLER_BUTTON_A: m_impl->SetSource(input, Key::Return, kPadButton, down); break;
+          default: break;
+        }
+        break;
+      }
+      case SDL_CONTROLLERAXISMOTION: {
+        const int16_t v = e.caxis.value;
+        switch (e.caxis.axis) {
+          case SDL_CONTROLLER_AXIS_LEFTX:
+            m_impl->SetSource(input, Key::Left, kStick, v < -kStickThreshold);
+            m_impl->SetSource(input, Key::Right, kStick, v > kStickThreshold);
+            break;
+          case SDL_CONTROLLER_AXIS_LEFTY:  // SDL's y axis points down
+            m_impl->SetSource(input, Key::Up, kStick, v < -kStickThreshold);
+            m_impl->SetSource(input, Key::Down, kStick, v > kStickThreshold);
+            break;
+          case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: m_impl->SetSource(input, Key::Up, kTrigger, v > kTriggerThreshold); break;
+          case SDL_CONTROLLER_AXIS_TRIGGERLEFT: m_impl->SetSource(input, Key::Down, kTrigger, v > kTriggerThreshold); break;
+          default: break;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+void Platform::Present() {
+  if (!m_impl->window) return;
+  SDL_GL_SwapWindow(m_impl->window);
+  if (m_options.mode != PlatformMode::Window || !m_options.paceToDisplay) return;
+  // Wait out the rest of the display period when the swap did not (drivers that refuse a swap
+  // interval return at once). With a real vsync the swap already took a period and this is a no-op.
+  using clock = std::chrono::steady_clock;
+  const auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / m_refreshHz));
+  const auto now = clock::now();
+  m_impl->nextPresent += period;
+  if (m_impl->nextPresent < now - period || m_impl->nextPresent > now + 2 * period) m_impl->nextPresent = now;
+  if (m_impl->nextPresent > now) std::this_thread::sleep_until(m_impl->nextPresent);
+}
+
+bool Platform::ReadPixels(PixelImage& out) const {
+  if (!HasGraphics()) return false;
+  const Vector2 size = DrawableSize();
+  const int w = int(size.x), h = int(size.y);
+  if (w <= 0 || h <= 0) return false;
+  out.width = w;
+  out.height = h;
+  out.rgba.assign(size_t(w) * h * 4, 0);
+  std::vector<uint8_t> bottomUp(out.rgba.size());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+  // GL's rows run bottom to top; pictures run top to bottom.
+  const size_t row = size_t(w) * 4;
+  for (int y = 0; y < h; ++y)
+    std::copy_n(&bottomUp[size_t(h - 1 - y) * row], row, &out.rgba[size_t(y) * row]);
+  for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;  // the frame is opaque
+  return true;
+}
+
+}  // namespace engine

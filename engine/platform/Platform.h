@@ -1,0 +1,94 @@
+#pragma once
+// The window, the OpenGL context and the event pump. Three modes:
+//  - Window: a resizable, high-DPI aware SDL2 window with an OpenGL 3.3 core context (OpenGL ES
+//    3.0 on phones), paced to the display;
+//  - Offscreen: the same GL context with no display at all (SDL's offscreen video driver on EGL),
+//    for screenshots in CI and headless runs;
+//  - Headless: no window and no GL; drawing is skipped, everything else runs.
+// One Platform is open at a time; Platform::Current() is it. Main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/Vector.h"
+#include "engine/platform/PixelImage.h"
+
+namespace engine {
+
+class InputState;
+
+enum class PlatformMode { Window, Offscreen, Headless };
+
+struct PlatformOptions {
+  PlatformMode mode = PlatformMode::Window;
+  std::string title = "Ridgerun";
+  int width = 1280;           ///< window (or offscreen surface) width, screen points
+  int height = 720;           ///< window (or offscreen surface) height, screen points
+  bool fullscreen = false;    ///< start in desktop fullscreen (Window mode)
+  bool resizable = true;
+  bool paceToDisplay = true;  ///< wait for the display's refresh in Present (Window mode)
+  /// Alt+Return and F11 toggle fullscreen inside PumpEvents.
+  bool fullscreenHotkeys = true;
+};
+
+class Platform {
+public:
+  Platform();
+  ~Platform();
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+
+  /// The open platform, or nullptr (no Open yet, closed, or destroyed).
+  static Platform* Current();
+
+  /// Opens the window and GL context (or nothing, headless). On failure returns false, sets
+  /// `error` to one line naming what failed and what to try, and leaves the platform closed.
+  [[nodiscard]] bool Open(const PlatformOptions& options, std::string& error);
+  /// Closes the window and context; harmless when closed.
+  void Close();
+  bool IsOpen() const { return m_open; }
+  PlatformMode Mode() const { return m_options.mode; }
+  /// A GL context is current (Window and Offscreen modes).
+  bool HasGraphics() const;
+  /// "4.5 (Core Profile) Mesa 22.3.6 / llvmpipe ..." or "none".
+  std::string GraphicsDescription() const;
+  /// Changes every time a GL context is created; GPU objects made under an older value are gone.
+  static uint64_t GraphicsGeneration();
+  /// True when the context is OpenGL ES (shaders then use the ES header).
+  bool IsGles() const { return m_gles; }
+
+  /// Queues this frame's keyboard, mouse, touch, gamepad and quit events into `input` and sets
+  /// its screen size to the drawable size. Call once per frame, before Scene::RunFrame.
+  void PumpEvents(InputState& input);
+  /// Shows the frame: swaps buffers, then waits for the display's next refresh when pacing is on
+  /// and the driver does not block on its own. Does nothing headless.
+  void Present();
+
+  /// Size of the drawable in pixels (larger than the window on high-DPI screens); the surface
+  /// size headless.
+  Vector2 DrawableSize() const;
+  /// Drawable pixels per window point (1 on ordinary screens, 2 on most high-DPI ones).
+  float PixelScale() const;
+  /// The display's refresh rate in hertz (60 when unknown).
+  int RefreshRate() const { return m_refreshHz; }
+
+  void SetFullscreen(bool on);
+  void ToggleFullscreen() { SetFullscreen(!m_fullscreen); }
+  bool IsFullscreen() const { return m_fullscreen; }
+
+  /// Reads the back buffer of the frame just drawn (call before Present), top row first. Returns
+  /// false when there is no GL context.
+  bool ReadPixels(PixelImage& out) const;
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
+  PlatformOptions m_options;
+  bool m_open = false;
+  bool m_gles = false;
+  bool m_fullscreen = false;
+  int m_refreshHz = 60;
+};
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+#include "engine/render/GpuResource.h"
+
+#include <utility>
+
+namespace engine {
+namespace {
+uint64_t& NextId() {
+  static uint64_t next = 1;
+  return next;
+}
+std::vector<uint64_t>& Released() {
+  static std::vector<uint64_t> ids;
+  return ids;
+}
+}  // namespace
+
+GpuResource::GpuResource() : m_id(NextId()++) {}
+GpuResource::GpuResource(const GpuResource&) : m_id(NextId()++) {}
+GpuResource& GpuResource::operator=(const GpuResource&) {
+  MarkChanged();
+  return *this;
+}
+GpuResource::~GpuResource() { Released().push_back(m_id); }
+
+std::vector<uint64_t> GpuResource::TakeReleased() { return std::exchange(Released(), {}); }
+
+}  // namespace engine

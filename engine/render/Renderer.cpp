@@ -1,0 +1,319 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/Mathf.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Animation.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+
+namespace engine {
+namespace {
+
+template <class T>
+void AddUnique(std::vector<T*>& list, T* item) {
+  if (item && std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+}
+template <class T>
+void RemoveItem(std::vector<T*>& list, T* item) {
+  std::erase(list, item);
+}
+
+// The object-to-world matrix, composed up the parent chain (exact for any scale and rotation).
+Matrix4 WorldMatrix(const Transform& t) {
+  const Matrix4 local = Matrix4::TRS(t.LocalPosition(), t.LocalRotation(), t.LocalScale());
+  return t.Parent() ? WorldMatrix(*t.Parent()) * local : local;
+}
+
+void NormalMatrix(const Matrix4& model, float out[9]) {
+  const Matrix4 inv = model.Inverse();
+  // (M^-1)^T, upper 3 x 3, column-major.
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 3; ++r) out[c * 3 + r] = inv.At(c, r);
+}
+
+// A box transformed by a matrix, as the box around the result.
+Bounds TransformBounds(const Bounds& b, const Matrix4& m) {
+  const Vector3 c = m.MultiplyPoint3x4(b.Center());
+  const Vector3 e = b.Size() * 0.5f;
+  Vector3 ext;
+  for (int r = 0; r < 3; ++r)
+    ext[r] = std::fabs(m.At(r, 0)) * e.x + std::fabs(m.At(r, 1)) * e.y + std::fabs(m.At(r, 2)) * e.z;
+  return {c - ext, c + ext};
+}
+
+struct Frustum {
+  float planes[6][4];
+  explicit Frustum(const Matrix4& vp) {
+    for (int i = 0; i < 6; ++i) {
+      const int row = i / 2;
+      const float sign = (i % 2) ? -1.f : 1.f;
+      for (int k = 0; k < 4; ++k) planes[i][k] = vp.At(3, k) + sign * vp.At(row, k);
+    }
+  }
+  bool Visible(const Bounds& b) const {
+    for (const auto& p : planes) {
+      const Vector3 v{p[0] >= 0 ? b.max.x : b.min.x, p[1] >= 0 ? b.max.y : b.min.y, p[2] >= 0 ? b.max.z : b.min.z};
+      if (p[0] * v.x + p[1] * v.y + p[2] * v.z + p[3] < 0.f) return false;
+    }
+    return true;
+  }
+};
+
+bool Live(const Component* c) { return c && c->IsActiveAndEnabled(); }
+
+}  // namespace
+
+Renderer::Renderer(Scene& scene) : m_scene(scene) {}
+Renderer::~Renderer() = default;
+
+void Renderer::Register(Camera* c) { AddUnique(m_cameras, c); }
+void Renderer::Register(Light* l) { AddUnique(m_lights, l); }
+void Renderer::Register(MeshRenderer* m) { AddUnique(m_meshes, m); }
+void Renderer::Register(ParticleSystem* p) { AddUnique(m_particles, p); }
+void Renderer::Register(Animation* a) { AddUnique(m_animations, a); }
+void Renderer::Unregister(Camera* c) { RemoveItem(m_cameras, c); }
+void Renderer::Unregister(Light* l) { RemoveItem(m_lights, l); }
+void Renderer::Unregister(MeshRenderer* m) { RemoveItem(m_meshes, m); }
+void Renderer::Unregister(ParticleSystem* p) { RemoveItem(m_particles, p); }
+void Renderer::Unregister(Animation* a) { RemoveItem(m_animations, a); }
+
+std::vector<Camera*> Renderer::ActiveCameras() const {
+  std::vector<Camera*> out;
+  for (Camera* c : m_cameras)
+    if (Live(c)) out.push_back(c);
+  std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  return out;
+}
+
+Camera* Renderer::MainCamera() const {
+  Camera* first = nullptr;
+  for (Camera* c : m_cameras) {
+    if (!Live(c)) continue;
+    if (c->GetGameObject().CompareTag("MainCamera")) return c;
+    if (!first) first = c;
+  }
+  return first;
+}
+
+Light* Renderer::Sun() const {
+  if (Light* s = m_settings.sun.Get(); Live(s)) return s;
+  Light* best = nullptr;
+  for (Light* l : m_lights)
+    if (Live(l) && l->type == LightType::Directional && (!best || l->intensity > best->intensity)) best = l;
+  return best;
+}
+
+int Renderer::AddOverlay(int order, OverlayFn fn) {
+  const int id = m_nextOverlay++;
+  m_overlays.push_back({id, order, std::move(fn)});
+  std::stable_sort(m_overlays.begin(), m_overlays.end(), [](const Overlay& a, const Overlay& b) { return a.order < b.order; });
+  return id;
+}
+
+void Renderer::RemoveOverlay(int id) {
+  std::erase_if(m_overlays, [id](const Overlay& o) { return o.id == id; });
+}
+
+Vector2 Renderer::ScreenSize() const {
+  if (Platform* p = Platform::Current(); p && p->IsOpen()) return p->DrawableSize();
+  return m_scene.Input().ScreenSize();
+}
+
+void Renderer::Animate(float dt) {
+  // Copies: a finished particle system may deactivate or destroy its object while we iterate.
+  const std::vector<Animation*> animations = m_animations;
+  for (Animation* a : animations)
+    if (Live(a)) a->Advance(dt);
+  const std::vector<ParticleSystem*> particles = m_particles;
+  for (ParticleSystem* p : particles)
+    if (Live(p)) p->Simulate(dt);
+}
+
+void Renderer::Render() {
+  using clock = std::chrono::steady_clock;
+  const auto t0 = clock::now();
+  m_stats = {};
+  Platform* platform = Platform::Current();
+  if (!platform || !platform->HasGraphics()) return;  // headless: state only
+  if (m_gl && m_gl->Generation() != Platform::GraphicsGeneration()) {
+    m_gl->Abandon();
+    m_gl.reset();
+  }
+  if (!m_gl) {
+    m_gl = std::make_unique<GlRenderer>(platform->IsGles());
+    if (!m_gl->Ok()) Log::Error("render", "the renderer's shaders failed to build; nothing will be drawn");
+  }
+  if (!m_gl->Ok()) return;
+
+  FrameData f;
+  f.screen = platform->DrawableSize();
+  if (f.screen.x < 1.f || f.screen.y < 1.f) return;
+
+  // Lighting.
+  const float ambient = std::max(m_settings.ambientIntensity, 0.f);
+  f.ambientSky = m_settings.ambientSkyColor * ambient;
+  f.ambientGround = m_settings.ambientGroundColor * ambient;
+  f.sky = m_settings.skybox.get();
+  f.fog = m_settings.fog;
+  f.fogColor = m_settings.fogColor;
+  f.fogStart = m_settings.fogStart;
+  f.fogEnd = m_settings.fogEnd;
+  f.fogDensity = m_settings.fogDensity;
+  Light* sun = Sun();
+  if (sun) {
+    f.hasSun = true;
+    f.sunDirection = -(sun->GetTransform().Forward().Normalized());
+    f.sunColor = sun->color * std::max(sun->intensity, 0.f);
+  }
+  for (Light* l : m_lights)
+    if (Live(l) && l->type == LightType::Point && f.points.size() < 4)
+      f.points.push_back({l->GetTransform().Position(), l->range, l->color * std::max(l->intensity, 0.f)});
+
+  // Per-renderer world matrices, once per frame.
+  struct Visible {
+    MeshRenderer* r;
+    Matrix4 model;
+    Bounds bounds;
+  };
+  std::vector<Visible> visible;
+  visible.reserve(m_meshes.size());
+  for (MeshRenderer* r : m_meshes) {
+    if (Live(r)) r->EnsureBuilt();
+    if (!Live(r) || !r->mesh || r->mesh->Indices().empty() || r->materials.empty()) continue;
+    const Matrix4 model = WorldMatrix(r->GetTransform());
+    visible.push_back({r, model, TransformBounds(r->mesh->LocalBounds(), model)});
+  }
+  auto itemsOf = [&](const Visible& v, auto&& add) {
+    const auto& subs = v.r->mesh->Submeshes();
+    for (size_t slot = 0; slot < v.r->materials.size(); ++slot) {
+      const Material* m = v.r->materials[slot].get();
+      if (!m || subs.empty()) continue;
+      DrawItem d;
+      d.mesh = v.r->mesh.get();
+      d.material = m;
+      d.submesh = uint32_t(std::min(slot, subs.size() - 1));
+      d.model = v.model;
+      d.receiveShadows = v.r->receiveShadows;
+      add(d);
+    }
+  };
+
+  const std::vector<Camera*> cameras = ActiveCameras();
+  for (Camera* cam : cameras) {
+    CameraPass pass;
+    float rect[4];
+    cam->PixelRect(f.screen, rect);
+    if (rect[2] < 1.f || rect[3] < 1.f) continue;
+    pass.viewport[0] = int(rect[0]);
+    pass.viewport[1] = int(f.screen.y - rect[1] - rect[3]);
+    pass.viewport[2] = int(rect[2]);
+    pass.viewport[3] = int(rect[3]);
+    pass.clear = cam->clear == CameraClear::Sky && !f.sky ? CameraClear::SolidColor : cam->clear;
+    pass.background = cam->backgroundColor;
+    const Transform& ct = cam->GetTransform();
+    pass.position = ct.Position();
+    pass.right = ct.Right();
+    pass.up = ct.Up();
+    const Vector3 forward = ct.Forward();
+    pass.viewProj = cam->ProjectionMatrix(rect[2] / rect[3]) * cam->ViewMatrix();
+    pass.invViewProj = pass.viewProj.Inverse();
+    const Frustum frustum(pass.viewProj);
+    for (const Visible& v : visible) {
+      if (!frustum.Visible(v.bounds)) continue;
+      const float dist = Vector3::Dot(v.bounds.Center() - pass.position, forward);
+      itemsOf(v, [&](DrawItem d) {
+        d.distance = dist;
+        NormalMatrix(d.model, d.normalMatrix);
+        (d.material->blend == BlendMode::Opaque ? pass.opaque : pass.transparent).push_back(d);
+      });
+    }
+    std::sort(pass.opaque.begin(), pass.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+      return a.material != b.material ? a.material < b.material : a.mesh < b.mesh;
+    });
+    std::sort(pass.transparent.begin(), pass.transparent.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+    for (ParticleSystem* p : m_particles) {
+      if (!Live(p) || p->ParticleCount() == 0) continue;
+      ParticleBatch batch;
+      batch.texture = p->texture;
+      batch.additive = p->blend == ParticleBlend::Additive;
+      batch.instances.reserve(size_t(p->ParticleCount()));
+      for (const ParticleSystem::Particle& q : p->Particles()) {
+        const Vector3 w = p->WorldPosition(q);
+        batch.instances.push_back({w.x, w.y, w.z, p->SizeOf(q), PackColor(p->ColorOf(q)), q.spin});
+      }
+      pass.particles.push_back(std::move(batch));
+    }
+    f.passes.push_back(std::move(pass));
+  }
+
+  // Shadows of the sun, fitted around the main camera's nearer view.
+  Camera* main = MainCamera();
+  if (sun && sun->shadows != LightShadows::None && main && m_settings.shadowDistance > 0.f) {
+    f.shadows = true;
+    f.softShadows = sun->shadows == LightShadows::Soft;
+    f.shadowStrength = Mathf::Clamp01(sun->shadowStrength);
+    f.shadowResolution = std::clamp(m_settings.shadowResolution, 256, 4096);
+    float rect[4];
+    main->PixelRect(f.screen, rect);
+    const float aspect = rect[3] > 0 ? rect[2] / rect[3] : 1.f;
+    const Transform& ct = main->GetTransform();
+    const float nearD = main->NearClip(), farD = std::min(main->FarClip(), m_settings.shadowDistance);
+    Vector3 center;
+    float radius;
+    if (main->Orthographic()) {
+      const float h = main->orthographicSize, w = h * aspect;
+      center = ct.Position() + ct.Forward() * ((nearD + farD) * 0.5f);
+      radius = std::sqrt(h * h + w * w + (farD - nearD) * (farD - nearD) * 0.25f);
+    } else {
+      const float tanY = std::tan(Mathf::Clamp(main->fieldOfView, 1.f, 179.f) * Mathf::kDeg2Rad * 0.5f);
+      const float hFar = farD * tanY, wFar = hFar * aspect;
+      const float mid = (nearD + farD) * 0.5f;
+      center = ct.Position() + ct.Forward() * mid;
+      radius = std::sqrt(hFar * hFar + wFar * wFar + (farD - mid) * (farD - mid));
+    }
+    radius = std::max(radius, 1.f);
+    const Vector3 lightDir = sun->GetTransform().Forward().Normalized();
+    const Quaternion lightRot = Quaternion::LookRotation(lightDir, std::fabs(lightDir.y) > 0.99f ? Vector3::Forward() : Vector3::Up());
+    // Move the centre in whole shadow texels so the shadows do not shimmer as the camera moves.
+    const float texel = 2.f * radius / float(f.shadowResolution);
+    Vector3 local = Quaternion::Inverse(lightRot) * center;
+    local.x = std::floor(local.x / texel) * texel;
+    local.y = std::floor(local.y / texel) * texel;
+    center = lightRot * local;
+    const float back = radius + 100.f;  // casters up to 100 m beyond the view still shade it
+    const Matrix4 view = Matrix4::View(center - lightDir * back, lightRot);
+    f.lightViewProj = Matrix4::Orthographic(-radius, radius, -radius, radius, 0.1f, back + radius) * view;
+    const Frustum lightFrustum(f.lightViewProj);
+    for (const Visible& v : visible) {
+      if (!v.r->castShadows || !lightFrustum.Visible(v.bounds)) continue;
+      itemsOf(v, [&](DrawItem d) {
+        if (d.material->blend == BlendMode::Opaque && d.material->shader != ShaderKind::Sky) f.shadowCasters.push_back(d);
+      });
+    }
+  }
+
+  m_batch.Clear();
+  for (const Overlay& o : std::vector<Overlay>(m_overlays)) o.fn(m_batch, f.screen);
+  f.overlay = &m_batch;
+  m_stats.overlayQuads = int(m_batch.QuadCount());
+
+  const auto t1 = clock::now();
+  m_gl->Draw(f, m_stats);
+  const auto t2 = clock::now();
+  m_stats.drew = true;
+  m_stats.prepareMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
+  m_stats.submitMs = std::chrono::duration<double, std::milli>(t2 - t1).count();
+}
+
+}  // namespace engine

@@ -1,0 +1,141 @@
+#pragma once
+// The scene's renderer: a scene system that advances animation players and particle systems in
+// the animation phase and draws every camera's view, then the screen overlays (the user
+// interface), in the render phase. Components register themselves when they wake.
+//
+// With no graphics context (headless runs) nothing is drawn, but animations and particles still
+// advance and every component keeps its state, so game logic and tests see the same values.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Color.h"
+#include "engine/core/Vector.h"
+#include "engine/render/Material.h"
+#include "engine/render/SpriteBatch.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+class Animation;
+class Camera;
+class Light;
+class MeshRenderer;
+class ParticleSystem;
+class GlRenderer;
+
+enum class FogMode { None, Linear, Exponential, ExponentialSquared };
+
+}  // namespace engine
+
+RIDGERUN_ENUM_NAMES(engine::FogMode, {"None", engine::FogMode::None}, {"Linear", engine::FogMode::Linear},
+                    {"Exponential", engine::FogMode::Exponential},
+                    {"ExponentialSquared", engine::FogMode::ExponentialSquared})
+
+namespace engine {
+
+/// Scene-wide look: ambient light, sky, fog and shadows. Lives as long as the scene; changes
+/// stay in force until changed again.
+struct RenderSettings {
+  Color ambientSkyColor{0.62f, 0.68f, 0.78f, 1.f};     ///< ambient light from above
+  Color ambientGroundColor{0.38f, 0.35f, 0.32f, 1.f};  ///< ambient light from below
+  float ambientIntensity = 1.f;                        ///< multiplier of both, >= 0
+  /// The sky drawn behind everything (a procedural sky with "_Exposure" and
+  /// "_AtmosphereThickness"); cameras clear to their background colour when it is empty.
+  std::shared_ptr<Material> skybox = Material::ProceduralSky();
+  /// The sun: lights the sky's sun spot and casts shadows. Empty: the brightest directional light.
+  Ref<Light> sun;
+  FogMode fog = FogMode::None;
+  Color fogColor{0.75f, 0.8f, 0.88f, 1.f};
+  float fogStart = 60.f;      ///< metres (linear)
+  float fogEnd = 400.f;       ///< metres (linear)
+  float fogDensity = 0.01f;   ///< per metre (exponential)
+  float shadowDistance = 60.f;  ///< metres from the camera that receive shadows
+  int shadowResolution = 1024;  ///< shadow map size in texels (256 to 4096)
+};
+
+/// What the last Render() did.
+struct RenderStats {
+  bool drew = false;         ///< false when there was no graphics context
+  int drawCalls = 0;
+  long long triangles = 0;
+  int particles = 0;
+  int overlayQuads = 0;
+  double prepareMs = 0.0;    ///< CPU time building the frame (culling, sorting, batching)
+  double submitMs = 0.0;     ///< time spent in GL calls
+};
+
+class Renderer : public SceneSystem {
+public:
+  explicit Renderer(Scene& scene);
+  ~Renderer() override;
+
+  /// The renderer of a scene, or nullptr when it has none yet.
+  static Renderer* Of(Scene* scene) { return scene ? scene->GetSystem<Renderer>() : nullptr; }
+  /// Called by components when they wake and when they are destroyed.
+  template <class T>
+  static void Attach(T& component) {
+    if (Scene* s = component.GetScene()) s->template GetOrAddSystem<Renderer>().Register(&component);
+  }
+  template <class T>
+  static void Detach(T& component) {
+    if (Renderer* r = Of(component.GetScene())) r->Unregister(&component);
+  }
+
+  RenderSettings& Settings() { return m_settings; }
+  const RenderSettings& Settings() const { return m_settings; }
+
+  void Register(Camera* c);
+  void Register(Light* l);
+  void Register(MeshRenderer* m);
+  void Register(ParticleSystem* p);
+  void Register(Animation* a);
+  void Unregister(Camera* c);
+  void Unregister(Light* l);
+  void Unregister(MeshRenderer* m);
+  void Unregister(ParticleSystem* p);
+  void Unregister(Animation* a);
+
+  /// The active camera tagged "MainCamera", else the first active camera; nullptr without one.
+  Camera* MainCamera() const;
+  /// The settings' sun if active, else the brightest active directional light; nullptr without one.
+  Light* Sun() const;
+  /// Active cameras in drawing order.
+  std::vector<Camera*> ActiveCameras() const;
+
+  /// A screen overlay: called during Render() with the batch to fill and the screen size in
+  /// pixels; overlays draw after every camera, lowest `order` first. Returns an id for RemoveOverlay.
+  using OverlayFn = std::function<void(SpriteBatch&, Vector2 screenSize)>;
+  int AddOverlay(int order, OverlayFn fn);
+  void RemoveOverlay(int id);
+
+  /// Screen size in pixels: the platform's drawable, else the scene input's screen size.
+  Vector2 ScreenSize() const;
+  const RenderStats& Stats() const { return m_stats; }
+
+  void Animate(float deltaTime) override;
+  void Render() override;
+
+private:
+  Scene& m_scene;
+  RenderSettings m_settings;
+  std::vector<Camera*> m_cameras;
+  std::vector<Light*> m_lights;
+  std::vector<MeshRenderer*> m_meshes;
+  std::vector<ParticleSystem*> m_particles;
+  std::vector<Animation*> m_animations;
+  struct Overlay {
+    int id;
+    int order;
+    OverlayFn fn;
+  };
+  std::vector<Overlay> m_overlays;
+  int m_nextOverlay = 1;
+  SpriteBatch m_batch;
+  RenderStats m_stats;
+  std::unique_ptr<GlRenderer> m_gl;
+};
+
+}  // namespace engine

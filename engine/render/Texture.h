@@ -1,0 +1,53 @@
+#pragma once
+// RGBA8 textures kept on the CPU and mirrored to the GPU when drawn. Row 0 is the top of the
+// picture; texture coordinate v = 0 is the bottom, as in most content tools.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Color.h"
+#include "engine/render/GpuResource.h"
+
+namespace engine {
+
+class Texture : public GpuResource {
+public:
+  static constexpr std::string_view kAssetKind = "Texture";
+  enum class Filter { Nearest, Linear };
+  enum class Wrap { Repeat, Clamp };
+
+  Texture() = default;
+  Texture(int width, int height, Color fill = Color::White());
+
+  std::string name;
+  Filter filter = Filter::Linear;
+  Wrap wrap = Wrap::Repeat;
+  bool mipmaps = true;
+
+  int Width() const { return m_width; }
+  int Height() const { return m_height; }
+  const std::vector<uint8_t>& Pixels() const { return m_pixels; }
+  /// Replaces the pixels (width * height * 4 bytes, top row first).
+  void SetPixels(int width, int height, std::vector<uint8_t> rgba);
+  void SetPixel(int x, int y, Color c);
+  Color GetPixel(int x, int y) const;
+  /// Call after SetPixel edits so the GPU copy is refreshed.
+  void Apply() { MarkChanged(); }
+
+  /// Reads a PNG or JPEG file; nullptr with `error` naming the file on failure.
+  static std::shared_ptr<Texture> Load(const std::string& path, std::string& error);
+  static std::shared_ptr<Texture> Solid(Color c);
+  /// A checkerboard of `cells` x `cells` squares (belts, test floors).
+  static std::shared_ptr<Texture> Checker(int size, int cells, Color a, Color b);
+  /// A soft round spot, white with alpha falling to 0 at the edge (particles).
+  static std::shared_ptr<Texture> SoftDot(int size = 64);
+
+private:
+  int m_width = 0;
+  int m_height = 0;
+  std::vector<uint8_t> m_pixels;
+};
+
+}  // namespace engine

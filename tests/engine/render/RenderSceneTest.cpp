@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "RenderFixture.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+namespace {
+
+using RenderScene = testing::OffscreenTest;
+
+MeshRenderer& AddShape(Scene& scene, const char* name, MeshShape shape, Vector3 size, Color color, Vector3 position) {
+  GameObject& o = scene.CreateObject(name);
+  o.GetTransform().SetPosition(position);
+  auto& r = o.AddComponent<MeshRenderer>();
+  r.shape = shape;
+  r.size = size;
+  r.color = color;
+  return r;
+}
+
+// A camera 10 m in front of a 2 m red cube standing on a green floor, under a sun and a sky.
+void BuildKnownScene(Scene& scene) {
+  GameObject& cam = scene.CreateObject("Main Camera");
+  cam.SetTag("MainCamera");
+  cam.GetTransform().SetPosition({0.f, 2.f, -10.f});
+  cam.GetTransform().SetEulerAngles({5.f, 0.f, 0.f});
+  cam.AddComponent<Camera>();
+  GameObject& sun = scene.CreateObject("Sun");
+  sun.GetTransform().SetEulerAngles({50.f, -30.f, 0.f});
+  sun.AddComponent<Light>();
+  AddShape(scene, "Floor", MeshShape::Plane, {200.f, 1.f, 200.f}, {0.2f, 0.6f, 0.2f, 1.f}, {});
+  AddShape(scene, "Cube", MeshShape::Box, {2.f, 2.f, 2.f}, Color::Red(), {0.f, 1.f, 0.f});
+}
+
+bool IsSky(Color c) { return c.b > 0.45f && c.b > c.r + 0.05f; }
+bool IsGreen(Color c) { return c.g > 0.3f && c.g > c.r + 0.15f && c.g > c.b + 0.15f; }
+bool IsRed(Color c) { return c.r > 0.6f && c.g < 0.25f && c.b < 0.25f; }
+
+TEST_F(RenderScene, KnownSceneHasSkyAboveGroundAndTheCubeWhereItStands) {
+  Scene scene;
+  BuildKnownScene(scene);
+  const PixelImage image = Frame(scene);
+  Keep(image, "render_known_scene");
+  ASSERT_EQ(image.width, kWidth);
+  ASSERT_EQ(image.height, kHeight);
+
+  EXPECT_TRUE(IsSky(image.Average(0, 0, kWidth, 20))) << "top rows should be sky";
+  EXPECT_TRUE(IsGreen(image.Average(0, kHeight - 20, kWidth, kHeight))) << "bottom rows should be ground";
+  // The cube's centre projects to the middle of the picture, a little below the horizon line.
+  Camera* cam = Camera::Main();
+  ASSERT_NE(cam, nullptr);
+  const Vector3 p = cam->WorldToScreenPoint({0.f, 1.f, -1.f}, {float(kWidth), float(kHeight)});
+  EXPECT_NEAR(p.x, kWidth / 2.f, 1.f);
+  EXPECT_TRUE(IsRed(image.Average(int(p.x) - 4, int(p.y) - 4, int(p.x) + 4, int(p.y) + 4)));
+  // Left and right of the cube, at the same height, is ground, not cube.
+  EXPECT_FALSE(IsRed(image.At(int(p.x) - 80, int(p.y))));
+  EXPECT_FALSE(IsRed(image.At(int(p.x) + 80, int(p.y))));
+  EXPECT_TRUE(scene.GetSystem<Renderer>()->Stats().drew);
+}
+
+TEST_F(RenderScene, RaisingExposureBrightensTheSky) {
+  Scene scene;
+  BuildKnownScene(scene);
+  auto brightness = [&](float exposure) {
+    scene.GetSystem<Renderer>()->Settings().skybox->SetFloat("_Exposure", exposure);
+    const Color c = Frame(scene).Average(0, 0, kWidth, 40);
+    return c.r + c.g + c.b;
+  };
+  const float low = brightness(0.6f), normal = brightness(1.3f), high = brightness(3.f);
+  EXPECT_GT(normal, low + 0.15f);
+  EXPECT_GT(high, normal + 0.15f);
+}
+
+TEST_F(RenderScene, ThickerAtmosphereChangesTheSky) {
+  Scene scene;
+  BuildKnownScene(scene);
+  Material& sky = *scene.GetOrAddSystem<Renderer>().Settings().skybox;
+  sky.SetFloat("_AtmosphereThickness", 0.3f);
+  const Color thin = Frame(scene).Average(0, 0, kWidth, 40);
+  sky.SetFloat("_AtmosphereThickness", 3.f);
+  const Color thick = Frame(scene).Average(0, 0, kWidth, 40);
+  // Thin air is a deeper blue; thick air is paler (more red and green in the mix).
+  EXPECT_GT(thick.r - thin.r, 0.1f);
+  EXPECT_GT(thin.b - thin.r, thick.b - thick.r);
+}
+
+TEST_F(RenderScene, ShadowOfTheCubeDarkensTheFloor) {
+  Scene scene;
+  BuildKnownScene(scene);
+  const PixelImage lit = Frame(scene);
+  // The sun comes from the upper right and behind, so the shadow lies left of the cube's foot.
+  Camera* cam = Camera::Main();
+  const Vector3 shade = cam->WorldToScreenPoint({-1.6f, 0.f, 0.6f}, {float(kWidth), float(kHeight)});
+  const Vector3 open = cam->WorldToScreenPoint({-4.f, 0.f, -3.f}, {float(kWidth), float(kHeight)});
+  const Color inShadow = lit.At(int(shade.x), int(shade.y));
+  const Color inSun = lit.At(int(open.x), int(open.y));
+  EXPECT_LT(inShadow.g, inSun.g * 0.8f);
+}
+
+TEST(RenderHeadless, WithoutGraphicsNothingIsDrawnAndStateIsKept) {
+  Scene scene;
+  BuildKnownScene(scene);
+  scene.RunFrame(1.f / 60.f);
+  Renderer* r = scene.GetSystem<Renderer>();
+  ASSERT_NE(r, nullptr);
+  EXPECT_FALSE(r->Stats().drew);
+  EXPECT_NE(r->MainCamera(), nullptr);
+  EXPECT_NE(r->Sun(), nullptr);
+}
+
+}  // namespace
+}  // namespace engine
