@@ -44,8 +44,14 @@ void SplinePath::Reflect(TypeBuilder<SplinePath>& t) {
 }
 
 std::vector<Vector3> SplinePath::WorldPoints() const {
-  const Transform& own = GetTransform();
   std::vector<Vector3> world;
+  CollectWorldPoints(world);
+  return world;
+}
+
+void SplinePath::CollectWorldPoints(std::vector<Vector3>& world) const {
+  const Transform& own = GetTransform();
+  world.clear();
   auto add = [&world](Vector3 p) {
     if (world.empty() || Vector3::Distance(world.back(), p) > kSamePoint) world.push_back(p);
   };
@@ -54,15 +60,15 @@ std::vector<Vector3> SplinePath::WorldPoints() const {
   } else {
     for (const Transform* child : own.Children()) add(child->Position());
   }
-  return world;
 }
 
 const SplinePath::Table& SplinePath::Current() const {
-  std::vector<Vector3> points = WorldPoints();
-  if (m_table.valid && m_table.interpolation == m_interpolation && m_table.points == points) return m_table;
+  // Collected into a kept buffer: a query every frame allocates nothing once the table exists.
+  CollectWorldPoints(m_scratch);
+  if (m_table.valid && m_table.interpolation == m_interpolation && m_table.points == m_scratch) return m_table;
 
   Table& t = m_table;
-  t.points = std::move(points);
+  std::swap(t.points, m_scratch);
   t.interpolation = m_interpolation;
   t.segmentStart.clear();
   t.sampleLength.clear();
@@ -180,5 +186,10 @@ float SplinePath::ClosestParameter(Vector3 worldPoint, int iterations, float sta
 }
 
 SplinePath* SplinePath::FindAny(const Scene& scene) { return scene.FindObjectOfType<SplinePath>(); }
+
+SplinePath* SplinePath::FindAny() {
+  const Scene* scene = Scene::Current();
+  return scene ? FindAny(*scene) : nullptr;
+}
 
 }  // namespace engine

@@ -64,6 +64,8 @@ public:
   /// The first active path component in `scene` (creation order), or null: the "any path" a
   /// camera falls back on when it was given none.
   static SplinePath* FindAny(const Scene& scene);
+  /// The same in the current scene (Scene::Current); null when there is none.
+  static SplinePath* FindAny();
 
   static void Reflect(TypeBuilder<SplinePath>& t);
 
@@ -79,6 +81,7 @@ private:
   };
 
   const Table& Current() const;
+  void CollectWorldPoints(std::vector<Vector3>& world) const;
   // World position at segment `segment`, local parameter t in [0, 1].
   Vector3 Evaluate(const Table& table, int segment, float t) const;
   Vector3 Derivative(const Table& table, int segment, float t) const;
@@ -88,6 +91,7 @@ private:
   std::vector<Vector3> m_points;
   SplineInterpolation m_interpolation = SplineInterpolation::CatmullRom;
   mutable Table m_table;
+  mutable std::vector<Vector3> m_scratch;
 };
 
 }  // namespace engine

@@ -174,6 +174,7 @@ TEST_F(SplinePathTest, FindAnyReturnsTheFirstActivePath) {
   SplinePath& first = MakePath({});
   MakePath({});
   EXPECT_EQ(SplinePath::FindAny(scene), &first);
+  EXPECT_EQ(SplinePath::FindAny(), &first) << "the current scene is the newest one";
 }
 
 TEST_F(SplinePathTest, CopiesOfATemplateKeepPointsAndInterpolation) {
