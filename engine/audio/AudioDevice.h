@@ -44,6 +44,7 @@ public:
   /// Stops every sound and releases the output; the next sound opens the system device again.
   static void Close();
 
+  /// Which output is open now.
   static AudioOutput Output();
   /// Output sample rate in Hz; 0 when closed or silent.
   static int SampleRateHz();

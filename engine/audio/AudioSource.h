@@ -64,6 +64,7 @@ public:
   /// True while the clip or any one-shot of this source is sounding.
   bool IsPlaying() const;
 
+  /// Content fields and button operations (see the top of this file).
   static void Reflect(TypeBuilder<AudioSource>& t);
 
 protected:

@@ -30,6 +30,7 @@ public:
   /// True when `url` has an allowed scheme and no spaces or control characters.
   static bool IsAllowed(std::string_view url);
 
+  /// Chooses between launching the opener and only recording; System until set.
   static void SetMode(UrlOpenMode mode);
   static UrlOpenMode Mode();
   /// The last address accepted by Open in either mode; empty before the first.

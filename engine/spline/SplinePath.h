@@ -54,10 +54,12 @@ public:
 
   /// Replaces the authored points (local positions). An empty list makes the children the points.
   void SetPoints(std::vector<Vector3> localPoints) { m_points = std::move(localPoints); }
+  /// The authored local points; empty when the children are the points.
   const std::vector<Vector3>& Points() const { return m_points; }
   /// The points the path passes through now, in world space, consecutive repeats removed.
   std::vector<Vector3> WorldPoints() const;
 
+  /// Curve (default) or straight lines between the points.
   SplineInterpolation Interpolation() const { return m_interpolation; }
   void SetInterpolation(SplineInterpolation interpolation) { m_interpolation = interpolation; }
 
@@ -67,6 +69,7 @@ public:
   /// The same in the current scene (Scene::Current); null when there is none.
   static SplinePath* FindAny();
 
+  /// Content fields: points, interpolation.
   static void Reflect(TypeBuilder<SplinePath>& t);
 
 private:
