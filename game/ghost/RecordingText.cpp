@@ -269,7 +269,10 @@ public:
       default: break;
     }
     if (m_field != Field::None) return true;
-    return Fail("unknown key \"" + std::string(key, len) + "\" in " + Path() + "; " + KnownKeys());
+    // Quoted as the text form writes strings, so that the message stays on one line.
+    std::string quoted;
+    AppendString(quoted, std::string(key, len));
+    return Fail("unknown key " + quoted + " in " + Path() + "; " + KnownKeys());
   }
   bool EndObject(rapidjson::SizeType) {
     switch (m_where) {

@@ -32,7 +32,7 @@ namespace game {
 /// Why and where a recording text did not read.
 struct RecordingTextError {
   std::string message;  ///< what is wrong, e.g. `unknown key "speed" in frames[0]`
-  size_t offset = 0;    ///< byte offset in the text at which reading stopped
+  size_t offset = 0;    ///< byte offset in the text at which reading stopped: at or just after the bad token
   int line = 1;         ///< 1-based line of `offset`
   int column = 1;       ///< 1-based column of `offset`, in bytes
 

@@ -1,0 +1,35 @@
+#include "game/ghost/GhostTextCommand.h"
+
+#include <istream>
+#include <iterator>
+#include <ostream>
+#include <string>
+
+#include "game/ghost/RecordingText.h"
+
+namespace game {
+
+int RunGhostTextCommand(std::istream& in, std::ostream& out, std::ostream& err) {
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  if (in.bad()) {
+    err << "ghost-text: cannot read the recording text from standard input\n";
+    return 1;
+  }
+  RecordingTextError error;
+  const std::optional<Recording> recording = TextToRecording(text, &error);
+  if (!recording) {
+    err << "ghost-text: the recording text does not read: " << error.ToString() << '\n';
+    return 2;
+  }
+  std::string written = RecordingToText(*recording);
+  written.push_back('\n');
+  out.write(written.data(), static_cast<std::streamsize>(written.size()));
+  out.flush();
+  if (!out) {
+    err << "ghost-text: cannot write the recording text to standard output\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace game
