@@ -1,0 +1,1 @@
+ridgerun_fuzz(wav_reader LIBS engine_audio)
