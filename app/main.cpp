@@ -7,8 +7,11 @@
 
 #include "app/Demo.h"
 #include "app/Options.h"
+#include "app/Paths.h"
 #include "app/Runner.h"
+#include "engine/content/CheckContentCommand.h"
 #include "engine/scene/Scene.h"
+#include "game/ghost/GhostTextCommand.h"
 
 namespace {
 
@@ -34,7 +37,10 @@ int main(int argc, char** argv) {
       std::cout << ridgerun::HelpText();
       return 0;
     case ridgerun::Command::CheckContent:
+      return engine::RunCheckContentCommand(o.commandArg.empty() ? ridgerun::ContentDir() : o.commandArg, std::cout,
+                                            std::cerr);
     case ridgerun::Command::GhostText:
+      return game::RunGhostTextCommand(std::cin, std::cout, std::cerr);
     case ridgerun::Command::Ride:
       std::cerr << "ridgerun: this command is not built yet\n";
       return 2;
