@@ -68,7 +68,10 @@ bool RunFrameLoop(Scene& scene, Platform& platform, const FrameLoopOptions& opti
       last = now;
     }
     first = false;
-    const bool capture = options.screenshot && !shotTaken && frameStart + 1e-9 >= options.screenshot->atSeconds;
+    // Frame times are floats: fifty 0.02 s frames add up to a hair under 1 s, which is still
+    // the frame "at 1 s".
+    constexpr double kSlack = 1e-5;
+    const bool capture = options.screenshot && !shotTaken && frameStart + kSlack >= options.screenshot->atSeconds;
     scene.RunFrame(float(dt));
     if (capture) {
       PixelImage image;
@@ -83,7 +86,7 @@ bool RunFrameLoop(Scene& scene, Platform& platform, const FrameLoopOptions& opti
     // The frame covered min(dt, cap) seconds of unscaled time, as the scene's clock counts it.
     frameStart = scene.GetClock().unscaledTime;
     if (scene.Input().QuitRequested()) return true;
-    if (options.maxSeconds >= 0.0 && frameStart >= options.maxSeconds) return true;
+    if (options.maxSeconds >= 0.0 && frameStart + kSlack >= options.maxSeconds) return true;
   }
 }
 

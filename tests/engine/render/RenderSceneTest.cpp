@@ -6,6 +6,9 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/TextLabel.h"
 
 namespace engine {
 namespace {
@@ -99,6 +102,45 @@ TEST_F(RenderScene, ShadowOfTheCubeDarkensTheFloor) {
   const Color inShadow = lit.At(int(shade.x), int(shade.y));
   const Color inSun = lit.At(int(open.x), int(open.y));
   EXPECT_LT(inShadow.g, inSun.g * 0.8f);
+}
+
+// Dark pixels (text on the sky) in a screen rectangle.
+int DarkPixels(const PixelImage& image, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const Color c = image.At(x, y);
+      n += c.r + c.g + c.b < 0.6f ? 1 : 0;
+    }
+  return n;
+}
+
+TEST_F(RenderScene, LabelTextIsDrawnWhereTheLabelIs) {
+  Scene scene;
+  BuildKnownScene(scene);
+  GameObject& canvasObject = scene.CreateObject("InGameGUI");
+  auto& canvas = canvasObject.AddComponent<Canvas>();
+  canvas.scaleMode = CanvasScaleMode::ConstantPixelSize;
+  GameObject& labelObject = scene.CreateObject("TimeLabel", &canvasObject.GetTransform());
+  auto& rect = labelObject.AddComponent<RectTransform>();
+  rect.anchorMin = rect.anchorMax = rect.pivot = {0.f, 1.f};  // top-left corner
+  rect.anchoredPosition = {10.f, -10.f};
+  rect.sizeDelta = {140.f, 40.f};
+  auto& label = labelObject.AddComponent<TextLabel>();
+  label.text = "01:05:43";
+  label.fontSize = 28.f;
+  label.color = Color::Black();
+
+  const PixelImage image = Frame(scene);
+  Keep(image, "render_label");
+  // The label covers x 10..150, y 10..50 of the picture; the same area on the right is bare sky.
+  const int inside = DarkPixels(image, 10, 10, 150, 50);
+  EXPECT_GT(inside, 300) << "the digits should darken the sky inside the label";
+  EXPECT_EQ(DarkPixels(image, 170, 10, 310, 50), 0);
+  EXPECT_EQ(DarkPixels(image, 0, 50, 160, 70), 0) << "nothing spills below the label";
+  // Changing the text changes the picture.
+  label.text = "1";
+  EXPECT_LT(DarkPixels(Frame(scene), 10, 10, 150, 50), inside / 3);
 }
 
 TEST(RenderHeadless, WithoutGraphicsNothingIsDrawnAndStateIsKept) {

@@ -1,0 +1,114 @@
+// Frames per second of a busy race view at 1280 x 720 on Mesa's software renderer with two
+// threads (LP_NUM_THREADS=2): about 20,000 triangles, sun shadows, 200 particles and a screen
+// full of interface. Also the CPU time per frame spent outside the GL driver (the engine's own
+// frame: behaviours, animation, particles, culling, sorting and batching), and both against the
+// peer: an empty frame that only clears and swaps.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <epoxy/gl.h>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/DemoScene.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+struct Result {
+  double frameMs = 0.0;      // wall time per frame, including the driver finishing the picture
+  double outsideGlMs = 0.0;  // of which the engine's own CPU work
+  double prepareMs = 0.0;
+  long long triangles = 0;
+  int particles = 0;
+  int quads = 0;
+  int draws = 0;
+};
+
+Result Measure(engine::Scene& scene, engine::Platform& platform, double seconds) {
+  constexpr float kDt = 1.f / 60.f;
+  for (int i = 0; i < 20; ++i) {  // warm up: shaders, uploads, particle counts
+    scene.RunFrame(kDt);
+    platform.Present();
+    glFinish();
+  }
+  Result r;
+  int frames = 0;
+  double outside = 0.0, prepare = 0.0;
+  const auto start = clock_type::now();
+  while (std::chrono::duration<double>(clock_type::now() - start).count() < seconds || frames < 30) {
+    const auto t0 = clock_type::now();
+    platform.PumpEvents(scene.Input());
+    scene.RunFrame(kDt);
+    const auto t1 = clock_type::now();
+    platform.Present();
+    glFinish();
+    const engine::Renderer* renderer = scene.GetSystem<engine::Renderer>();
+    const engine::RenderStats& s = renderer->Stats();
+    outside += std::chrono::duration<double, std::milli>(t1 - t0).count() - s.submitMs;
+    prepare += s.prepareMs;
+    r.triangles = s.triangles;
+    r.particles = s.particles;
+    r.quads = s.overlayQuads;
+    r.draws = s.drawCalls;
+    ++frames;
+  }
+  const double total = std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+  r.frameMs = total / frames;
+  r.outsideGlMs = outside / frames;
+  r.prepareMs = prepare / frames;
+  return r;
+}
+
+}  // namespace
+
+int main() {
+  // Must be set before the driver loads.
+  setenv("LP_NUM_THREADS", "2", 1);
+  engine::Log::SetStderr(false);
+  engine::Platform platform;
+  engine::PlatformOptions options;
+  options.mode = engine::PlatformMode::Offscreen;
+  options.width = 1280;
+  options.height = 720;
+  std::string error;
+  if (!platform.Open(options, error)) {
+    std::fprintf(stderr, "bench_render: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("renderer: %s\n", platform.GraphicsDescription().c_str());
+
+  Result empty;
+  {
+    engine::Scene scene;
+    engine::GameObject& cam = scene.CreateObject("Main Camera");
+    cam.AddComponent<engine::Camera>().clear = engine::CameraClear::SolidColor;
+    empty = Measure(scene, platform, 3.0);
+  }
+  Result busy;
+  {
+    engine::Scene scene;
+    engine::DemoSceneOptions demo;
+    demo.benchmarkLoad = true;
+    engine::BuildDemoScene(scene, demo);
+    busy = Measure(scene, platform, 8.0);
+  }
+  std::printf("scene: %lld triangles drawn (shadow pass included), %d particles, %d interface quads, %d draw calls\n",
+              busy.triangles, busy.particles, busy.quads, busy.draws);
+  std::printf("figure render_fps_1280x720_llvmpipe_2_threads = %.1f fps\n", 1000.0 / busy.frameMs);
+  std::printf("figure render_frame_time = %.2f ms\n", busy.frameMs);
+  std::printf("figure render_cpu_outside_gl = %.2f ms\n", busy.outsideGlMs);
+  std::printf("figure render_prepare_cpu = %.2f ms\n", busy.prepareMs);
+  std::printf("figure empty_frame_fps = %.1f fps\n", 1000.0 / empty.frameMs);
+  std::printf("ratio render_frame_time = %.2f vs empty clear-and-swap frame\n", busy.frameMs / empty.frameMs);
+  std::printf("ratio render_cpu_outside_gl = %.3f vs render frame time\n", busy.outsideGlMs / busy.frameMs);
+  return 0;
+}

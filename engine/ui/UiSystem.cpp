@@ -1,0 +1,196 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "engine/input/Input.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollView.h"
+
+namespace engine {
+namespace {
+
+PixelRect BoundingBox(const std::array<Vector2, 4>& c) {
+  float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+  for (const Vector2& p : c) {
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
+  const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+  return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
+
+bool Inside(const PixelRect& r, Vector2 p) { return p.x >= r.x && p.y >= r.y && p.x <= r.x + r.width && p.y <= r.y + r.height; }
+
+}  // namespace
+
+UiSystem::UiSystem(Scene& scene) : m_scene(scene) {
+  m_overlay = scene.GetOrAddSystem<Renderer>().AddOverlay(0, [this](SpriteBatch& batch, Vector2) { Paint(batch); });
+}
+
+// Systems live and die with their scene, so the renderer never calls the overlay of a UI
+// system that is gone; the scene's system list must not be touched while it is torn down.
+UiSystem::~UiSystem() = default;
+
+void UiSystem::Register(Canvas* c) {
+  if (std::find(m_canvases.begin(), m_canvases.end(), c) == m_canvases.end()) m_canvases.push_back(c);
+}
+void UiSystem::Register(Graphic* g) {
+  if (std::find(m_graphics.begin(), m_graphics.end(), g) == m_graphics.end()) m_graphics.push_back(g);
+}
+void UiSystem::Register(Button* b) {
+  if (std::find(m_buttons.begin(), m_buttons.end(), b) == m_buttons.end()) m_buttons.push_back(b);
+  b->ApplyTint();
+}
+void UiSystem::Unregister(Canvas* c) { std::erase(m_canvases, c); }
+void UiSystem::Unregister(Graphic* g) { std::erase(m_graphics, g); }
+void UiSystem::Unregister(Button* b) { std::erase(m_buttons, b); }
+
+void UiSystem::Collect(std::vector<Node>& out) const {
+  std::vector<Canvas*> roots;
+  for (Canvas* c : m_canvases) {
+    if (!c->IsActiveAndEnabled()) continue;
+    const Transform* parent = c->GetTransform().Parent();
+    if (parent && parent->GetGameObject().GetComponentInParent<Canvas>()) continue;  // drawn with its parent
+    roots.push_back(c);
+  }
+  std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::function<void(const GameObject&, bool, PixelRect)> visit = [&](const GameObject& o, bool clipped, PixelRect clip) {
+    if (!o.ActiveInHierarchy() || o.IsDestroying()) return;
+    const bool blocks = CanvasGroup::BlocksRaycasts(o);
+    for (Graphic* g : o.GetComponents<Graphic>())
+      if (g->Enabled()) out.push_back({g, clipped, clip, blocks});
+    if (const ScrollView* sv = o.GetComponent<ScrollView>(); sv && sv->Enabled())
+      if (const RectTransform* v = sv->Viewport()) {
+        const PixelRect r = BoundingBox(v->ScreenCorners());
+        clip = clipped ? Intersect(clip, r) : r;
+        clipped = true;
+      }
+    for (const Transform* child : o.GetTransform().Children()) visit(child->GetGameObject(), clipped, clip);
+  };
+  for (Canvas* c : roots) visit(c->GetGameObject(), false, {});
+}
+
+std::vector<Graphic*> UiSystem::DrawOrder() const {
+  std::vector<Node> nodes;
+  Collect(nodes);
+  std::vector<Graphic*> out;
+  for (const Node& n : nodes) out.push_back(n.graphic);
+  return out;
+}
+
+void UiSystem::Paint(SpriteBatch& batch) {
+  std::vector<Node> nodes;
+  Collect(nodes);
+  for (const Node& n : nodes) {
+    const Canvas* canvas = n.graphic->GetGameObject().GetComponentInParent<Canvas>();
+    if (!canvas) continue;
+    if (n.clipped) batch.PushClip(n.clip);
+    n.graphic->Paint(batch, *canvas);
+    if (n.clipped) batch.PopClip();
+  }
+}
+
+Graphic* UiSystem::Raycast(Vector2 pixel) const {
+  std::vector<Node> nodes;
+  Collect(nodes);
+  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+    const Graphic* g = it->graphic;
+    if (!g->raycastTarget || !it->blocksRaycasts) continue;
+    if (it->clipped && !Inside(it->clip, pixel)) continue;
+    const RectTransform* r = g->Rect();
+    if (r && r->ContainsScreenPoint(pixel)) return it->graphic;
+  }
+  return nullptr;
+}
+
+Button* UiSystem::ButtonAt(Vector2 pixel) const {
+  Graphic* g = Raycast(pixel);
+  Button* b = g ? g->GetGameObject().GetComponentInParent<Button>() : nullptr;
+  return b && b->IsActiveAndEnabled() && b->IsInteractable() ? b : nullptr;
+}
+
+void UiSystem::PointerDown(int id, Vector2 pixel) {
+  std::erase_if(m_presses, [id](const Press& p) { return p.id == id; });
+  Graphic* g = Raycast(pixel);
+  Press press{id, nullptr, nullptr, pixel, pixel, false};
+  if (g) {
+    Button* b = g->GetGameObject().GetComponentInParent<Button>();
+    if (b && b->IsActiveAndEnabled() && b->IsInteractable()) press.button = b;
+    press.scroll = g->GetGameObject().GetComponentInParent<ScrollView>();
+  }
+  m_presses.push_back(press);
+  if (Button* b = press.button.Get()) b->PointerDown(id);
+}
+
+void UiSystem::PointerMove(int id, Vector2 pixel) {
+  for (Press& p : m_presses) {
+    if (p.id != id) continue;
+    ScrollView* sv = p.scroll.Get();
+    if (!sv || !sv->IsActiveAndEnabled()) continue;
+    if (!p.dragging && Vector2::Distance(p.start, pixel) > sv->dragThresholdPixels) {
+      p.dragging = true;
+      if (Button* b = p.button.Get()) b->PointerUp(id, false);
+      p.button = nullptr;
+    }
+    if (p.dragging) {
+      const Canvas* canvas = sv->GetGameObject().GetComponentInParent<Canvas>();
+      const float s = canvas ? canvas->ScaleFactor() : 1.f;
+      sv->ScrollBy({(pixel.x - p.last.x) / s, -(pixel.y - p.last.y) / s});
+    }
+    p.last = pixel;
+  }
+}
+
+void UiSystem::PointerUp(int id, Vector2 pixel) {
+  auto it = std::find_if(m_presses.begin(), m_presses.end(), [id](const Press& p) { return p.id == id; });
+  if (it == m_presses.end()) return;
+  const Press press = *it;
+  m_presses.erase(it);
+  if (Button* b = press.button.Get()) {
+    const RectTransform* r = b->GetGameObject().GetComponent<RectTransform>();
+    const bool over = b->IsActiveAndEnabled() && (r ? r->ContainsScreenPoint(pixel) : ButtonAt(pixel) == b);
+    b->PointerUp(id, over && !press.dragging);
+  }
+}
+
+void UiSystem::HandlePointers() {
+  const InputState& in = m_scene.Input();
+  // With fingers on the screen the pointer only mirrors the first finger: use the fingers.
+  if (!in.Touches().empty()) {
+    for (const Touch& t : in.Touches()) {
+      switch (t.phase) {
+        case TouchPhase::Began: PointerDown(t.id, t.position); break;
+        case TouchPhase::Moved: PointerMove(t.id, t.position); break;
+        case TouchPhase::Ended: PointerUp(t.id, t.position); break;
+        case TouchPhase::Stationary: break;
+      }
+    }
+    return;
+  }
+  constexpr int kMouse = -1;
+  if (in.PointerDown()) PointerDown(kMouse, in.PointerPosition());
+  else if (in.PointerHeld()) PointerMove(kMouse, in.PointerPosition());
+  if (in.PointerUp()) PointerUp(kMouse, in.PointerPosition());
+}
+
+void UiSystem::Animate(float deltaTime) {
+  const Clock& clock = m_scene.GetClock();
+  for (Graphic* g : std::vector<Graphic*>(m_graphics)) g->StepFade(deltaTime, clock.unscaledDeltaTime, clock.frame);
+  HandlePointers();
+}
+
+}  // namespace engine
