@@ -2,6 +2,7 @@
 
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
+#include <simdjson.h>
 
 #include <array>
 #include <charconv>
@@ -186,9 +187,18 @@ bool KeyIs(const char* key, size_t len, std::string_view name) {
   return len == name.size() && std::memcmp(key, name.data(), len) == 0;
 }
 
-// Fills a Recording from RapidJSON's events as they come, with no document in between. Each
-// event is checked against where in the structure the reader stands; the first mismatch stops
-// the reader with a message.
+// A number token as the JSON reader found it. A token with ".", "e" or "E" is floating; any
+// other is an integer token.
+struct NumberToken {
+  std::string_view text;         // the token, when the reader keeps it (for messages)
+  bool floating = false;
+  std::optional<int32_t> int32;  // an integer token that fits 32 bits
+  std::optional<double> real;    // a floating token within the double range
+};
+
+// Fills a Recording from the events of a JSON reader, in document order. Each event is checked
+// against where in the structure the reader stands; the first mismatch stops the reader with a
+// message.
 class RecordingHandler {
 public:
   explicit RecordingHandler(Recording& out) : m_out(out) {}
@@ -213,20 +223,16 @@ public:
     }
     return Mismatch(b ? "true" : "false");
   }
-  bool RawNumber(const char* str, rapidjson::SizeType len, bool) {
-    const std::string_view token(str, len);
-    const bool floating = token.find_first_of(".eE") != std::string_view::npos;
-    if (m_where == Where::Recording && m_field == Field::FrameRate) return ReadInt(token, floating, m_out.frameRate);
-    if (m_where == Where::Input && m_field == Field::MouseButtonNum)
-      return ReadInt(token, floating, Sample().mouseButtonNum);
-    if (m_where == Where::Frame && m_field == Field::RecordTime)
-      return ReadFloat(token, floating, m_out.frames.back().recordTime);
-    if (m_where == Where::Input && m_field == Field::AxisValue) return ReadFloat(token, floating, Sample().axisValue);
-    return Mismatch("the number " + std::string(token));
+  bool Number(const NumberToken& token) {
+    if (m_where == Where::Recording && m_field == Field::FrameRate) return ReadInt(token, m_out.frameRate);
+    if (m_where == Where::Input && m_field == Field::MouseButtonNum) return ReadInt(token, Sample().mouseButtonNum);
+    if (m_where == Where::Frame && m_field == Field::RecordTime) return ReadFloat(token, m_out.frames.back().recordTime);
+    if (m_where == Where::Input && m_field == Field::AxisValue) return ReadFloat(token, Sample().axisValue);
+    return Mismatch("the number " + std::string(token.text));
   }
-  bool String(const char* str, rapidjson::SizeType len, bool) {
+  bool String(std::string_view text) {
     if (std::optional<std::string>* s = StringField()) {
-      s->emplace(str, len);
+      s->emplace(text);
       return Done();
     }
     return Mismatch("a string");
@@ -243,7 +249,9 @@ public:
       default: return Mismatch("an object");
     }
   }
-  bool Key(const char* key, rapidjson::SizeType len, bool) {
+  bool Key(std::string_view name) {
+    const char* key = name.data();
+    const size_t len = name.size();
     m_field = Field::None;
     switch (m_where) {
       case Where::Recording:
@@ -274,7 +282,7 @@ public:
     AppendString(quoted, std::string(key, len));
     return Fail("unknown key " + quoted + " in " + Path() + "; " + KnownKeys());
   }
-  bool EndObject(rapidjson::SizeType) {
+  bool EndObject() {
     switch (m_where) {
       case Where::Recording: m_where = Where::Done; break;
       case Where::Frame: m_where = Where::Frames; break;
@@ -301,16 +309,10 @@ public:
     m_field = Field::None;
     return true;
   }
-  bool EndArray(rapidjson::SizeType) {
+  bool EndArray() {
     m_where = m_where == Where::Frames ? Where::Recording : Where::Frame;
     return true;
   }
-  // Not called while numbers arrive as raw text; RapidJSON's handler concept needs them.
-  bool Int(int) { return Fail("unexpected number"); }
-  bool Uint(unsigned) { return Fail("unexpected number"); }
-  bool Int64(int64_t) { return Fail("unexpected number"); }
-  bool Uint64(uint64_t) { return Fail("unexpected number"); }
-  bool Double(double) { return Fail("unexpected number"); }
 
 private:
   InputSample& Sample() { return m_out.frames.back().inputs.back(); }
@@ -328,28 +330,25 @@ private:
     return true;
   }
 
-  bool ReadInt(std::string_view token, bool floating, int32_t& out) {
-    int32_t v = 0;
-    const auto res = std::from_chars(token.data(), token.data() + token.size(), v);
-    if (floating || res.ec != std::errc() || res.ptr != token.data() + token.size())
-      return Fail(Path() + " must be a whole number that fits in 32 bits, not " + std::string(token));
-    out = v;
+  bool ReadInt(const NumberToken& token, int32_t& out) {
+    if (token.floating || !token.int32)
+      return Fail(Path() + " must be a whole number that fits in 32 bits, not " + std::string(token.text));
+    out = *token.int32;
     return Done();
   }
 
-  bool ReadFloat(std::string_view token, bool floating, float& out) {
-    if (!floating) {
-      int32_t v = 0;
-      const auto res = std::from_chars(token.data(), token.data() + token.size(), v);
-      if (res.ec != std::errc() || res.ptr != token.data() + token.size())
-        return Fail(Path() + " must be a 32-bit float; the whole number " + std::string(token) +
+  bool ReadFloat(const NumberToken& token, float& out) {
+    if (!token.floating) {
+      if (!token.int32)
+        return Fail(Path() + " must be a 32-bit float; the whole number " + std::string(token.text) +
                     " does not fit in 32 bits");
-      out = static_cast<float>(v);
+      out = static_cast<float>(*token.int32);
       return Done();
     }
-    const std::optional<double> d = ParseJsonNumber(token);
-    const float f = d ? static_cast<float>(*d) : 0.f;
-    if (!d || std::isinf(f)) return Fail(Path() + " " + std::string(token) + " is beyond the 32-bit float range");
+    // Parsed to the nearest double, then rounded to the nearest float.
+    const float f = token.real ? static_cast<float>(*token.real) : 0.f;
+    if (!token.real || std::isinf(f))
+      return Fail(Path() + " " + std::string(token.text) + " is beyond the 32-bit float range");
     out = f;
     return Done();
   }
@@ -431,6 +430,78 @@ private:
   std::string m_message;
 };
 
+// RapidJSON's SAX events, with numbers as their raw token text, passed on to the handler.
+class RapidEvents {
+public:
+  explicit RapidEvents(RecordingHandler& handler) : m_handler(handler) {}
+  bool Null() { return m_handler.Null(); }
+  bool Bool(bool b) { return m_handler.Bool(b); }
+  bool RawNumber(const char* str, rapidjson::SizeType len, bool) {
+    NumberToken token;
+    token.text = std::string_view(str, len);
+    token.floating = token.text.find_first_of(".eE") != std::string_view::npos;
+    if (token.floating) {
+      token.real = ParseJsonNumber(token.text);
+    } else {
+      int32_t v = 0;
+      const auto res = std::from_chars(str, str + len, v);
+      if (res.ec == std::errc() && res.ptr == str + len) token.int32 = v;
+    }
+    return m_handler.Number(token);
+  }
+  bool String(const char* str, rapidjson::SizeType len, bool) { return m_handler.String({str, len}); }
+  bool StartObject() { return m_handler.StartObject(); }
+  bool Key(const char* str, rapidjson::SizeType len, bool) { return m_handler.Key({str, len}); }
+  bool EndObject(rapidjson::SizeType) { return m_handler.EndObject(); }
+  bool StartArray() { return m_handler.StartArray(); }
+  bool EndArray(rapidjson::SizeType) { return m_handler.EndArray(); }
+  // Not called while numbers arrive as raw text; RapidJSON's handler concept needs them.
+  bool Int(int) { return false; }
+  bool Uint(unsigned) { return false; }
+  bool Int64(int64_t) { return false; }
+  bool Uint64(uint64_t) { return false; }
+  bool Double(double) { return false; }
+
+private:
+  RecordingHandler& m_handler;
+};
+
+// Walks a simdjson document in document order as the handler's events.
+bool Walk(simdjson::dom::element e, RecordingHandler& h) {
+  using Type = simdjson::dom::element_type;
+  switch (e.type()) {
+    case Type::OBJECT: {
+      if (!h.StartObject()) return false;
+      for (const simdjson::dom::key_value_pair member : simdjson::dom::object(e))
+        if (!h.Key(member.key) || !Walk(member.value, h)) return false;
+      return h.EndObject();
+    }
+    case Type::ARRAY: {
+      if (!h.StartArray()) return false;
+      for (const simdjson::dom::element item : simdjson::dom::array(e))
+        if (!Walk(item, h)) return false;
+      return h.EndArray();
+    }
+    case Type::STRING: return h.String(std::string_view(e));
+    case Type::BOOL: return h.Bool(bool(e));
+    case Type::NULL_VALUE: return h.Null();
+    case Type::INT64: {
+      NumberToken token;
+      const int64_t v = int64_t(e);
+      if (v >= INT32_MIN && v <= INT32_MAX) token.int32 = static_cast<int32_t>(v);
+      return h.Number(token);
+    }
+    case Type::UINT64: return h.Number(NumberToken{});  // only integers beyond the int64 range
+    case Type::DOUBLE: {
+      NumberToken token;
+      token.floating = true;
+      token.real = double(e);
+      return h.Number(token);
+    }
+  }
+  return false;
+}
+
 void Locate(std::string_view text, size_t offset, RecordingTextError& error) {
   error.offset = offset;
   error.line = 1;
@@ -443,7 +514,41 @@ void Locate(std::string_view text, size_t offset, RecordingTextError& error) {
   error.column = static_cast<int>(offset - lineStart) + 1;
 }
 
+// The careful reader: RapidJSON's SAX reader, which says where it stopped. Used when the fast
+// reader fails, to say why and where, and as the judge of texts that simdjson refuses but
+// RapidJSON takes (a lone escaped low surrogate, for one).
 }  // namespace
+
+std::optional<Recording> TextToRecordingWithPosition(std::string_view text, RecordingTextError* error) {
+  // RapidJSON reads a NUL-terminated copy in place: strings are decoded inside the copy, and an
+  // early NUL is caught by comparing where the reader stopped with the text's length. Its UTF-8
+  // check takes the continuation bytes of a lead byte before looking at them, so a lead byte at
+  // the very end would make it read past the terminator: the copy ends in four NULs.
+  std::string buffer;
+  buffer.reserve(text.size() + 4);
+  buffer.assign(text);
+  buffer.append(3, '\0');  // with the string's own terminator, four
+  rapidjson::InsituStringStream stream(buffer.data());
+  Recording recording;
+  RecordingHandler handler(recording);
+  RapidEvents events(handler);
+  rapidjson::Reader reader;
+  constexpr unsigned kFlags =
+      rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseValidateEncodingFlag;
+  const rapidjson::ParseResult result = reader.Parse<kFlags>(stream, events);
+  if (result && stream.Tell() == text.size()) return recording;
+  if (error != nullptr) {
+    if (!result && result.Code() == rapidjson::kParseErrorTermination) {
+      error->message = handler.Message();
+    } else if (!result) {
+      error->message = std::string("not well-formed JSON: ") + rapidjson::GetParseError_En(result.Code());
+    } else {
+      error->message = "not well-formed JSON: a NUL character after the recording";
+    }
+    Locate(text, result ? stream.Tell() : result.Offset(), *error);
+  }
+  return std::nullopt;
+}
 
 std::string RecordingTextError::ToString() const {
   return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + message;
@@ -500,32 +605,16 @@ std::string RecordingToText(const Recording& recording) {
 }
 
 std::optional<Recording> TextToRecording(std::string_view text, RecordingTextError* error) {
-  // RapidJSON reads a NUL-terminated copy in place: strings are decoded inside the copy, and an
-  // early NUL is caught below by comparing where the reader stopped with the text's length.
-  std::string buffer;
-  buffer.reserve(text.size() + 1);
-  buffer.assign(text);
-  rapidjson::InsituStringStream stream(buffer.data());
-  Recording recording;
-  RecordingHandler handler(recording);
-  rapidjson::Reader reader;
-  constexpr unsigned kFlags =
-      rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseValidateEncodingFlag;
-  const rapidjson::ParseResult result = reader.Parse<kFlags>(stream, handler);
-  if (!result || stream.Tell() != text.size()) {
-    if (error != nullptr) {
-      if (!result && result.Code() == rapidjson::kParseErrorTermination) {
-        error->message = handler.Message();
-      } else if (!result) {
-        error->message = std::string("not well-formed JSON: ") + rapidjson::GetParseError_En(result.Code());
-      } else {
-        error->message = "not well-formed JSON: a NUL character after the recording";
-      }
-      Locate(text, result ? stream.Tell() : result.Offset(), *error);
-    }
-    return std::nullopt;
+  // simdjson reads fastest (measured on recordings of ten minutes) but says nothing of where a
+  // text went wrong; any text it refuses goes to the careful reader.
+  static thread_local simdjson::dom::parser parser;
+  simdjson::dom::element root;
+  if (!parser.parse(text.data(), text.size(), true).get(root)) {
+    Recording recording;
+    RecordingHandler handler(recording);
+    if (Walk(root, handler)) return recording;
   }
-  return recording;
+  return TextToRecordingWithPosition(text, error);
 }
 
 }  // namespace game

@@ -46,7 +46,11 @@ std::string RecordingToText(const Recording& recording);
 void AppendRecordingText(const Recording& recording, std::string& out);
 
 /// Reads a recording text; nullopt when it does not read, with `error` (if given) saying why
-/// and where.
+/// and where. simdjson reads it; a text that simdjson refuses is read again by RapidJSON's
+/// reader, which says where it stopped (and takes the few texts that only it accepts).
 std::optional<Recording> TextToRecording(std::string_view text, RecordingTextError* error = nullptr);
+
+/// The second reader alone (RapidJSON); the fuzz target checks that both readers agree.
+std::optional<Recording> TextToRecordingWithPosition(std::string_view text, RecordingTextError* error = nullptr);
 
 }  // namespace game

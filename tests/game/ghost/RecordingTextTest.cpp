@@ -238,6 +238,19 @@ TEST(RecordingReader, ReadsNumbersStringsAndNullsByTheirTokens) {
   EXPECT_FALSE(f.syncedProperties[0].property.has_value());
 }
 
+TEST(RecordingReader, ReadsEdgesOfTheJsonGrammarBothReadersSeeDifferently) {
+  // A zero with an exponent beyond the double range is still zero.
+  auto r = TextToRecording(R"({"frames":[{"inputs":[{"axisValue":-0e420}]}]})");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->frames[0].inputs[0].axisValue, 0.f);
+  // A lone escaped low surrogate is kept and written back as it came.
+  r = TextToRecording(R"({"frames":[{"inputs":[{"inputName":"a\uDC00"}]}]})");
+  ASSERT_TRUE(r);
+  EXPECT_NE(RecordingToText(*r).find(R"("inputName":"a\uDC00")"), std::string::npos);
+  // A text cut after the first byte of a multi-byte character fails cleanly.
+  EXPECT_NE(Fails("{\"frameRatrin\xF0").find("not well-formed JSON"), std::string::npos);
+}
+
 TEST(RecordingReader, TheLastOfARepeatedKeyCounts) {
   const auto r = TextToRecording(
       R"({"frameRate":30,"frames":[{},{}],"frameRate":50,"frames":[{"inputs":[{}],"inputs":[]}]})");

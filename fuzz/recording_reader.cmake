@@ -1,0 +1,1 @@
+ridgerun_fuzz(recording_reader LIBS game_ghost)
