@@ -169,6 +169,7 @@ Store& Store::Current() {
 }
 
 void Store::OpenMemory() {
+  m_lostFile = !m_file.empty();
   m_file.clear();
   std::string why;
   if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
@@ -480,13 +481,13 @@ bool Store::SaveOnce(int& code) {
 }
 
 bool Store::Save() {
-  if (m_dirty.empty()) return true;
+  if (m_dirty.empty()) return !m_lostFile;
   if (m_db == nullptr) {
     Log::Error(kTag, "cannot save: the progress store is closed; the changes are lost at exit");
     return false;
   }
   int code = SQLITE_OK;
-  if (SaveOnce(code)) return true;
+  if (SaveOnce(code)) return !m_lostFile;
   std::string why = Describe(m_db, code);
   if (IsDamage(code) && !m_file.empty()) {
     // The file broke under us. Every value is still in memory: move the file aside and write all

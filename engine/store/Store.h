@@ -75,7 +75,8 @@ public:
   void Delete(std::string_view key);
 
   /// Makes every write and deletion so far durable, in one transaction. Returns false (and logs)
-  /// when the disk refused it; the changes then stay pending and the next Save tries again.
+  /// when the disk refused it; the changes then stay pending and the next Save tries again. A
+  /// store whose file could not be opened (kept in memory only) always returns false.
   bool Save();
   /// Saves, shrinks the write-ahead log to nothing and closes the file. Afterwards the store
   /// keeps working in memory only. Called by the destructor; safe to call twice.
@@ -113,6 +114,7 @@ private:
   sqlite3_stmt* m_delete = nullptr;
   std::map<std::string, Value, std::less<>> m_values;
   std::set<std::string, std::less<>> m_dirty;  // keys written or deleted since the last save
+  bool m_lostFile = false;  // meant to have a file but kept in memory only
 };
 
 }  // namespace engine

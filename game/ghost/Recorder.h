@@ -38,6 +38,7 @@ struct RecordedInput {
   bool buttonState = false;     ///< recorded as it stands for a button that is not a mouse button
   float axisValue = 0.f;        ///< starting axis value (overwritten by sampling for an axis)
 
+  /// The fields above, for content.
   static void ReflectStruct(engine::StructBuilder<RecordedInput>& b);
 };
 
@@ -45,6 +46,7 @@ class Recorder : public engine::Behaviour {
   RIDGERUN_COMPONENT(Recorder, engine::Behaviour)
 
 public:
+  /// Pass-through (neither recording nor playing), recording, playback, or paused playback.
   enum class Mode { Passthrough, Record, Playback, Pause };
 
   /// Reads the current value of an axis by input name, usually in [-1, 1].
@@ -79,9 +81,13 @@ public:
   /// Queues a named text for the next recorded frame (as the position sync does).
   void SyncProperty(std::string name, std::string value);
 
+  /// The current mode.
   Mode GetMode() const { return m_mode; }
+  /// In recording mode.
   bool IsRecording() const { return m_mode == Mode::Record; }
+  /// In playback mode (not paused).
   bool IsPlaying() const { return m_mode == Mode::Playback; }
+  /// The frame being recorded next, or the frame playback last reached.
   int FrameIndex() const { return m_frameIndex; }
   /// Seconds into the recording being played.
   double PlaybackTime() const { return m_playbackTime; }
@@ -91,8 +97,10 @@ public:
   /// names. An empty function puts the default back.
   static void SetAxisReader(AxisReader reader);
 
+  /// The recording or playback step of the frame (see the top of this file).
   void LateUpdate() override;
 
+  /// The settings above as content fields; NewRecording, Stop, Pause and Play as operations.
   static void Reflect(engine::TypeBuilder<Recorder>& t);
 
 private:

@@ -136,7 +136,7 @@ TEST_F(StoreRecovery, AStoreFromANewerGameIsLeftUntouched) {
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_NE(log.Lines()[0].text.find("written by a newer version of the game"), std::string::npos);
     store->WriteInt("levelMax", 3);
-    store->Save();
+    EXPECT_FALSE(store->Save());
   }
   EXPECT_TRUE(Aside().empty());
   EXPECT_EQ(ReadBytes(File()), before);
@@ -166,4 +166,5 @@ TEST_F(StoreRecovery, AFolderThatCannotBeMadeLeavesTheStoreInMemory) {
   EXPECT_NE(log.Lines()[0].text.find("pass --data-dir"), std::string::npos);
   store->WriteInt("levelMax", 1);
   EXPECT_EQ(store->ReadInt("levelMax"), 1);
+  EXPECT_FALSE(store->Save());  // nothing was made durable
 }
