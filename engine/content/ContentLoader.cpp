@@ -116,7 +116,7 @@ public:
       } else {
         for (const JsonValue& child : children->Items()) {
           const JsonValue* name = child.Find("name");
-          GameObject& c = object.CreateChild(name && name->IsString() ? name->Text() : kDefaultObjectName);
+          GameObject& c = object.CreateChild(name && name->IsString() ? std::string(name->Text()) : kDefaultObjectName);
           BuildNode(child, c);
         }
       }
@@ -237,6 +237,13 @@ private:
     Component* component;
   };
 
+  // Whether member `i`'s key was given before it in the same object.
+  static bool GivenBefore(const JsonValue& object, size_t i) {
+    for (size_t j = 0; j < i; ++j)
+      if (object.Key(j) == object.Key(i)) return true;
+    return false;
+  }
+
   static std::string Join(const std::vector<std::string>& names) {
     std::string out;
     for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
@@ -246,30 +253,30 @@ private:
   // Reports keys outside `allowed` (with the nearest) and keys given twice.
   bool CheckKeys(const JsonValue& object, const std::vector<std::string>& allowed, std::string_view what) {
     bool ok = true;
-    const auto& keys = object.Keys();
-    for (size_t i = 0; i < keys.size(); ++i) {
-      if (std::find(allowed.begin(), allowed.end(), keys[i]) == allowed.end()) {
-        ErrorAt(object.KeyOffset(i), std::string(what) + " has no key " + Quoted(keys[i]) + SuggestNames(keys[i], allowed, "keys"));
+    for (size_t i = 0; i < object.Size(); ++i) {
+      const std::string_view key = object.Key(i);
+      if (std::find(allowed.begin(), allowed.end(), key) == allowed.end()) {
+        ErrorAt(object.KeyOffset(i), std::string(what) + " has no key " + Quoted(key) + SuggestNames(key, allowed, "keys"));
         ok = false;
-      } else if (std::find(keys.begin(), keys.begin() + static_cast<long>(i), keys[i]) != keys.begin() + static_cast<long>(i)) {
-        ErrorAt(object.KeyOffset(i), Quoted(keys[i]) + " is given twice");
+      } else if (GivenBefore(object, i)) {
+        ErrorAt(object.KeyOffset(i), Quoted(key) + " is given twice");
         ok = false;
       }
     }
     return ok;
   }
 
-  const std::string* ReadString(const JsonValue* value, std::string_view key) {
-    if (!value) return nullptr;
+  std::optional<std::string> ReadString(const JsonValue* value, std::string_view key) {
+    if (!value) return std::nullopt;
     if (!value->IsString()) {
       Error(*value, "\"" + std::string(key) + "\" takes a string, not " + std::string(value->KindName()));
-      return nullptr;
+      return std::nullopt;
     }
-    return &value->Text();
+    return std::string(value->Text());
   }
 
   void UseTemplate(const JsonValue& use, GameObject& object) {
-    const std::string* name = ReadString(&use, "use");
+    const std::optional<std::string> name = ReadString(&use, "use");
     if (!name) return;
     ResourceStore::TemplateLookup t = m_store.LookUpTemplate(*name, ResourceStore::TemplateUse::Copy);
     if (!t.found) {
@@ -281,14 +288,14 @@ private:
 
   // Name, tag, layer, active flag and placement, as given on an object or an override.
   void ApplyProperties(const JsonValue& node, GameObject& object) {
-    if (const std::string* name = ReadString(node.Find("name"), "name")) {
+    if (const std::optional<std::string> name = ReadString(node.Find("name"), "name")) {
       if (name->find('/') != std::string::npos)
         Error(*node.Find("name"), "names cannot hold '/', which separates the names of a path");
       else
         object.SetName(*name);
     }
-    if (const std::string* tag = ReadString(node.Find("tag"), "tag")) object.SetTag(*tag);
-    if (const std::string* layer = ReadString(node.Find("layer"), "layer")) {
+    if (const std::optional<std::string> tag = ReadString(node.Find("tag"), "tag")) object.SetTag(*tag);
+    if (const std::optional<std::string> layer = ReadString(node.Find("layer"), "layer")) {
       if (std::optional<int> index = Layers::FromName(*layer)) {
         object.SetLayer(*index);
       } else {
@@ -307,15 +314,15 @@ private:
     Transform& t = object.GetTransform();
     if (const JsonValue* p = node.Find("position")) {
       Vector3 v = t.LocalPosition();
-      if (LoadFieldValue(*p, FieldTypeOf<Vector3>::Get(), &v, "position", *this)) t.SetLocalPosition(v);
+      if (LoadFieldValue(*p, FieldTypeOf<Vector3>::Get(), &v, FieldPath("position"), *this)) t.SetLocalPosition(v);
     }
     if (const JsonValue* r = node.Find("rotation")) {
       Quaternion q = t.LocalRotation();
-      if (LoadFieldValue(*r, FieldTypeOf<Quaternion>::Get(), &q, "rotation", *this)) t.SetLocalRotation(q);
+      if (LoadFieldValue(*r, FieldTypeOf<Quaternion>::Get(), &q, FieldPath("rotation"), *this)) t.SetLocalRotation(q);
     }
     if (const JsonValue* s = node.Find("scale")) {
       Vector3 v = t.LocalScale();
-      if (LoadFieldValue(*s, FieldTypeOf<Vector3>::Get(), &v, "scale", *this)) t.SetLocalScale(v);
+      if (LoadFieldValue(*s, FieldTypeOf<Vector3>::Get(), &v, FieldPath("scale"), *this)) t.SetLocalScale(v);
     }
   }
 
@@ -326,7 +333,7 @@ private:
       Error(entry, "a component needs \"type\": <component type name>");
       return nullptr;
     }
-    const std::string* name = ReadString(typeJson, "type");
+    const std::optional<std::string> name = ReadString(typeJson, "type");
     if (!name) return nullptr;
     if (*name == "Transform") {
       Error(*typeJson, "every object has its Transform already; set \"position\", \"rotation\" and \"scale\" on the object");
@@ -392,7 +399,7 @@ private:
       }
       CheckKeys(entry, kOverrideKeys, "an override");
       GameObject* target = &root;
-      if (const std::string* path = ReadString(entry.Find("path"), "path"); path && !path->empty()) {
+      if (const std::optional<std::string> path = ReadString(entry.Find("path"), "path"); path && !path->empty()) {
         std::string problem;
         target = WalkPath(ChildrenOf(root), *path, "the children of " + root.Path(), problem);
         if (!target) {
@@ -424,7 +431,7 @@ private:
     if (const JsonValue* indexJson = entry.Find("index")) {
       std::optional<int> i = indexJson->AsInt();
       if (!i || *i < 0) {
-        Error(*indexJson, "\"index\" takes a whole number from 0, not " + (indexJson->IsNumber() ? indexJson->Text() : std::string(indexJson->KindName())));
+        Error(*indexJson, "\"index\" takes a whole number from 0, not " + std::string(indexJson->IsNumber() ? indexJson->Text() : indexJson->KindName()));
         return;
       }
       index = *i;
@@ -448,21 +455,21 @@ private:
       return;
     }
     const std::vector<const FieldInfo*> all = type.AllFields();
-    const auto& keys = fields.Keys();
-    for (size_t i = 0; i < keys.size(); ++i) {
-      const FieldInfo* field = type.FindField(keys[i]);
+    for (size_t i = 0; i < fields.Size(); ++i) {
+      const std::string key(fields.Key(i));
+      const FieldInfo* field = type.FindField(key);
       if (!field) {
         std::vector<std::string> names;
         for (const FieldInfo* f : all) names.push_back(f->name);
-        ErrorAt(fields.KeyOffset(i), type.name + " has no field " + Quoted(keys[i]) +
-                                         (names.empty() ? std::string(" (it has no fields)") : SuggestNames(keys[i], names, "fields")));
+        ErrorAt(fields.KeyOffset(i), type.name + " has no field " + Quoted(key) +
+                                         (names.empty() ? std::string(" (it has no fields)") : SuggestNames(key, names, "fields")));
         continue;
       }
-      if (std::find(keys.begin(), keys.begin() + static_cast<long>(i), keys[i]) != keys.begin() + static_cast<long>(i)) {
-        ErrorAt(fields.KeyOffset(i), "field " + Quoted(keys[i]) + " is given twice");
+      if (GivenBefore(fields, i)) {
+        ErrorAt(fields.KeyOffset(i), "field " + Quoted(key) + " is given twice");
         continue;
       }
-      LoadFieldValue(fields[i], *field->type, field->address(&c), keys[i], *this);
+      LoadFieldValue(fields[i], *field->type, field->address(&c), FieldPath(field->name), *this);
     }
   }
 
@@ -512,8 +519,8 @@ bool LoadObjects(const JsonDocument& document, const std::string& file, Resource
     return false;
   }
   for (size_t i = 0; i < scene->Size(); ++i)
-    if (scene->Keys()[i] != "objects")
-      loader.Error((*scene)[i], "a scene has no key " + Quoted(scene->Keys()[i]) + SuggestNames(scene->Keys()[i], kSceneKeys, "keys"));
+    if (scene->Key(i) != "objects")
+      loader.ErrorAt(scene->KeyOffset(i), "a scene has no key " + Quoted(scene->Key(i)) + SuggestNames(scene->Key(i), kSceneKeys, "keys"));
   const JsonValue* objects = scene->Find("objects");
   if (objects && !objects->IsArray()) {
     loader.Error(*objects, "\"objects\" takes an array of objects, not " + std::string(objects->KindName()));
@@ -522,7 +529,7 @@ bool LoadObjects(const JsonDocument& document, const std::string& file, Resource
   if (objects)
     for (const JsonValue& node : objects->Items()) {
       const JsonValue* name = node.Find("name");
-      GameObject& root = createRoot(name && name->IsString() ? name->Text() : kDefaultObjectName);
+      GameObject& root = createRoot(name && name->IsString() ? std::string(name->Text()) : kDefaultObjectName);
       loader.AddTop(root);
       loader.BuildNode(node, root);
     }
@@ -537,7 +544,7 @@ ContentFileKind DetectContentKind(const JsonDocument& document, const std::strin
   const JsonValue& root = document.Root();
   static const std::vector<std::string> kKinds{"template", "scene", "project"};
   if (root.IsObject() && root.Size() == 1) {
-    const std::string& key = root.Keys()[0];
+    const std::string_view key = root.Key(0);
     if (key == "template") return ContentFileKind::Template;
     if (key == "scene") return ContentFileKind::Scene;
     if (key == "project") return ContentFileKind::Project;

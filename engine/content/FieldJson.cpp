@@ -39,24 +39,35 @@ const char* ExpectedForm(FieldKind kind) {
 
 bool IsBinding(const FieldType& type) { return &type == &FieldTypeOf<Binding>::Get(); }
 
-std::string Field(const std::string& name, const FieldType& type) {
-  return "field " + Quoted(name) + " (" + (IsBinding(type) ? std::string("Binding") : FieldTypeName(type)) + ")";
-}
+// `field "speed" (float)` for messages; worded only when a message is made, since most
+// values read are fine.
+class What {
+public:
+  What(const FieldPath& path, const FieldType& type) : m_path(path), m_type(type) {}
+  std::string Format() const {
+    return "field " + Quoted(m_path.Format()) + " (" + (IsBinding(m_type) ? std::string("Binding") : FieldTypeName(m_type)) + ")";
+  }
+  friend std::string operator+(const What& w, std::string_view rest) { return w.Format() + std::string(rest); }
+
+private:
+  const FieldPath& m_path;
+  const FieldType& m_type;
+};
 
 // Reads a JSON number as a float; reports and returns nullopt when it is not one.
-std::optional<float> ReadFloat(const JsonValue& json, const std::string& what, FieldLoadContext& context) {
+std::optional<float> ReadFloat(const JsonValue& json, const What& what, FieldLoadContext& context) {
   if (!json.IsNumber()) {
     context.Error(json, what + " takes a number, not " + std::string(json.KindName()));
     return std::nullopt;
   }
   std::optional<float> f = json.AsFloat();
-  if (!f) context.Error(json, what + ": " + json.Text() + " is out of range for a float");
+  if (!f) context.Error(json, what + ": " + std::string(json.Text()) + " is out of range for a float");
   return f;
 }
 
 // Reads [a, b, ...] of exactly `count` numbers (or 3 to `count` when `minCount` is lower).
 template <size_t N>
-std::optional<std::array<float, N>> ReadFloatArray(const JsonValue& json, const std::string& what, const char* form,
+std::optional<std::array<float, N>> ReadFloatArray(const JsonValue& json, const What& what, const char* form,
                                                    FieldLoadContext& context, size_t minCount = N) {
   if (!json.IsArray() || json.Size() < minCount || json.Size() > N) {
     context.Error(json, what + " takes " + form + ", not " +
@@ -83,10 +94,10 @@ int HexDigit(char c) {
   return -1;
 }
 
-bool LoadColor(const JsonValue& json, Color& color, const std::string& what, FieldLoadContext& context) {
+bool LoadColor(const JsonValue& json, Color& color, const What& what, FieldLoadContext& context) {
   constexpr const char* kForm = "[r, g, b], [r, g, b, a] with values from 0 to 1, or \"#rrggbb\" or \"#rrggbbaa\"";
   if (json.IsString()) {
-    const std::string& s = json.Text();
+    const std::string_view s = json.Text();
     std::array<float, 4> c{0.f, 0.f, 0.f, 1.f};
     bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#';
     for (size_t i = 1; ok && i < s.size(); i += 2) {
@@ -107,7 +118,7 @@ bool LoadColor(const JsonValue& json, Color& color, const std::string& what, Fie
   if (json.Size() == 3) (*c)[3] = 1.f;
   for (size_t i = 0; i < json.Size(); ++i)
     if ((*c)[i] < 0.f || (*c)[i] > 1.f) {
-      context.Error(json[i], what + ": colour values run from 0 to 1, not " + json[i].Text() +
+      context.Error(json[i], what + ": colour values run from 0 to 1, not " + std::string(json[i].Text()) +
                                  " (for 0 to 255 write \"#rrggbb\")");
       return false;
     }
@@ -115,43 +126,64 @@ bool LoadColor(const JsonValue& json, Color& color, const std::string& what, Fie
   return true;
 }
 
-bool LoadEnum(const JsonValue& json, const FieldType& type, void* value, const std::string& what, FieldLoadContext& context) {
+bool LoadEnum(const JsonValue& json, const FieldType& type, void* value, const What& what, FieldLoadContext& context) {
   std::vector<std::string> names;
-  for (const auto& [name, v] : type.enumValues) names.push_back(name);
+  int allBits = 0;
+  for (const auto& [name, v] : type.enumValues) {
+    names.push_back(name);
+    allBits |= v;
+  }
+  auto byName = [&](const JsonValue& j) -> std::optional<int> {
+    if (j.IsString())
+      for (const auto& [name, v] : type.enumValues)
+        if (name == j.Text()) return v;
+    if (j.IsString())
+      context.Error(j, what + " has no value " + Quoted(j.Text()) +
+                           (names.empty() ? "; it takes numbers only" : SuggestNames(j.Text(), names, "values")));
+    else
+      context.Error(j, what + " takes a value name, not " + std::string(j.KindName()) + SuggestNames("", names, "values"));
+    return std::nullopt;
+  };
+  std::optional<int> result;
   if (json.IsString()) {
-    for (const auto& [name, v] : type.enumValues)
-      if (name == json.Text()) {
-        type.enumSet(value, v);
-        return true;
-      }
-    context.Error(json, what + " has no value " + Quoted(json.Text()) +
-                            (names.empty() ? "; it takes numbers only" : SuggestNames(json.Text(), names, "values")));
-    return false;
-  }
-  if (json.IsNumber()) {
+    result = byName(json);
+  } else if (json.IsNumber()) {
     const std::optional<int> n = json.AsInt();
-    bool known = n && type.enumValues.empty();
+    bool known = n && (type.enumValues.empty() || (type.enumFlags && *n >= 0 && (*n & ~allBits) == 0));
     for (const auto& [name, v] : type.enumValues) known = known || (n && *n == v);
-    if (known) {
-      type.enumSet(value, *n);
-      return true;
+    if (!known) {
+      context.Error(json, what + " has no value " + std::string(json.Text()) +
+                              (type.enumFlags ? std::string("; its flags are ") + std::to_string(allBits) + " at most" : std::string()) +
+                              SuggestNames(json.Text(), names, "values"));
+      return false;
     }
-    context.Error(json, what + " has no value " + json.Text() + SuggestNames(json.Text(), names, "values"));
+    result = n;
+  } else if (json.IsArray() && type.enumFlags) {
+    int bits = 0;
+    for (const JsonValue& item : json.Items()) {
+      const std::optional<int> v = byName(item);
+      if (!v) return false;
+      bits |= *v;
+    }
+    result = bits;
+  } else {
+    context.Error(json, what + " takes a value name" + (type.enumFlags ? std::string(" or a list of them") : std::string()) +
+                            ", not " + std::string(json.KindName()) + SuggestNames("", names, "values"));
     return false;
   }
-  context.Error(json, what + " takes a value name, not " + std::string(json.KindName()) + SuggestNames("", names, "values"));
-  return false;
+  if (result) type.enumSet(value, *result);
+  return result.has_value();
 }
 
-bool LoadStruct(const JsonValue& json, const std::vector<FieldInfo>& fields, void* value, const std::string& name,
-                const std::string& what, FieldLoadContext& context) {
+bool LoadStruct(const JsonValue& json, const std::vector<FieldInfo>& fields, void* value, const FieldPath& path,
+                const What& what, FieldLoadContext& context) {
   if (!json.IsObject()) {
     context.Error(json, what + " takes an object, not " + std::string(json.KindName()));
     return false;
   }
   bool ok = true;
   for (size_t i = 0; i < json.Size(); ++i) {
-    const std::string& key = json.Keys()[i];
+    const std::string key(json.Key(i));
     const FieldInfo* field = nullptr;
     for (const FieldInfo& f : fields)
       if (f.name == key) field = &f;
@@ -162,7 +194,7 @@ bool LoadStruct(const JsonValue& json, const std::vector<FieldInfo>& fields, voi
       ok = false;
       continue;
     }
-    ok = LoadFieldValue(json[i], *field->type, field->address(value), name + "." + key, context) && ok;
+    ok = LoadFieldValue(json[i], *field->type, field->address(value), FieldPath(path, field->name), context) && ok;
   }
   return ok;
 }
@@ -184,7 +216,7 @@ const char* ArgName(OperationArg arg) {
   return "no";
 }
 
-bool LoadBinding(const JsonValue& json, Binding& binding, const std::string& what, FieldLoadContext& context) {
+bool LoadBinding(const JsonValue& json, Binding& binding, const What& what, FieldLoadContext& context) {
   constexpr const char* kForm = "{\"target\": <object path>, \"component\": <type, optional>, \"call\": <operation>, \"arg\": <if it takes one>}";
   if (!json.IsObject()) {
     context.Error(json, what + " takes " + kForm + ", not " + std::string(json.KindName()));
@@ -193,8 +225,8 @@ bool LoadBinding(const JsonValue& json, Binding& binding, const std::string& wha
   static const std::vector<std::string> kKeys{"target", "component", "call", "arg"};
   bool ok = true;
   for (size_t i = 0; i < json.Size(); ++i)
-    if (std::find(kKeys.begin(), kKeys.end(), json.Keys()[i]) == kKeys.end()) {
-      context.ErrorAt(json.KeyOffset(i), what + " has no member " + Quoted(json.Keys()[i]) + SuggestNames(json.Keys()[i], kKeys, "members"));
+    if (std::find(kKeys.begin(), kKeys.end(), json.Key(i)) == kKeys.end()) {
+      context.ErrorAt(json.KeyOffset(i), what + " has no member " + Quoted(json.Key(i)) + SuggestNames(json.Key(i), kKeys, "members"));
       ok = false;
     }
   const JsonValue* targetJson = json.Find("target");
@@ -220,7 +252,7 @@ bool LoadBinding(const JsonValue& json, Binding& binding, const std::string& wha
     context.Error(*targetJson, what + " needs a target object, not null");
     return false;
   }
-  const std::string& call = callJson->Text();
+  const std::string call(callJson->Text());
 
   // The component that runs the call: the one named, or the first that has the operation.
   Component* component = nullptr;
@@ -282,7 +314,7 @@ bool LoadBinding(const JsonValue& json, Binding& binding, const std::string& wha
     }
     if (!fits) {
       context.Error(*argJson, what + ": " + callName + " takes " + ArgName(op->arg) + " argument, not " +
-                                  (argJson->IsNumber() ? argJson->Text() : std::string(argJson->KindName())));
+                                  std::string(argJson->IsNumber() ? argJson->Text() : argJson->KindName()));
       return false;
     }
   }
@@ -292,9 +324,15 @@ bool LoadBinding(const JsonValue& json, Binding& binding, const std::string& wha
 
 }  // namespace
 
-bool LoadFieldValue(const JsonValue& json, const FieldType& type, void* value, const std::string& fieldName,
+std::string FieldPath::Format() const {
+  std::string out = parent ? parent->Format() : std::string();
+  if (isIndex) return out + "[" + std::to_string(index) + "]";
+  return out.empty() ? std::string(name) : out + "." + std::string(name);
+}
+
+bool LoadFieldValue(const JsonValue& json, const FieldType& type, void* value, const FieldPath& path,
                     FieldLoadContext& context) {
-  const std::string what = Field(fieldName, type);
+  const What what(path, type);
   if (IsBinding(type)) return LoadBinding(json, *static_cast<Binding*>(value), what, context);
   switch (type.kind) {
     case FieldKind::Bool:
@@ -305,7 +343,7 @@ bool LoadFieldValue(const JsonValue& json, const FieldType& type, void* value, c
       if (!json.IsNumber()) break;
       const std::optional<int> i = json.AsInt();
       if (!i) {
-        context.Error(json, what + " takes a whole number from -2147483648 to 2147483647, not " + json.Text());
+        context.Error(json, what + " takes a whole number from -2147483648 to 2147483647, not " + std::string(json.Text()));
         return false;
       }
       *static_cast<int*>(value) = *i;
@@ -345,11 +383,11 @@ bool LoadFieldValue(const JsonValue& json, const FieldType& type, void* value, c
       type.arrayResize(value, json.Size());
       bool ok = true;
       for (size_t i = 0; i < json.Size(); ++i)
-        ok = LoadFieldValue(json[i], *type.element, type.arrayAt(value, i), fieldName + "[" + std::to_string(i) + "]", context) && ok;
+        ok = LoadFieldValue(json[i], *type.element, type.arrayAt(value, i), FieldPath(path, i), context) && ok;
       return ok;
     }
     case FieldKind::Struct:
-      return LoadStruct(json, *type.structFields, value, fieldName, what, context);
+      return LoadStruct(json, *type.structFields, value, path, what, context);
     case FieldKind::ObjectRef:
     case FieldKind::ComponentRef: {
       const TypeInfo* wanted = type.kind == FieldKind::ComponentRef ? type.refType() : nullptr;
@@ -445,7 +483,18 @@ void DumpFieldValue(const FieldType& type, const void* value, JsonWriter& out, c
           out.String(name);
           return;
         }
-      out.Int(v);
+      // A combination of flags is written as the names of its single flags, when they make it.
+      int covered = 0;
+      for (const auto& [name, n] : type.enumValues)
+        if (type.enumFlags && n > 0 && (n & (n - 1)) == 0 && (v & n) == n) covered |= n;
+      if (covered != v || v <= 0) {
+        out.Int(v);
+        return;
+      }
+      out.StartArray();
+      for (const auto& [name, n] : type.enumValues)
+        if (n > 0 && (n & (n - 1)) == 0 && (v & n) == n) out.String(name);
+      out.EndArray();
       return;
     }
     case FieldKind::Array: {

@@ -33,10 +33,24 @@ public:
   virtual bool ResolveAsset(const JsonValue& value, std::string_view kind, std::shared_ptr<void>& out) = 0;
 };
 
-/// Reads `json` into the value at `value`, of `type`. `fieldName` names the field in messages
-/// ("speed", "wheels[2].radius"). Leaves the value as it was and reports through `context` when
-/// the JSON does not fit; returns whether every part was read.
-bool LoadFieldValue(const JsonValue& json, const FieldType& type, void* value, const std::string& fieldName,
+/// Names the value being read for messages ("speed", "wheels[2].radius"): a chain from the
+/// field down, put into words only when a message needs it.
+struct FieldPath {
+  explicit FieldPath(std::string_view field) : name(field) {}
+  FieldPath(const FieldPath& parent_, std::string_view member) : name(member), parent(&parent_) {}
+  FieldPath(const FieldPath& parent_, size_t index_) : index(index_), isIndex(true), parent(&parent_) {}
+  std::string Format() const;
+
+  std::string_view name;
+  size_t index = 0;
+  bool isIndex = false;
+  const FieldPath* parent = nullptr;
+};
+
+/// Reads `json` into the value at `value`, of `type`. Reports through `context` when the JSON
+/// does not fit (leaving the value, or the parts that did not fit, as they were); returns
+/// whether every part was read.
+bool LoadFieldValue(const JsonValue& json, const FieldType& type, void* value, const FieldPath& path,
                     FieldLoadContext& context);
 
 /// How a dump writes references and assets.

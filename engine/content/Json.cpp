@@ -1,8 +1,8 @@
 #include "engine/content/Json.h"
 
 #include <rapidjson/error/en.h>
-#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
+#include <rapidjson/stream.h>
 
 #include <algorithm>
 #include <charconv>
@@ -27,8 +27,8 @@ std::string_view JsonValue::KindName() const {
 std::optional<int> JsonValue::AsInt() const {
   if (m_kind != Kind::Number) return std::nullopt;
   int value = 0;
-  const char* end = m_text.data() + m_text.size();
-  auto [ptr, ec] = std::from_chars(m_text.data(), end, value);
+  const char* end = m_text + m_textSize;
+  auto [ptr, ec] = std::from_chars(m_text, end, value);
   if (ec != std::errc() || ptr != end) return std::nullopt;
   return value;
 }
@@ -36,13 +36,14 @@ std::optional<int> JsonValue::AsInt() const {
 std::optional<double> JsonValue::AsDouble() const {
   if (m_kind != Kind::Number) return std::nullopt;
   double value = 0.0;
-  const char* end = m_text.data() + m_text.size();
-  auto [ptr, ec] = std::from_chars(m_text.data(), end, value);
+  const char* end = m_text + m_textSize;
+  auto [ptr, ec] = std::from_chars(m_text, end, value);
   if (ptr != end) return std::nullopt;
   if (ec == std::errc::result_out_of_range) {
     // from_chars reports underflow as out of range too; a number that small is zero to us.
-    const auto e = m_text.find_first_of("eE");
-    if (e != std::string::npos && m_text.find('-', e) != std::string::npos) return 0.0;
+    const std::string_view text = Text();
+    const auto e = text.find_first_of("eE");
+    if (e != std::string_view::npos && text.find('-', e) != std::string_view::npos) return 0.0;
     return std::nullopt;
   }
   if (ec != std::errc() || !std::isfinite(value)) return std::nullopt;
@@ -57,8 +58,8 @@ std::optional<float> JsonValue::AsFloat() const {
 
 const JsonValue* JsonValue::Find(std::string_view key) const {
   if (m_kind != Kind::Object) return nullptr;
-  for (size_t i = 0; i < m_keys.size(); ++i)
-    if (m_keys[i] == key) return &m_items[i];
+  for (size_t i = 0; i < m_count; ++i)
+    if (Key(i) == key) return &m_items[i];
   return nullptr;
 }
 
@@ -68,32 +69,38 @@ TextPosition JsonDocument::PositionOf(uint32_t offset) const {
   return {static_cast<int>(line), static_cast<int>(offset - m_lineStarts[line - 1]) + 1};
 }
 
-// Builds JsonValues from the reader's events. The reader reports a scalar after consuming it, so
-// the start of a value is found from the stream position and the token just read.
+// Builds the document's values from the reader's events. Values wait on a stack until their
+// container closes; then its items move, side by side, into the document. The reader runs in
+// place on the document's copy of the text: strings are unescaped where they stand and numbers
+// are left as written, so each points into that copy and its position follows from where.
 class JsonTreeBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, JsonTreeBuilder> {
 public:
-  JsonTreeBuilder(const char* text, const rapidjson::MemoryStream& stream) : m_text(text), m_stream(stream) {}
+  JsonTreeBuilder(rapidjson::InsituStringStream& stream, JsonDocument& doc)
+      : m_base(doc.m_strings.data()), m_stream(stream), m_doc(doc) {}
 
-  bool Null() { return Add(Leaf(JsonValue::Kind::Null, End() - 4)); }
+  // Literals and brackets are read from the stream itself, which stands just past them.
+  bool Null() { return Push(Leaf(JsonValue::Kind::Null, End() - 4)); }
   bool Bool(bool b) {
     JsonValue v = Leaf(JsonValue::Kind::Bool, End() - (b ? 4 : 5));
     v.m_bool = b;
-    return Add(std::move(v));
+    return Push(v);
   }
   bool RawNumber(const char* str, rapidjson::SizeType length, bool) {
-    JsonValue v = Leaf(JsonValue::Kind::Number, End() - length);
-    v.m_text.assign(str, length);
-    return Add(std::move(v));
+    JsonValue v = Leaf(JsonValue::Kind::Number, OffsetOf(str));
+    v.m_text = str;
+    v.m_textSize = length;
+    return Push(v);
   }
   bool String(const char* str, rapidjson::SizeType length, bool) {
-    JsonValue v = Leaf(JsonValue::Kind::String, StringStart());
-    v.m_text.assign(str, length);
-    return Add(std::move(v));
+    JsonValue v = Leaf(JsonValue::Kind::String, OffsetOf(str) - 1);  // the opening quote
+    v.m_text = str;
+    v.m_textSize = length;
+    return Push(v);
   }
   bool Key(const char* str, rapidjson::SizeType length, bool) {
-    JsonValue& object = m_stack.back();
-    object.m_keys.emplace_back(str, length);
-    object.m_keyOffsets.push_back(StringStart());
+    m_key = str;
+    m_keySize = length;
+    m_keyOffset = OffsetOf(str) - 1;
     return true;
   }
   bool StartObject() { return Open(JsonValue::Kind::Object); }
@@ -101,26 +108,20 @@ public:
   bool EndObject(rapidjson::SizeType) { return Close(); }
   bool EndArray(rapidjson::SizeType) { return Close(); }
 
-  bool TooDeep() const { return m_tooDeep; }
-  JsonValue TakeRoot() { return std::move(m_root); }
+  /// Where nesting went too deep, when it did.
+  std::optional<uint32_t> TooDeepAt() const { return m_tooDeepAt; }
+
+  /// After a successful parse: the root goes last and items point at their values.
+  void Finish() {
+    m_doc.m_values.push_back(m_stack.back());
+    JsonValue* base = m_doc.m_values.data();
+    for (JsonValue& v : m_doc.m_values)
+      if (v.m_count) v.m_items = base + v.m_first;
+  }
 
 private:
   uint32_t End() const { return static_cast<uint32_t>(m_stream.Tell()); }
-
-  // The stream stands just past the closing quote; the opening one is the nearest quote before
-  // it that is not escaped (a quote inside the string is always preceded by an odd number of
-  // backslashes).
-  uint32_t StringStart() const {
-    size_t i = m_stream.Tell() - 1;
-    while (i > 0) {
-      --i;
-      if (m_text[i] != '"') continue;
-      size_t slashes = 0;
-      while (slashes < i && m_text[i - 1 - slashes] == '\\') ++slashes;
-      if (slashes % 2 == 0) break;
-    }
-    return static_cast<uint32_t>(i);
-  }
+  uint32_t OffsetOf(const char* inText) const { return static_cast<uint32_t>(inText - m_base); }
 
   static JsonValue Leaf(JsonValue::Kind kind, uint32_t offset) {
     JsonValue v;
@@ -129,35 +130,44 @@ private:
     return v;
   }
 
+  bool Push(JsonValue v) {
+    v.m_key = m_key;
+    v.m_keySize = m_keySize;
+    v.m_keyOffset = m_keyOffset;
+    m_keySize = 0;
+    m_stack.push_back(v);
+    return true;
+  }
+
   bool Open(JsonValue::Kind kind) {
-    if (static_cast<int>(m_stack.size()) >= kJsonMaxDepth) {
-      m_tooDeep = true;
+    if (static_cast<int>(m_frames.size()) >= kJsonMaxDepth) {
+      m_tooDeepAt = End() - 1;  // the bracket that opens one level too many
       return false;
     }
-    // The iterative reader announces a container before it consumes the bracket.
-    m_stack.push_back(Leaf(kind, End()));
-    return true;
+    m_frames.push_back(static_cast<uint32_t>(m_stack.size()));
+    return Push(Leaf(kind, End() - 1));
   }
 
   bool Close() {
-    JsonValue v = std::move(m_stack.back());
-    m_stack.pop_back();
-    return Add(std::move(v));
-  }
-
-  bool Add(JsonValue v) {
-    if (m_stack.empty())
-      m_root = std::move(v);
-    else
-      m_stack.back().m_items.push_back(std::move(v));
+    const size_t frame = m_frames.back();
+    m_frames.pop_back();
+    JsonValue& container = m_stack[frame];
+    container.m_first = static_cast<uint32_t>(m_doc.m_values.size());
+    container.m_count = static_cast<uint32_t>(m_stack.size() - frame - 1);
+    m_doc.m_values.insert(m_doc.m_values.end(), m_stack.begin() + static_cast<long>(frame) + 1, m_stack.end());
+    m_stack.resize(frame + 1);
     return true;
   }
 
-  const char* m_text;
-  const rapidjson::MemoryStream& m_stream;
+  const char* m_base;
+  rapidjson::InsituStringStream& m_stream;  // Tell() is not const
+  JsonDocument& m_doc;
   std::vector<JsonValue> m_stack;
-  JsonValue m_root;
-  bool m_tooDeep = false;
+  std::vector<uint32_t> m_frames;  // stack index of each open container
+  const char* m_key = "";          // the key of the next value, inside an object
+  uint32_t m_keySize = 0;
+  uint32_t m_keyOffset = 0;
+  std::optional<uint32_t> m_tooDeepAt;
 };
 
 struct JsonParser {
@@ -179,18 +189,22 @@ struct JsonParser {
       return fail("the text holds a NUL byte, which JSON does not allow",
                   static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
 
-    rapidjson::MemoryStream stream(text.data(), text.size());
-    JsonTreeBuilder builder(text.data(), stream);
+    doc.m_strings.assign(text.begin(), text.end());
+    doc.m_strings.push_back('\0');  // the in-place reader stops there
+    rapidjson::InsituStringStream stream(doc.m_strings.data());
+    JsonTreeBuilder builder(stream, doc);
     rapidjson::Reader reader;
-    constexpr unsigned kFlags = rapidjson::kParseCommentsFlag | rapidjson::kParseIterativeFlag |
+    // The reader recurses per nesting level; the builder refuses to open more than
+    // kJsonMaxDepth, which bounds the stack (the iterative reader is a third slower).
+    constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseCommentsFlag |
                                 rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseValidateEncodingFlag;
     const rapidjson::ParseResult parsed = reader.Parse<kFlags>(stream, builder);
     if (parsed.IsError()) {
-      if (builder.TooDeep())
-        return fail("values are nested more than " + std::to_string(kJsonMaxDepth) + " deep", parsed.Offset());
+      if (builder.TooDeepAt())
+        return fail("values are nested more than " + std::to_string(kJsonMaxDepth) + " deep", *builder.TooDeepAt());
       return fail(rapidjson::GetParseError_En(parsed.Code()), parsed.Offset());
     }
-    doc.m_root = builder.TakeRoot();
+    builder.Finish();
     result.document = std::move(doc);
     return result;
   }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,8 @@ struct TextPosition {
 };
 
 /// One JSON value. Numbers keep their text as written, so that integers, floats and their
-/// ranges are judged by the field that receives them. Trees are built only by ParseJson.
+/// ranges are judged by the field that receives them. Values live in their JsonDocument (texts,
+/// items and keys point into it): they are valid while the document is.
 class JsonValue {
 public:
   enum class Kind : uint8_t { Null, Bool, Number, String, Array, Object };
@@ -37,8 +39,8 @@ public:
   uint32_t Offset() const { return m_offset; }
 
   bool Bool() const { return m_bool; }
-  /// A string's contents, or a number's text as written ("-2.5e3").
-  const std::string& Text() const { return m_text; }
+  /// A string's contents, or a number's text as written ("-2.5e3"); empty for other kinds.
+  std::string_view Text() const { return {m_text, m_textSize}; }
   /// The number as an int when it is written as an integer within range.
   std::optional<int> AsInt() const;
   /// The number as a finite float (nullopt when it overflows a float).
@@ -47,37 +49,52 @@ public:
   std::optional<double> AsDouble() const;
 
   /// Array elements, or object member values (in the order written).
-  const std::vector<JsonValue>& Items() const { return m_items; }
-  size_t Size() const { return m_items.size(); }
+  std::span<const JsonValue> Items() const { return {m_items, m_count}; }
+  size_t Size() const { return m_count; }
   const JsonValue& operator[](size_t i) const { return m_items[i]; }
 
-  /// Object member keys and the offsets of the keys' opening quotes, parallel to Items().
-  const std::vector<std::string>& Keys() const { return m_keys; }
-  uint32_t KeyOffset(size_t i) const { return m_keyOffsets[i]; }
-  /// The member with this key, or nullptr (also for values that are not objects).
+  /// Object member `i`'s key, and the offset of the key's opening quote.
+  std::string_view Key(size_t i) const { return {m_items[i].m_key, m_items[i].m_keySize}; }
+  uint32_t KeyOffset(size_t i) const { return m_items[i].m_keyOffset; }
+  /// The member with this key (the first, if given twice), or nullptr (also for values that are
+  /// not objects).
   const JsonValue* Find(std::string_view key) const;
 
 private:
   friend class JsonTreeBuilder;
+  const char* m_text = "";
+  const JsonValue* m_items = nullptr;
+  const char* m_key = "";  // as a member of an object
+  uint32_t m_first = 0;    // while building: index of the first item in the document
+  uint32_t m_textSize = 0;
+  uint32_t m_count = 0;
+  uint32_t m_keySize = 0;
+  uint32_t m_keyOffset = 0;
+  uint32_t m_offset = 0;
   Kind m_kind = Kind::Null;
   bool m_bool = false;
-  uint32_t m_offset = 0;
-  std::string m_text;
-  std::vector<JsonValue> m_items;
-  std::vector<std::string> m_keys;
-  std::vector<uint32_t> m_keyOffsets;
 };
 
-/// A parsed text: the tree, and a line table to turn offsets into positions.
+/// A parsed text: every value (children of a value side by side), their strings, and a line
+/// table to turn offsets into positions. Moving keeps values valid; copying is not offered.
 class JsonDocument {
 public:
-  const JsonValue& Root() const { return m_root; }
+  JsonDocument() = default;
+  JsonDocument(JsonDocument&&) = default;
+  JsonDocument& operator=(JsonDocument&&) = default;
+  JsonDocument(const JsonDocument&) = delete;
+  JsonDocument& operator=(const JsonDocument&) = delete;
+
+  const JsonValue& Root() const { return m_values.back(); }
   /// Line and column of a byte offset into the parsed text.
   TextPosition PositionOf(uint32_t offset) const;
 
 private:
+  friend class JsonTreeBuilder;
   friend struct JsonParser;
-  JsonValue m_root;
+  std::vector<JsonValue> m_values;  // the root last
+  std::vector<char> m_strings;      // the text, strings unescaped in place; not a std::string,
+                                    // whose short-string buffer would move with it
   std::vector<uint32_t> m_lineStarts;
 };
 

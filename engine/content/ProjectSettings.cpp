@@ -47,7 +47,7 @@ std::optional<ProjectSettings> ReadProjectSettings(const JsonDocument& document,
   }
   ProjectSettings settings;
   for (size_t i = 0; i < project->Size(); ++i) {
-    const std::string& key = project->Keys()[i];
+    const std::string_view key = project->Key(i);
     const JsonValue& value = (*project)[i];
     if (key == "layers") {
       if (!value.IsArray() || value.Size() < 1 || value.Size() > static_cast<size_t>(Layers::kCount)) {
@@ -65,7 +65,7 @@ std::optional<ProjectSettings> ReadProjectSettings(const JsonDocument& document,
                    std::find(settings.layers.begin(), settings.layers.end(), name.Text()) != settings.layers.end()) {
           error(name.Offset(), "layer name " + Quoted(name.Text()) + " is given twice");
         }
-        settings.layers.push_back(name.IsString() ? name.Text() : std::string());
+        settings.layers.emplace_back(name.IsString() ? name.Text() : std::string_view());
       }
     } else if (key == "physicsStepSeconds") {
       const std::optional<float> h = value.AsFloat();
@@ -89,7 +89,7 @@ std::optional<ProjectSettings> ReadProjectSettings(const JsonDocument& document,
         continue;
       }
       settings.searchPaths.clear();
-      for (const JsonValue& p : value.Items()) settings.searchPaths.push_back(p.Text());
+      for (const JsonValue& p : value.Items()) settings.searchPaths.emplace_back(p.Text());
     } else {
       error(project->KeyOffset(i), "project settings have no key " + Quoted(key) + SuggestNames(key, kKeys, "keys"));
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The value types a reflected field may have, as FieldTypeOf specialisations:
 // bool, int, float, std::string, Vector2, Vector3, Quaternion (Euler degrees in content), Color,
-// any enum (names declared with RIDGERUN_ENUM_NAMES, else numbers only), std::vector<E> of any
+// any enum (names declared with RIDGERUN_ENUM_NAMES, else numbers only; flag sets marked with
+// RIDGERUN_ENUM_FLAGS take lists of names), std::vector<E> of any
 // of these, Ref<GameObject> (objects and templates), Ref<T> for components, std::shared_ptr<A>
 // for asset types A that declare `static constexpr std::string_view kAssetKind`, and plain structs
 // that declare `static void ReflectStruct(engine::StructBuilder<S>&)`.
@@ -80,12 +81,21 @@ struct EnumNames {
     }                                                                                    \
   };
 
+/// Marks an enum whose values are bit flags, so that content may combine them:
+/// RIDGERUN_ENUM_FLAGS(MyFlags) after its RIDGERUN_ENUM_NAMES, at global scope.
+template <class E>
+struct EnumFlags : std::false_type {};
+#define RIDGERUN_ENUM_FLAGS(Enum) \
+  template <>                     \
+  struct engine::EnumFlags<Enum> : std::true_type {};
+
 template <class E>
 struct FieldTypeOf<E, std::enable_if_t<std::is_enum_v<E>>> {
   static const FieldType& Get() {
     static const FieldType type = [] {
       FieldType t = detail::MakeFieldType(FieldKind::Enum, "enum", &detail::CopyValue<E>);
       t.enumValues = EnumNames<E>::Get();
+      t.enumFlags = EnumFlags<E>::value;
       t.enumGet = [](const void* v) { return static_cast<int>(*static_cast<const E*>(v)); };
       t.enumSet = [](void* v, int value) { *static_cast<E*>(v) = static_cast<E>(value); };
       return t;

@@ -69,6 +69,7 @@ struct FieldType {
   void* (*arrayAt)(void* array, size_t i) = nullptr;
   // Enum only: (name, value) pairs
   std::vector<std::pair<std::string, int>> enumValues;
+  bool enumFlags = false;  ///< a set of bit flags: any OR of the named values (RIDGERUN_ENUM_FLAGS)
   int (*enumGet)(const void* v) = nullptr;
   void (*enumSet)(void* v, int value) = nullptr;
   // ComponentRef only: the referenced component type

@@ -17,6 +17,7 @@ void Gadget::Reflect(TypeBuilder<Gadget>& t) {
   t.Field("turn", &Gadget::turn);
   t.Field("tint", &Gadget::tint);
   t.Field("mode", &Gadget::mode);
+  t.Field("locks", &Gadget::locks);
   t.Field("numbers", &Gadget::numbers);
   t.Field("wheels", &Gadget::wheels);
   t.Field("target", &Gadget::target);

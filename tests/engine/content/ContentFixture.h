@@ -19,6 +19,8 @@
 namespace contenttest {
 
 enum class Mode { Slow = 0, Fast = 5 };
+/// Bit flags: content may combine them.
+enum class Lock { None = 0, X = 1, Y = 2, Z = 4, XY = 3 };
 
 /// An asset kind of the tests: made from files "<name>.clip" holding text.
 struct Clip {
@@ -55,6 +57,7 @@ public:
   engine::Quaternion turn;
   engine::Color tint;
   Mode mode = Mode::Slow;
+  Lock locks = Lock::None;
   std::vector<int> numbers;
   std::vector<Wheel> wheels;
   engine::Ref<engine::GameObject> target;
@@ -134,3 +137,6 @@ LoadedTemplate LoadTemplateText(const std::string& text, engine::ResourceStore& 
 }  // namespace contenttest
 
 RIDGERUN_ENUM_NAMES(contenttest::Mode, {"Slow", contenttest::Mode::Slow}, {"Fast", contenttest::Mode::Fast})
+RIDGERUN_ENUM_NAMES(contenttest::Lock, {"None", contenttest::Lock::None}, {"X", contenttest::Lock::X}, {"Y", contenttest::Lock::Y},
+                    {"Z", contenttest::Lock::Z}, {"XY", contenttest::Lock::XY})
+RIDGERUN_ENUM_FLAGS(contenttest::Lock)

@@ -19,14 +19,14 @@ constexpr const char* kRig = R"({"template": {
   "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2],
   "components": [{"type": "Gadget", "fields": {
     "flag": true, "count": -7, "speed": 2.5, "label": "rig", "size": [1, 2], "offset": [0.5, 0, -1],
-    "turn": [0, 0, 90], "tint": "#ff000080", "mode": "Fast", "numbers": [1, 2, 3],
+    "turn": [0, 0, 90], "tint": "#ff000080", "mode": "Fast", "locks": ["X", "Z"], "numbers": [1, 2, 3],
     "wheels": [{"radius": 0.5, "hub": "Rig/Hub"}, {}],
     "target": "Rig/Hub", "partner": "Rig/Other", "anchor": "Rig/Hub", "clip": "Beep"
   }}],
   "children": [
     {"name": "Hub", "components": [{"type": "Gadget", "fields": {"label": "hub", "target": {"template": "Ramp"}, "partner": "Rig"}}]},
     // comments are allowed: content is written by hand
-    {"name": "Other", "active": false, "components": [{"type": "Gizmo", "enabled": false, "fields": {"extra": 4, "speed": 9, "mode": 5}}]}
+    {"name": "Other", "active": false, "components": [{"type": "Gizmo", "enabled": false, "fields": {"extra": 4, "speed": 9, "mode": 5, "locks": 6}}]}
   ]
 }})";
 
@@ -85,6 +85,7 @@ TEST_F(ContentLoaderTest, ReadsObjectsComponentsAndEveryKindOfField) {
   EXPECT_LT(Quaternion::Angle(g->turn, Quaternion::Euler(0, 0, 90)), 1e-3f);
   EXPECT_EQ(g->tint, Color(1, 0, 0, 128.f / 255.f));
   EXPECT_EQ(g->mode, Mode::Fast);
+  EXPECT_EQ(g->locks, static_cast<Lock>(5));  // flags combined by name
   EXPECT_EQ(g->numbers, (std::vector<int>{1, 2, 3}));
   ASSERT_EQ(g->wheels.size(), 2u);
   EXPECT_EQ(g->wheels[0].radius, 0.5f);
@@ -108,6 +109,7 @@ TEST_F(ContentLoaderTest, ReadsObjectsComponentsAndEveryKindOfField) {
   EXPECT_EQ(gizmo->extra, 4);
   EXPECT_EQ(gizmo->speed, 9.f);  // a base type's field
   EXPECT_EQ(gizmo->mode, Mode::Fast);  // enum by number
+  EXPECT_EQ(gizmo->locks, static_cast<Lock>(6));  // flags combined as a number
 
   EXPECT_TRUE(AwakeJournal().empty());  // templates are never live
 }
@@ -307,5 +309,6 @@ TEST_F(ContentLoaderTest, DumpLoadsBackAsTheSameTree) {
   EXPECT_NE(first.find("\"target\": \"Rig/Hub\""), std::string::npos) << first;
   EXPECT_NE(first.find("\"template\": \"Ramp\""), std::string::npos) << first;
   EXPECT_NE(first.find("\"mode\": \"Fast\""), std::string::npos) << first;
+  EXPECT_NE(first.find("\"locks\": [\n"), std::string::npos) << first;  // a combination, by its flags' names
   EXPECT_NE(first.find("\"clip\": \"Beep\""), std::string::npos) << first;
 }

@@ -23,7 +23,12 @@ TEST(Json, ValuesAndKeysKnowTheirLineAndColumn) {
   ASSERT_TRUE(r) << r.error.message;
   const JsonDocument& doc = *r.document;
   const JsonValue& root = doc.Root();
-  ASSERT_EQ(root.Keys(), (std::vector<std::string>{"a", "b\\", "c"}));
+  ASSERT_EQ(root.Size(), 3u);
+  EXPECT_EQ(root.Key(0), "a");
+  EXPECT_EQ(root.Key(1), "b\\");
+  EXPECT_EQ(root.Key(2), "c");
+  EXPECT_EQ(root.Find("c"), &root[2]);
+  EXPECT_EQ(root.Find("d"), nullptr);
   struct Case {
     const char* what;
     const JsonValue& value;

@@ -1,0 +1,1 @@
+ridgerun_fuzz(content_loader LIBS engine_content)
