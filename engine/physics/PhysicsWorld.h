@@ -1,0 +1,112 @@
+#pragma once
+// The physics world of a scene: rigid bodies, colliders and joints simulated by Bullet, one
+// world per scene, made on first use:
+//
+//   engine::PhysicsWorld& physics = scene.GetOrAddSystem<engine::PhysicsWorld>();
+//   physics.IgnoreLayerCollision(motorcycleLayer, ragdollLayer);
+//
+// Each physics step of the frame loop (after every FixedUpdate) calls Simulate(h), which:
+//   1. applies pending changes (new, removed or edited bodies, colliders and joints; layer
+//      rules), then reads the Transforms of bodies and colliders that were moved by hand;
+//   2. applies the continuous forces and moves requested since the last step;
+//   3. advances Bullet by exactly h seconds (one sub-step);
+//   4. writes each body's pose back to its Transform, and finds which pairs of colliders touch
+//      and which overlap a trigger.
+// DispatchStepEvents then calls OnTriggerEnter / Stay / Exit and OnCollisionEnter / Stay / Exit,
+// in a fixed order, so that the same inputs always give the same calls.
+//
+// Layers: 32 layers (engine/scene/Layers.h names them; GameObject::Layer gives an object's).
+// Every pair of layers collides until IgnoreLayerCollision says otherwise; single pairs of
+// colliders can ignore each other too. A change takes effect at the next step, also for pairs
+// already touching, and triggers obey it.
+//
+// Two runs of the same build with the same inputs give bit-identical poses. Main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Quaternion.h"
+#include "engine/core/Vector.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+class Collider;
+namespace detail {
+class WorldState;
+}
+
+class PhysicsWorld final : public SceneSystem {
+public:
+  explicit PhysicsWorld(Scene& scene);
+  ~PhysicsWorld() override;
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  /// The world of the scene a component is in, made if needed; nullptr for a template's
+  /// components.
+  static PhysicsWorld* Of(const Component& component);
+
+  // ---- settings ----
+  /// m/s². Default (0, -9.81, 0).
+  Vector3 Gravity() const;
+  void SetGravity(Vector3 metresPerSecSq);
+  /// Constraint solver iterations per step, 1..255. Default 10.
+  int SolverIterations() const;
+  void SetSolverIterations(int iterations);
+  /// The physics step length h in seconds: the scene clock's fixed step (Time::FixedDeltaTime).
+  float StepLength() const;
+  /// Sets the scene's fixed step; must be a finite number of seconds in (0, 1].
+  void SetStepLength(float seconds);
+  /// Whether queries with QueryTriggerInteraction::UseGlobal report triggers. Default true.
+  bool QueriesHitTriggers() const;
+  void SetQueriesHitTriggers(bool hit);
+
+  // ---- layers ----
+  /// Makes layers a and b (0..31, may be equal) ignore each other, or collide again.
+  void IgnoreLayerCollision(int a, int b, bool ignore = true);
+  bool GetIgnoreLayerCollision(int a, int b) const;
+  /// The layers that `layer` collides with, as a mask.
+  uint32_t LayerCollisionMask(int layer) const;
+  /// Makes two colliders ignore each other (or collide again), whatever their layers. The rule
+  /// lasts as long as both colliders exist, through disabling and enabling.
+  void IgnoreCollision(const Collider& a, const Collider& b, bool ignore = true);
+  bool GetIgnoreCollision(const Collider& a, const Collider& b) const;
+
+  // ---- queries ----
+  /// The nearest collider that a ray from `origin` along `direction` (need not be unit length)
+  /// meets within `maxDistance` metres, on a layer in `layerMask`. Returns false and leaves
+  /// `hit` alone when there is none.
+  bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance = 1e30f,
+               uint32_t layerMask = kAllLayers, QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+  /// Every collider the ray meets, nearest first.
+  std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance = 1e30f,
+                                     uint32_t layerMask = kAllLayers,
+                                     QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+  /// Colliders overlapping a sphere, in the world's fixed order.
+  std::vector<Collider*> OverlapSphere(Vector3 center, float radius, uint32_t layerMask = kAllLayers,
+                                       QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+  /// Colliders overlapping a box of the given half extents (metres) and rotation.
+  std::vector<Collider*> OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion rotation = Quaternion::Identity(),
+                                    uint32_t layerMask = kAllLayers,
+                                    QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+
+  /// A hash of every simulated body's pose and velocity, for determinism checks.
+  uint64_t StateHash() const;
+
+  // ---- the frame loop ----
+  void Simulate(float h) override;
+  void DispatchStepEvents() override;
+  void Animate(float deltaTime) override;
+  void EndFrame() override;
+
+  /// The internals, for the physics components; not for game code.
+  detail::WorldState& State() { return *m_state; }
+
+private:
+  std::unique_ptr<detail::WorldState> m_state;
+};
+
+}  // namespace engine

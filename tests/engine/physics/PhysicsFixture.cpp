@@ -1,0 +1,5 @@
+#include "PhysicsFixture.h"
+
+namespace physicstest {
+RIDGERUN_REGISTER_COMPONENT(EventLog)
+}  // namespace physicstest
