@@ -22,29 +22,24 @@ btVector3 UnitOr(Vector3 v, btVector3 fallback) {
   return len > btScalar(1e-6) && std::isfinite(len) ? b / len : fallback;
 }
 
-// Joint axes in the own object's frame as the columns of a basis.
+// Joint axes in the own object's frame as the columns of a basis: x is the joint axis.
 btMatrix3x3 JointBasis(const Joint& joint) {
-  const btVector3 axis = UnitOr(joint.Axis(), btVector3(1, 0, 0));
-  btVector3 x, y, z;
-  if (joint.Kind() == JointKind::Hinge && !UsesSixDof(joint)) {
-    // Bullet's hinge turns about the frame's z.
-    z = axis;
-    btPlaneSpace1(z, x, y);
-  } else {
-    x = axis;
-    btVector3 secondary(0, 1, 0);
-    if (joint.Kind() == JointKind::Configurable)
-      secondary = UnitOr(static_cast<const ConfigurableJoint&>(joint).SecondaryAxis(), btVector3(0, 1, 0));
-    y = secondary - x * x.dot(secondary);
-    if (y.length2() < btScalar(1e-8)) {
-      btVector3 unused;
-      btPlaneSpace1(x, y, unused);
-    }
-    y.normalize();
-    z = x.cross(y);
+  const btVector3 x = UnitOr(joint.Axis(), btVector3(1, 0, 0));
+  btVector3 y, z;
+  btPlaneSpace1(x, y, z);  // y, z perpendicular: the same for a hinge in either build
+  if (joint.Kind() == JointKind::Configurable) {
+    const btVector3 secondary = UnitOr(static_cast<const ConfigurableJoint&>(joint).SecondaryAxis(), btVector3(0, 1, 0));
+    const btVector3 across = secondary - x * x.dot(secondary);
+    if (across.length2() > btScalar(1e-8)) y = across.normalized();
   }
+  y.normalize();
+  z = x.cross(y);
   return btMatrix3x3(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
 }
+
+// Bullet's hinge turns about its frame's z: the same frame with the axes renamed (x, y, z) ->
+// (z, x, y).
+const btTransform kHingeFromSixDof(btMatrix3x3(0, 0, 1, 1, 0, 0, 0, 1, 0));
 
 // World-space pose of a transform without its scale.
 btTransform PoseOf(const Transform& t) { return ToBt(t.Position(), t.Rotation()); }
@@ -58,6 +53,11 @@ btVector3 AxisInWorld(btTypedConstraint& c, bool sixDof) {
   auto& h = static_cast<btHingeConstraint&>(c);
   return a.getBasis() * h.getAFrame().getBasis().getColumn(2);
 }
+
+// Bullet's hinge holds the own body as its body A; the six-axis joint holds the connected body
+// as A, so that its axes and positions are measured in the connected body's frame.
+btRigidBody& OwnBody(btTypedConstraint& c, bool sixDof) { return sixDof ? c.getRigidBodyB() : c.getRigidBodyA(); }
+btRigidBody& ConnectedBody(btTypedConstraint& c, bool sixDof) { return sixDof ? c.getRigidBodyA() : c.getRigidBodyB(); }
 
 void SetMotion(btGeneric6DofSpring2Constraint& c, int index, ConfigurableJointMotion motion, btScalar low,
                btScalar high) {
@@ -106,19 +106,18 @@ void SetDrive(btGeneric6DofSpring2Constraint& c, int index, const JointDrive& dr
 }
 
 void ApplyHingeOnSixDof(const HingeJoint& hinge, btGeneric6DofSpring2Constraint& c) {
-  // Bullet measures the connected body against the own one: angles are negated.
   for (int i = 0; i < 6; ++i) SetMotion(c, i, ConfigurableJointMotion::Locked, 0, 0);
   const JointLimits lim = hinge.Limits();
   SetMotion(c, 3, hinge.UseLimits() ? ConfigurableJointMotion::Limited : ConfigurableJointMotion::Free,
-            -lim.max * kDegToRad, -lim.min * kDegToRad);
+            lim.min * kDegToRad, lim.max * kDegToRad);
   const JointSpring spring = hinge.Spring();
   c.enableSpring(3, hinge.UseSpring());
   c.setStiffness(3, std::max(spring.spring, 0.f), false);
   c.setDamping(3, std::max(spring.damper, 0.f), false);
-  c.setEquilibriumPoint(3, -spring.targetPosition * kDegToRad);
+  c.setEquilibriumPoint(3, spring.targetPosition * kDegToRad);
   const JointMotor motor = hinge.Motor();
   c.enableMotor(3, hinge.UseMotor());
-  c.setTargetVelocity(3, -motor.targetVelocity * kDegToRad);
+  c.setTargetVelocity(3, motor.targetVelocity * kDegToRad);
   c.setMaxMotorForce(3, std::max(motor.force, 0.f));
 }
 
@@ -128,19 +127,17 @@ void ApplyConfigurable(const ConfigurableJoint& joint, btGeneric6DofSpring2Const
   SetMotion(c, 0, s.xMotion, -L, L);
   SetMotion(c, 1, s.yMotion, -L, L);
   SetMotion(c, 2, s.zMotion, -L, L);
-  // Own-relative-to-connected angles are the negated Bullet angles.
-  SetMotion(c, 3, s.angularXMotion, -s.highAngularXLimit.limit * kDegToRad, -s.lowAngularXLimit.limit * kDegToRad);
+  SetMotion(c, 3, s.angularXMotion, s.lowAngularXLimit.limit * kDegToRad, s.highAngularXLimit.limit * kDegToRad);
   const btScalar y = std::fabs(s.angularYLimit.limit) * kDegToRad, z = std::fabs(s.angularZLimit.limit) * kDegToRad;
   SetMotion(c, 4, s.angularYMotion, -y, y);
   SetMotion(c, 5, s.angularZMotion, -z, z);
 
   const JointDrive* linear[3] = {&s.xDrive, &s.yDrive, &s.zDrive};
-  for (int i = 0; i < 3; ++i) SetDrive(c, i, *linear[i], -s.targetPosition[i], -s.targetVelocity[i]);
+  for (int i = 0; i < 3; ++i) SetDrive(c, i, *linear[i], s.targetPosition[i], s.targetVelocity[i]);
   btVector3 euler(0, 0, 0);
-  btGeneric6DofSpring2Constraint::matrixToEulerXYZ(btMatrix3x3(ToBt(Quaternion::Inverse(s.targetRotation.Normalized()))),
-                                                   euler);
+  btGeneric6DofSpring2Constraint::matrixToEulerXYZ(btMatrix3x3(ToBt(s.targetRotation.Normalized())), euler);
   const JointDrive* angular[3] = {&s.angularXDrive, &s.angularYZDrive, &s.angularYZDrive};
-  for (int i = 0; i < 3; ++i) SetDrive(c, 3 + i, *angular[i], euler[i], -s.targetAngularVelocity[i]);
+  for (int i = 0; i < 3; ++i) SetDrive(c, 3 + i, *angular[i], euler[i], s.targetAngularVelocity[i]);
 }
 
 }  // namespace
@@ -175,12 +172,12 @@ std::unique_ptr<btTypedConstraint> MakeConstraint(const Joint& joint, btRigidBod
                                                   const btTransform& frameA, const btTransform& frameB) {
   switch (joint.Kind()) {
     case JointKind::Fixed:
-      return std::make_unique<btFixedConstraint>(a, b, frameA, frameB);
+      return std::make_unique<btFixedConstraint>(b, a, frameB, frameA);
     case JointKind::Hinge:
-      if (!UsesSixDof(joint)) return std::make_unique<btHingeConstraint>(a, b, frameA, frameB, false);
+      if (!UsesSixDof(joint)) return std::make_unique<btHingeConstraint>(a, b, frameA * kHingeFromSixDof, frameB * kHingeFromSixDof, false);
       [[fallthrough]];
     case JointKind::Configurable:
-      return std::make_unique<btGeneric6DofSpring2Constraint>(a, b, frameA, frameB, RO_XYZ);
+      return std::make_unique<btGeneric6DofSpring2Constraint>(b, a, frameB, frameA, RO_XYZ);
   }
   return nullptr;
 }
@@ -210,14 +207,16 @@ float HingeAngleDegrees(const Joint& joint, btTypedConstraint& constraint) {
   if (UsesSixDof(joint)) {
     auto& d = static_cast<btGeneric6DofSpring2Constraint&>(constraint);
     d.calculateTransforms();
-    return float(-d.getAngle(0) * kRadToDeg);
+    return float(d.getAngle(0) * kRadToDeg);
   }
   return float(static_cast<btHingeConstraint&>(constraint).getHingeAngle() * kRadToDeg);
 }
 
 float HingeSpeedDegrees(const Joint& joint, btTypedConstraint& constraint) {
-  const btVector3 axis = AxisInWorld(constraint, UsesSixDof(joint));
-  const btVector3 relative = constraint.getRigidBodyA().getAngularVelocity() - constraint.getRigidBodyB().getAngularVelocity();
+  const bool sixDof = UsesSixDof(joint);
+  const btVector3 axis = AxisInWorld(constraint, sixDof);
+  const btVector3 relative =
+      OwnBody(constraint, sixDof).getAngularVelocity() - ConnectedBody(constraint, sixDof).getAngularVelocity();
   return float(relative.dot(axis) * kRadToDeg);
 }
 

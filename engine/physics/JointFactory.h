@@ -1,10 +1,11 @@
 #pragma once
 // Internal to engine/physics: Bullet constraints for joints.
 //
-// Joint frames: a hinge is built on Bullet's hinge, whose axis is the frame's z; a hinge with a
-// spring, a configurable joint and a fixed joint are built on Bullet's six-axis spring joint,
-// whose first axis (x) is the joint axis. Both frames are measured in the objects' frames when
-// the joint connects and turned into the bodies' centre-of-mass frames when built.
+// Joint frames have the joint axis as x. A hinge is built on Bullet's hinge (which turns about
+// z: the frames are renamed for it); a hinge with a spring, a configurable joint and a fixed joint
+// on Bullet's six-axis spring joint, with the connected body first so that its axes and limits
+// are measured in the connected body's frame. Both frames are measured in the objects' frames
+// when the joint connects and turned into the bodies' centre-of-mass frames when built.
 
 #include <btBulletDynamicsCommon.h>
 

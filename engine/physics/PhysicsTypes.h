@@ -20,9 +20,9 @@ enum class ForceMode {
   VelocityChange,  ///< m/s (rad/s), applied at once, whatever the mass
 };
 
-/// Axes along and about which a body may not move, in world axes. Values combine with `|`;
-/// content may give a single name or the sum of the numbers (FreezePositionZ | FreezeRotationX |
-/// FreezeRotationY = 56 keeps a body in the x-y plane turning only about z).
+/// Axes along and about which a body may not move, in world axes. Values combine with `|`, and
+/// content gives a list of names (["FreezePositionZ", "FreezeRotationX", "FreezeRotationY"] keeps
+/// a body in the x-y plane turning only about z).
 enum class RigidbodyConstraints : int {
   None = 0,
   FreezePositionX = 2,
@@ -86,6 +86,7 @@ RIDGERUN_ENUM_NAMES(engine::RigidbodyConstraints, {"None", engine::RigidbodyCons
                     {"FreezePosition", engine::RigidbodyConstraints::FreezePosition},
                     {"FreezeRotation", engine::RigidbodyConstraints::FreezeRotation},
                     {"FreezeAll", engine::RigidbodyConstraints::FreezeAll})
+RIDGERUN_ENUM_FLAGS(engine::RigidbodyConstraints)
 RIDGERUN_ENUM_NAMES(engine::RigidbodyInterpolation, {"None", engine::RigidbodyInterpolation::None},
                     {"Interpolate", engine::RigidbodyInterpolation::Interpolate},
                     {"Extrapolate", engine::RigidbodyInterpolation::Extrapolate})

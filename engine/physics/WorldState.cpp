@@ -912,6 +912,7 @@ void WorldState::EndFrame() {
 void WorldState::EnsureQueryState() {
   InstallContactCallbacks();
   Flush();
+  PollLayers();
   for (BodyRecord* b : m_writeOrder)
     if (b->body->GetTransform().Version() != b->syncedVersion) TeleportFromTransform(*b);
   for (auto& c : m_colliders) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Collider.h"
@@ -61,6 +62,13 @@ private:
     Events().push_back(e);
   }
 };
+
+/// Whether any captured line contains `text`.
+inline bool Mentions(const engine::LogCapture& log, const std::string& text) {
+  for (const engine::LogLine& line : log.Lines())
+    if (line.text.find(text) != std::string::npos) return true;
+  return false;
+}
 
 class PhysicsTest : public testing::Test {
 protected:
