@@ -47,9 +47,8 @@ std::string TextFor(int n) { return "step " + std::to_string(n) + std::string(st
 
 TEST_F(StoreDurability, EveryReopenAfterAKillFindsTheLastOrThePreviousSave) {
   std::mt19937 rng(20240601);
-  std::uniform_int_distribution<int> delayUs(0, 12000);
-  int stored = 0;        // value of "n" found at the last reopen
-  int killsAfterSaves = 0;
+  std::uniform_int_distribution<int> delayUs(0, 5000);
+  int stored = 0;  // value of "n" found at the last reopen
   for (int round = 0; round < 100; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     int fds[2];
@@ -61,6 +60,11 @@ TEST_F(StoreDurability, EveryReopenAfterAKillFindsTheLastOrThePreviousSave) {
       RunWriter(File(), fds[1]);
     }
     close(fds[1]);
+    // Wait for the writer's first save, however loaded the machine is, so that the kill lands
+    // somewhere in its stream of saves rather than before the first one.
+    int reported = stored, n = 0;
+    ASSERT_EQ(read(fds[0], &n, sizeof n), static_cast<ssize_t>(sizeof n));
+    reported = n;
     const timespec wait{0, delayUs(rng) * 1000L};
     nanosleep(&wait, nullptr);
     ASSERT_EQ(kill(pid, SIGKILL), 0);
@@ -68,10 +72,8 @@ TEST_F(StoreDurability, EveryReopenAfterAKillFindsTheLastOrThePreviousSave) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself with code " << WEXITSTATUS(status);
 
-    int reported = stored, n = 0;
     while (read(fds[0], &n, sizeof n) == sizeof n) reported = n;
     close(fds[0]);
-    if (reported > stored) ++killsAfterSaves;
 
     LogCapture log;
     auto store = Store::Open(File());
@@ -87,8 +89,6 @@ TEST_F(StoreDurability, EveryReopenAfterAKillFindsTheLastOrThePreviousSave) {
     }
     stored = found;
   }
-  // The random delays must have let the writer save in most rounds, or the test shows little.
-  EXPECT_GT(killsAfterSaves, 50);
 }
 
 TEST_F(StoreDurability, WritesThatWereNeverSavedDoNotSurviveAKill) {
