@@ -10,6 +10,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/NumberText.h"
 #include "engine/input/Input.h"
+#include "engine/platform/FrameLoop.h"
+#include "engine/platform/Platform.h"
 #include "engine/scene/Scene.h"
 
 namespace ridgerun {
@@ -62,7 +64,7 @@ bool ReadFile(const std::string& path, std::string& text) {
 
 }  // namespace
 
-int RunHeadless(engine::Scene& scene, const Options& options, const TraceExtra& traceExtra) {
+int RunScene(engine::Scene& scene, const Options& options, const TraceExtra& traceExtra) {
   std::optional<engine::InputScript> script;
   if (!options.scriptFile.empty()) {
     std::string text, error;
@@ -101,15 +103,32 @@ int RunHeadless(engine::Scene& scene, const Options& options, const TraceExtra& 
     scene.GetOrAddSystem<TraceWriter>().Open(&traceOut, traceExtra);
   }
 
-  const double limit = options.seconds.value_or(10.0);
-  while (scene.GetClock().unscaledTime + 1e-9 < limit && !scene.Input().QuitRequested()) {
-    if (script) script->Feed(scene.Input(), scene.GetClock().unscaledTime);
-    scene.RunFrame(options.frameTime);
+  engine::PlatformOptions platformOptions;
+  platformOptions.mode = !options.headless              ? engine::PlatformMode::Window
+                         : !options.screenshotFile.empty() ? engine::PlatformMode::Offscreen
+                                                           : engine::PlatformMode::Headless;
+  engine::Platform platform;
+  std::string error;
+  int status = 0;
+  if (!platform.Open(platformOptions, error)) {
+    std::cerr << "ridgerun: " << error << "\n";
+    status = 1;
+  } else {
+    engine::FrameLoopOptions loop;
+    loop.fixedFrameSeconds = options.headless ? options.frameTime : 0.0;
+    loop.maxSeconds = options.seconds.value_or(options.headless ? 10.0 : -1.0);
+    if (!options.screenshotFile.empty())
+      loop.screenshot = engine::ScreenshotRequest{options.screenshotFile, options.screenshotAt.value_or(0.0)};
+    if (script) loop.beforeFrame = [&script](engine::Scene& s, double start) { script->Feed(s.Input(), start); };
+    if (!engine::RunFrameLoop(scene, platform, loop, error)) {
+      std::cerr << "ridgerun: " << error << "\n";
+      status = 1;
+    }
   }
 
   if (TraceWriter* t = scene.GetSystem<TraceWriter>()) t->Open(nullptr, {});
   if (logSink) engine::Log::RemoveSink(*logSink);
-  return 0;
+  return status;
 }
 
 }  // namespace ridgerun

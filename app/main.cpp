@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "app/Demo.h"
 #include "app/Options.h"
 #include "app/Paths.h"
 #include "app/Runner.h"
+#include "app/Session.h"
 #include "engine/content/CheckContentCommand.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/DemoScene.h"
 #include "game/ghost/GhostTextCommand.h"
 
 namespace {
@@ -52,8 +53,12 @@ int main(int argc, char** argv) {
     if (!o.seconds) o.seconds = 5.0;
     std::cout << "No display found: running the headless engine demo for " << *o.seconds << " s.\n";
   }
+  const auto session = ridgerun::Session::Open(o, error);
+  if (!session) {
+    std::cerr << "ridgerun: " << error << "\n";
+    return 2;
+  }
   engine::Scene scene;
-  ridgerun::BuildDemo(scene);
-  if (o.headless) return ridgerun::RunHeadless(scene, o);
-  return ridgerun::RunHeadless(scene, o);  // the window loop arrives with the platform layer
+  engine::BuildDemoScene(scene);
+  return ridgerun::RunScene(scene, o);
 }

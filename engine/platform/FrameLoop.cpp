@@ -72,7 +72,7 @@ bool RunFrameLoop(Scene& scene, Platform& platform, const FrameLoopOptions& opti
     // the frame "at 1 s".
     constexpr double kSlack = 1e-5;
     const bool capture = options.screenshot && !shotTaken && frameStart + kSlack >= options.screenshot->atSeconds;
-    scene.RunFrame(float(dt));
+    scene.RunFrame(dt);
     if (capture) {
       PixelImage image;
       if (!platform.ReadPixels(image) || !image.WritePng(options.screenshot->path, error)) {

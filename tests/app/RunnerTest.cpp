@@ -103,7 +103,7 @@ TEST(HeadlessRunner, ScriptDrivesFramesAndTraceAndLogRecordThem) {
   engine::Log::SetStderr(false);
   engine::Scene scene;
   scene.CreateObject("k").AddComponent<KeyLogger>();
-  ASSERT_EQ(RunHeadless(scene, o, [](std::string& line) { line += ",\"extra\":true"; }), 0);
+  ASSERT_EQ(RunScene(scene, o, [](std::string& line) { line += ",\"extra\":true"; }), 0);
   engine::Log::SetStderr(true);
 
   EXPECT_EQ(ReadAll(dir / "log.txt"), "2 0.100 space\n");
@@ -128,11 +128,12 @@ TEST(HeadlessRunner, UnreadableFilesAreRefusedWithStatusTwo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script + c.log);
     Options o;
+    o.headless = true;
     o.scriptFile = c.script;
     o.logFile = c.log;
     o.seconds = 0.1;
     engine::Scene scene;
-    EXPECT_EQ(RunHeadless(scene, o), 2);
+    EXPECT_EQ(RunScene(scene, o), 2);
     EXPECT_EQ(scene.GetClock().frame, 0);
   }
 }
@@ -141,10 +142,11 @@ TEST(HeadlessRunner, QuitEndsTheRun) {
   TempDir dir;
   std::ofstream(dir / "quit.txt") << "0.5 quit\n";
   Options o;
+  o.headless = true;
   o.frameTime = 0.1;
   o.seconds = 100;
   o.scriptFile = dir / "quit.txt";
   engine::Scene scene;
-  EXPECT_EQ(RunHeadless(scene, o), 0);
+  EXPECT_EQ(RunScene(scene, o), 0);
   EXPECT_EQ(scene.GetClock().frame, 6);  // frames 0..5; the quit latches at frame 5
 }

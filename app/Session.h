@@ -1,0 +1,31 @@
+#pragma once
+// What a run of the game sets up around its scene and keeps until exit: the progress store in the
+// data folder, the sound output, the page opener's mode.
+
+#include <memory>
+#include <string>
+
+#include "app/Options.h"
+
+namespace engine {
+class Store;
+}
+
+namespace ridgerun {
+
+class Session {
+public:
+  /// Opens the store in the folder the options name (see ResolveDataDir) and the sound output
+  /// (the system device in a window, none headless; headless runs also only record the pages
+  /// they would open). Returns nullptr with `error` set to one line when the data folder cannot
+  /// be used.
+  static std::unique_ptr<Session> Open(const Options& options, std::string& error);
+  /// Saves and closes the store, closes the sound output.
+  ~Session();
+
+private:
+  Session() = default;
+  std::unique_ptr<engine::Store> m_store;
+};
+
+}  // namespace ridgerun
