@@ -118,35 +118,36 @@ double BestMs(F&& run) {
   return best;
 }
 
-// A tree like the engine's, from simdjson's on-demand walk, with each value's offset.
-struct Node {
-  uint32_t offset = 0;
-  std::string text;
-  std::vector<std::string> keys;
-  std::vector<Node> items;
+// simdjson's on-demand walk recording each value's offset and text in one flat list: less than
+// the engine's tree (no nesting kept), so a floor for a simdjson-based loader.
+struct Flat {
+  uint32_t offset;
+  std::string_view text;
+  size_t items;
 };
 
-void Walk(simdjson::ondemand::value value, const char* base, Node& out) {
-  out.offset = static_cast<uint32_t>(value.raw_json_token().data() - base);
+void Walk(simdjson::ondemand::value value, const char* base, std::vector<Flat>& out) {
+  const std::string_view token = value.raw_json_token();
+  const size_t at = out.size();
+  out.push_back({static_cast<uint32_t>(token.data() - base), token, 0});
   switch (value.type().value()) {
     case simdjson::ondemand::json_type::object:
       for (auto field : value.get_object()) {
-        out.keys.emplace_back(field.unescaped_key().value());
-        out.items.emplace_back();
-        Walk(field.value().value(), base, out.items.back());
+        (void)field.unescaped_key().value();
+        Walk(field.value().value(), base, out);
+        ++out[at].items;
       }
       break;
     case simdjson::ondemand::json_type::array:
       for (auto element : value.get_array()) {
-        out.items.emplace_back();
-        Walk(element.value(), base, out.items.back());
+        Walk(element.value(), base, out);
+        ++out[at].items;
       }
       break;
     case simdjson::ondemand::json_type::string:
-      out.text = std::string(value.get_string().value());
+      out[at].text = value.get_string().value();
       break;
     default:
-      out.text = std::string(value.raw_json_token());
       break;
   }
 }
@@ -201,10 +202,11 @@ int main() {
     if (domParser.parse(padded).get(e)) std::exit(1);
   });
   simdjson::ondemand::parser onDemand;
+  std::vector<Flat> flat;
   const double simdWalk = BestMs([&] {
+    flat.clear();
     simdjson::ondemand::document d = onDemand.iterate(padded);
-    Node root;
-    Walk(d.get_value().value(), padded.data(), root);
+    Walk(d.get_value().value(), padded.data(), flat);
   });
   const double nlohmannDom = BestMs([&] {
     nlohmann::json j = nlohmann::json::parse(text);
@@ -219,9 +221,9 @@ int main() {
   std::printf("figure json_engine_tree_with_positions = %.2f ms\n", engineJson);
   std::printf("figure json_rapidjson_dom = %.2f ms\n", rapidDom);
   std::printf("figure json_simdjson_dom = %.2f ms\n", simdDom);
-  std::printf("figure json_simdjson_ondemand_tree_with_positions = %.2f ms\n", simdWalk);
+  std::printf("figure json_simdjson_ondemand_walk_with_positions = %.2f ms\n", simdWalk);
   std::printf("figure json_nlohmann_dom = %.2f ms\n", nlohmannDom);
-  std::printf("ratio json_engine_tree_with_positions = %.2f vs simdjson on-demand tree with positions\n", engineJson / simdWalk);
+  std::printf("ratio json_engine_tree_with_positions = %.2f vs simdjson on-demand walk with positions\n", engineJson / simdWalk);
   std::printf("ratio json_engine_tree_with_positions = %.2f vs nlohmann-json DOM\n", engineJson / nlohmannDom);
   std::printf("ratio json_engine_tree_with_positions = %.2f vs RapidJSON DOM\n", engineJson / rapidDom);
   std::printf("ratio json_share_of_level_load = %.2f vs level_load\n", engineJson / loadMs);
