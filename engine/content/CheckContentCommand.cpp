@@ -30,7 +30,9 @@ void CheckFile(const fs::path& file, const fs::path& projectFile, ResourceStore&
         std::string problem;
         const std::optional<fs::path> found = store.FindFile(name, {".json"}, problem);
         if (found && fs::equivalent(*found, file, ec)) {
-          store.LookUpTemplate(name, ResourceStore::TemplateUse::Reference);  // its faults go to the store
+          // Read again through the store's cache: a template that others use (and so were
+          // loaded already) is checked, and its faults reported, once.
+          store.LookUpTemplate(name, ResourceStore::TemplateUse::Reference);
         } else {
           if (!found && namesSeen.insert(name).second) errors.push_back({shown, {1, 1}, "", problem});
           Template hidden(name);  // shadowed by a file of an earlier folder: still check it

@@ -65,7 +65,7 @@ std::optional<float> ReadFloat(const JsonValue& json, const What& what, FieldLoa
   return f;
 }
 
-// Reads [a, b, ...] of exactly `count` numbers (or 3 to `count` when `minCount` is lower).
+// Reads [a, b, ...] of N numbers (from `minCount` to N when fewer may be given).
 template <size_t N>
 std::optional<std::array<float, N>> ReadFloatArray(const JsonValue& json, const What& what, const char* form,
                                                    FieldLoadContext& context, size_t minCount = N) {

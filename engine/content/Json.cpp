@@ -189,8 +189,13 @@ struct JsonParser {
       return fail("the text holds a NUL byte, which JSON does not allow",
                   static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
 
+    // The in-place reader stops at a NUL. Its UTF-8 check takes a character's continuation
+    // bytes without looking for the end, up to three of them, so a character cut off at the
+    // end of the text must find NULs there too (they fail the check) rather than memory
+    // beyond the buffer.
+    doc.m_strings.reserve(text.size() + 4);
     doc.m_strings.assign(text.begin(), text.end());
-    doc.m_strings.push_back('\0');  // the in-place reader stops there
+    doc.m_strings.insert(doc.m_strings.end(), 4, '\0');
     rapidjson::InsituStringStream stream(doc.m_strings.data());
     JsonTreeBuilder builder(stream, doc);
     rapidjson::Reader reader;

@@ -67,6 +67,7 @@ TEST(Json, BadTextNamesWhereTheReaderStopped) {
       {"two roots", "{} {}", "root must not be followed", 1, 4},
       {"bad escape", "\"\\x\"", "Invalid escape", 1, 2},
       {"bad UTF-8", "\"\xff\"", "Invalid encoding", 1, 2},
+      {"UTF-8 character cut off by the end", "\"\xf3", "Invalid encoding", 1, 2},
       {"NUL byte", std::string("[1,\0 2]", 7), "NUL byte", 1, 4},
       {"number beyond a double", "[1e400]", "Number too big", 1, 2},
       {"deep nesting", std::string(300, '['), "nested more than 200 deep", 1, 201},
