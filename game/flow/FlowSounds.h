@@ -1,0 +1,21 @@
+#pragma once
+// The flow's sounds, made in code: the button click (also the countdown tick), the "GO" beep,
+// the crash, the finish jingle, the booster and the menu music loop. They are registered in the
+// audio clip library under the names below, which the game scene's content uses.
+
+#include <string_view>
+
+namespace game::FlowSounds {
+
+inline constexpr std::string_view kButtonClick = "ButtonClick";
+inline constexpr std::string_view kCountDownGo = "CountDownGo";
+inline constexpr std::string_view kCrash = "CrashHit";
+inline constexpr std::string_view kWinJingle = "WinJingle";
+inline constexpr std::string_view kBoost = "BoostWhoosh";
+inline constexpr std::string_view kMenuMusic = "MenuMusic";
+
+/// Makes the sounds and registers them (replacing clips of the same names). Call once at
+/// start-up, before content that names them is loaded; calling again makes them afresh.
+void Register();
+
+}  // namespace game::FlowSounds

@@ -1,0 +1,399 @@
+#include "game/flow/MenuManager.h"
+
+#include <string_view>
+
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Time.h"
+#include "engine/store/Store.h"
+#include "game/flow/ProgressKeys.h"
+#include "game/flow/Readouts.h"
+#include "game/vehicle/Motorcycle_Controller.h"
+
+namespace game {
+
+engine::Ref<MenuManager> MenuManager::Instance;
+bool MenuManager::_HasAutoLoggedIn = false;
+
+namespace {
+
+using engine::Key;
+
+bool IsShown(const engine::Ref<engine::GameObject>& screen) { return screen && screen->ActiveSelf(); }
+
+void Show(const engine::Ref<engine::GameObject>& screen) {
+  if (screen) screen->SetActive(true);
+}
+
+void Hide(const engine::Ref<engine::GameObject>& screen) {
+  if (screen) screen->SetActive(false);
+}
+
+// Writes one input flag of the current vehicle; nothing when no vehicle exists (never made, or
+// destroyed).
+void SetInput(bool Motorcycle_Controller::*flag, bool on) {
+  if (Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get()) vehicle->*flag = on;
+}
+
+// One lean side's flag, then leftORright to the same value: releasing either side clears it
+// even while the other is held, until that side's next start.
+void SetLean(bool Motorcycle_Controller::*side, bool on) {
+  SetInput(side, on);
+  SetInput(&Motorcycle_Controller::leftORright, on);
+}
+
+void PlayOnce(const engine::Ref<engine::AudioSource>& source, const std::shared_ptr<engine::AudioClip>& clip) {
+  if (source && clip) source->PlayOneShot(clip);
+}
+
+// The frame's scaled time step, also when read inside a physics step (where the engine's frame
+// time is the step length): the first frame's Start callbacks run there.
+float FrameStep() {
+  const engine::Scene* scene = engine::Scene::Current();
+  if (!scene) return engine::Time::DeltaTime();
+  const engine::Clock& clock = scene->GetClock();
+  return clock.inPhysicsStep ? clock.unscaledDeltaTime * clock.timeScale : clock.deltaTime;
+}
+
+// A primary press: the left mouse button or a finger went down this frame.
+bool PrimaryPressBegan() {
+  if (engine::Input::GetPointerDown()) return true;
+  for (const engine::Touch& touch : engine::Input::Touches())
+    if (touch.phase == engine::TouchPhase::Began) return true;
+  return false;
+}
+
+// One row of the keyboard mapping: two keys for one vehicle input.
+struct KeyPair {
+  Key first;
+  Key second;
+  void (MenuManager::*start)();
+  void (MenuManager::*stop)();
+};
+
+constexpr KeyPair kKeyPairs[] = {
+    {Key::Up, Key::W, &MenuManager::AccelerateStart, &MenuManager::AccelerateStop},
+    {Key::Down, Key::S, &MenuManager::BrakeStart, &MenuManager::BrakeStop},
+    {Key::Left, Key::A, &MenuManager::LeftStart, &MenuManager::LeftStop},
+    {Key::Right, Key::D, &MenuManager::RightStart, &MenuManager::RightStop},
+};
+
+// Operations of the flow whose behaviour comes with the level-loading, crash, menu and edition
+// work; until then a call says so in the log and changes nothing.
+void NotBuiltYet(std::string_view operation) {
+  engine::Log::Warning("flow", std::string(operation) + " is not available in this build yet");
+}
+
+}  // namespace
+
+void MenuManager::Reflect(engine::TypeBuilder<MenuManager>& t) {
+  t.Field("_LevelButtonTemplate", &MenuManager::_LevelButtonTemplate);
+  t.Field("_LevelButtonsContainer", &MenuManager::_LevelButtonsContainer);
+  t.Field("_BikeTitle", &MenuManager::_BikeTitle);
+  t.Field("_QuadTitle", &MenuManager::_QuadTitle);
+  t.Field("_MainMenu", &MenuManager::_MainMenu);
+  t.Field("_LevelSelect", &MenuManager::_LevelSelect);
+  t.Field("_LoadScreen", &MenuManager::_LoadScreen);
+  t.Field("_PausedScreen", &MenuManager::_PausedScreen);
+  t.Field("_WinScreen", &MenuManager::_WinScreen);
+  t.Field("_CrashedScreen", &MenuManager::_CrashedScreen);
+  t.Field("_GameScreen1", &MenuManager::_GameScreen1);
+  t.Field("_GameScreen2", &MenuManager::_GameScreen2);
+  t.Field("_CrashedSubScreen", &MenuManager::_CrashedSubScreen);
+  t.Field("_SkipLevel", &MenuManager::_SkipLevel);
+  t.Field("_TwoImage", &MenuManager::_TwoImage);
+  t.Field("_LoadingImage", &MenuManager::_LoadingImage);
+  t.Field("_LoginPanel", &MenuManager::_LoginPanel);
+  t.Field("_CreditsPanel", &MenuManager::_CreditsPanel);
+  t.Field("_LogOutButton", &MenuManager::_LogOutButton);
+  t.Field("_HighScoresButton", &MenuManager::_HighScoresButton);
+  t.Field("_FBButton", &MenuManager::_FBButton);
+  t.Field("_FBButton2", &MenuManager::_FBButton2);
+  t.Field("_PleaseWaitText", &MenuManager::_PleaseWaitText);
+  t.Field("_LevelNumber", &MenuManager::_LevelNumber);
+  t.Field("_LevelMax", &MenuManager::_LevelMax);
+  t.Field("_MotorCycleTemplate", &MenuManager::_MotorCycleTemplate);
+  t.Field("_MotoTemplate", &MenuManager::_MotoTemplate);
+  t.Field("_QuadTemplate", &MenuManager::_QuadTemplate);
+  t.Field("_MotoGhostTemplate", &MenuManager::_MotoGhostTemplate);
+  t.Field("_QuadGhostTemplate", &MenuManager::_QuadGhostTemplate);
+  t.Field("_Crashed", &MenuManager::_Crashed);
+  t.Field("_IsOnGround", &MenuManager::_IsOnGround);
+  t.Field("_LevelTimer", &MenuManager::_LevelTimer);
+  t.Field("_SubTitleText", &MenuManager::_SubTitleText);
+  t.Field("_TimeLabel", &MenuManager::_TimeLabel);
+  t.Field("_DistanceLabel", &MenuManager::_DistanceLabel);
+  t.Field("_LevelLabel", &MenuManager::_LevelLabel);
+  t.Field("_WinLabel", &MenuManager::_WinLabel);
+  t.Field("_SoundLabel", &MenuManager::_SoundLabel);
+  t.Field("_CrashedLabel", &MenuManager::_CrashedLabel);
+  t.Field("_TapToStartLabel", &MenuManager::_TapToStartLabel);
+  t.Field("_PauseInfoLabel", &MenuManager::_PauseInfoLabel);
+  t.Field("_UserText", &MenuManager::_UserText);
+  t.Field("_UserText2", &MenuManager::_UserText2);
+  t.Field("_Overlay", &MenuManager::_Overlay);
+  t.Field("_LoadingLabel", &MenuManager::_LoadingLabel);
+  t.Field("_ScrollRect", &MenuManager::_ScrollRect);
+  t.Field("_CameraShake", &MenuManager::_CameraShake);
+  t.Field("_SFXSource", &MenuManager::_SFXSource);
+  t.Field("_MusicAudioSource", &MenuManager::_MusicAudioSource);
+  t.Field("_CountDownClip", &MenuManager::_CountDownClip);
+  t.Field("_CrashedClip", &MenuManager::_CrashedClip);
+  t.Field("_WinClip", &MenuManager::_WinClip);
+  t.Field("_ButtonClip", &MenuManager::_ButtonClip);
+  t.Field("_BoostClip", &MenuManager::_BoostClip);
+  t.Field("_BannerAdIds", &MenuManager::_BannerAdIds);
+  t.Field("_InterstitialAdIds", &MenuManager::_InterstitialAdIds);
+  t.Field("_RewardAdIds", &MenuManager::_RewardAdIds);
+  t.Field("_VideoAdIds", &MenuManager::_VideoAdIds);
+  t.Field("_GameName", &MenuManager::_GameName);
+  t.Field("_GCNames", &MenuManager::_GCNames);
+  t.Field("_SubTitles", &MenuManager::_SubTitles);
+  t.Field("_PortalIds", &MenuManager::_PortalIds);
+  t.Field("_MoreGamesBundleID", &MenuManager::_MoreGamesBundleID);
+  t.Field("_GameVersions", &MenuManager::_GameVersions);
+  t.Field("_PlayButton", &MenuManager::_PlayButton);
+  t.Field("_PortalButton1", &MenuManager::_PortalButton1);
+  t.Field("_PortalButton2", &MenuManager::_PortalButton2);
+  t.Field("_SoundOn", &MenuManager::_SoundOn);
+
+  t.Operation("AccelerateStart", &MenuManager::AccelerateStart);
+  t.Operation("AccelerateStop", &MenuManager::AccelerateStop);
+  t.Operation("BrakeStart", &MenuManager::BrakeStart);
+  t.Operation("BrakeStop", &MenuManager::BrakeStop);
+  t.Operation("LeftStart", &MenuManager::LeftStart);
+  t.Operation("LeftStop", &MenuManager::LeftStop);
+  t.Operation("RightStart", &MenuManager::RightStart);
+  t.Operation("RightStop", &MenuManager::RightStop);
+  t.Operation("PausePressed", &MenuManager::PausePressed);
+  t.Operation("OnGround", &MenuManager::OnGround);
+  t.Operation("OffGround", &MenuManager::OffGround);
+  t.Operation("PlayBoostSound", &MenuManager::PlayBoostSound);
+  t.Operation("PlayButtonSound", &MenuManager::PlayButtonSound);
+  t.Operation("LoadLevel", &MenuManager::LoadLevel);
+  t.Operation("Crashed", &MenuManager::Crashed);
+  t.Operation("Finished", &MenuManager::Finished);
+  t.Operation("Restart", &MenuManager::Restart);
+  t.Operation("RestartButtonStart", &MenuManager::RestartButtonStart);
+  t.Operation("RestartButtonEnd", &MenuManager::RestartButtonEnd);
+  t.Operation("RestartCourse", &MenuManager::RestartCourse);
+  t.Operation("PlayAgain", &MenuManager::PlayAgain);
+  t.Operation("SkipLevel", &MenuManager::SkipLevel);
+  t.Operation("LoadNextLevelButtonPress", &MenuManager::LoadNextLevelButtonPress);
+  t.Operation("LoadNextLevel", &MenuManager::LoadNextLevel);
+  t.Operation("LoadMainMenu", &MenuManager::LoadMainMenu);
+  t.Operation("LoadLevelSelect", &MenuManager::LoadLevelSelect);
+  t.Operation("SoundButton", &MenuManager::SoundButton);
+  t.Operation("MoreGamesButton1", &MenuManager::MoreGamesButton1);
+  t.Operation("GooglePlayButton", &MenuManager::GooglePlayButton);
+  t.Operation("FBButton", &MenuManager::FBButton);
+  t.Operation("CreditsButton", &MenuManager::CreditsButton);
+  t.Operation("BackFromCredits", &MenuManager::BackFromCredits);
+  t.Operation("OnlineSavesButton", &MenuManager::OnlineSavesButton);
+  t.Operation("LocalSavesButton", &MenuManager::LocalSavesButton);
+  t.Operation("LogOutButton", &MenuManager::LogOutButton);
+  t.Operation("HighscoresButton", &MenuManager::HighscoresButton);
+}
+
+RIDGERUN_REGISTER_COMPONENT(MenuManager)
+
+// ---- creation and the first frame ----
+
+void MenuManager::Awake() {
+  Instance = this;
+  Hide(_PortalButton1);
+  Hide(_PortalButton2);
+  Hide(_LogOutButton);
+  Hide(_HighScoresButton);
+}
+
+void MenuManager::Start() {
+  engine::Store& store = engine::Store::Current();
+  if (!store.Has(ProgressKeys::kLevelMax)) {
+    store.WriteInt(ProgressKeys::kLevelMax, 1);
+    store.Save();
+  }
+  StartRoutine(FadeMusic(true));
+  // The ghost component is found by its type name, so the flow does not depend on its library.
+  _PlayButton = nullptr;
+  if (const engine::TypeInfo* ghostType = engine::TypeRegistry::Find("PlayButton"))
+    _PlayButton = dynamic_cast<engine::Behaviour*>(GetGameObject().GetComponent(*ghostType));
+  SetUpEdition();
+}
+
+void MenuManager::SetUpEdition() {}
+
+// ---- the per-frame loop ----
+
+void MenuManager::Update() {
+  if (IsShown(_MainMenu)) {
+    if (PrimaryPressBegan()) LoadLevelSelect();
+    return;
+  }
+  // Escape on the pause screen resumes; that press is spent, so it does not pause again below.
+  bool escapeSpent = false;
+  if (IsShown(_PausedScreen) && engine::Input::GetKeyDown(Key::Escape)) {
+    PausePressed();
+    escapeSpent = true;
+  }
+  if (!IsShown(_LoadScreen) && IsShown(_GameScreen2)) RunPlayFrame(escapeSpent);
+  TickRestartTimer();
+}
+
+void MenuManager::RunPlayFrame(bool escapeSpent) {
+  _LevelTimer += engine::Time::DeltaTime();
+  if (_TimeLabel) _TimeLabel->SetText(TimeReadout(_LevelTimer));
+  if (_FinishTransform && _PlayerTransform && _DistanceLabel)
+    _DistanceLabel->SetText(DistanceReadout(_FinishTransform->Position(), _PlayerTransform->Position()));
+  ApplyKeyboardMapping();
+  if (engine::Input::GetKeyDown(Key::R)) LoadLevel(_LevelNumber);
+  if (!escapeSpent && engine::Input::GetKeyDown(Key::Escape)) PausePressed();
+}
+
+void MenuManager::ApplyKeyboardMapping() {
+  for (const KeyPair& pair : kKeyPairs) {
+    if (engine::Input::GetKeyUp(pair.first) || engine::Input::GetKeyUp(pair.second)) {
+      (this->*pair.stop)();
+    } else if (engine::Input::GetKey(pair.first) || engine::Input::GetKey(pair.second)) {
+      (this->*pair.start)();
+    }
+  }
+}
+
+void MenuManager::TickRestartTimer() {
+  if (_RestartTimer < 0.f) return;
+  _RestartTimer += engine::Time::DeltaTime();
+  if (_RestartTimer > 1.f) {
+    _RestartTimer = -1.f;
+    DeleteCheckpoint();
+    LoadLevel(_LevelNumber);
+  }
+}
+
+// ---- on-screen controls ----
+
+void MenuManager::AccelerateStart() { SetInput(&Motorcycle_Controller::accelerate, true); }
+void MenuManager::AccelerateStop() { SetInput(&Motorcycle_Controller::accelerate, false); }
+void MenuManager::BrakeStart() { SetInput(&Motorcycle_Controller::brake, true); }
+void MenuManager::BrakeStop() { SetInput(&Motorcycle_Controller::brake, false); }
+void MenuManager::LeftStart() { SetLean(&Motorcycle_Controller::left, true); }
+void MenuManager::LeftStop() { SetLean(&Motorcycle_Controller::left, false); }
+void MenuManager::RightStart() { SetLean(&Motorcycle_Controller::right, true); }
+void MenuManager::RightStop() { SetLean(&Motorcycle_Controller::right, false); }
+
+// ---- pause, ground, sounds ----
+
+void MenuManager::PausePressed() {
+  if (engine::Time::TimeScale() != 1.f) {
+    Hide(_PausedScreen);
+    Show(_GameScreen2);
+    engine::Time::SetTimeScale(1.f);
+    Show(_GameScreen1);
+  } else {
+    Show(_PausedScreen);
+    Hide(_GameScreen1);
+    Hide(_GameScreen2);
+    engine::Time::SetTimeScale(0.f);
+  }
+}
+
+void MenuManager::OnGround() { _IsOnGround = true; }
+void MenuManager::OffGround() { _IsOnGround = false; }
+
+void MenuManager::PlayBoostSound() { PlayOnce(_SFXSource, _BoostClip); }
+void MenuManager::PlayButtonSound() { PlayOnce(_SFXSource, _ButtonClip); }
+
+engine::Routine MenuManager::FadeMusic(bool fadeIn) {
+  // The source is read again at every step: it may be gone by then.
+  if (fadeIn) {
+    while (_MusicAudioSource && _MusicAudioSource->Volume() < 0.5f) {
+      _MusicAudioSource->SetVolume(_MusicAudioSource->Volume() + FrameStep());
+      co_await engine::WaitEndOfFrame();
+    }
+  } else {
+    while (_MusicAudioSource && _MusicAudioSource->Volume() > 0.f) {
+      _MusicAudioSource->SetVolume(_MusicAudioSource->Volume() - FrameStep());
+      co_await engine::WaitEndOfFrame();
+    }
+  }
+  co_await engine::WaitNextFrame();
+}
+
+// ---- progress ----
+
+void MenuManager::DeleteCheckpoint() {
+  _DeathCount = 0;
+  engine::Store& store = engine::Store::Current();
+  store.Delete(ProgressKeys::kRecordingDistance);
+  store.Delete(ProgressKeys::kRecording);
+  store.Delete(ProgressKeys::kCurrentTime);
+  store.Delete(ProgressKeys::CheckPoint(_LevelNumber));
+  store.Delete(ProgressKeys::CheckPointTime(_LevelNumber));
+  store.Save();
+}
+
+// ---- level loading ----
+
+void MenuManager::LoadLevel(int levelNumber) {
+  // The loading routine comes with the level-loading work; for now the request only selects
+  // the level, after stopping whatever the flow was running (music fades included).
+  StopAllRoutines();
+  engine::Log::Info("LoadLevel " + std::to_string(levelNumber));
+  _LevelNumber = levelNumber;
+}
+
+// ---- crash, restart and finish ----
+
+void MenuManager::Crashed() { NotBuiltYet("Crashed"); }
+void MenuManager::Finished() { NotBuiltYet("Finished"); }
+void MenuManager::Restart() { LoadLevel(_LevelNumber); }
+void MenuManager::RestartButtonStart() { _RestartTimer = 0.f; }
+
+void MenuManager::RestartButtonEnd() {
+  if (_RestartTimer >= 1.f) DeleteCheckpoint();
+  LoadLevel(_LevelNumber);
+  _RestartTimer = -1.f;
+}
+
+void MenuManager::RestartCourse() {
+  DeleteCheckpoint();
+  LoadLevel(_LevelNumber);
+}
+
+void MenuManager::PlayAgain() { LoadLevel(_LevelNumber); }
+void MenuManager::SkipLevel() { NotBuiltYet("SkipLevel"); }
+void MenuManager::LoadNextLevelButtonPress() { LoadNextLevel(true); }
+void MenuManager::LoadNextLevel(bool /*finished*/) { NotBuiltYet("LoadNextLevel"); }
+void MenuManager::ScorePostedCallback(long long /*l*/, const std::string& /*e*/) {}
+
+// ---- menus ----
+
+void MenuManager::LoadMainMenu() { NotBuiltYet("LoadMainMenu"); }
+void MenuManager::LoadLevelSelect() { NotBuiltYet("LoadLevelSelect"); }
+void MenuManager::SoundButton() { NotBuiltYet("SoundButton"); }
+void MenuManager::MoreGamesButton1() { NotBuiltYet("MoreGamesButton1"); }
+void MenuManager::GooglePlayButton() { NotBuiltYet("GooglePlayButton"); }
+void MenuManager::FBButton() { NotBuiltYet("FBButton"); }
+
+void MenuManager::CreditsButton() {
+  Show(_CreditsPanel);
+  Hide(_LevelSelect);
+}
+
+void MenuManager::BackFromCredits() {
+  Hide(_CreditsPanel);
+  Show(_LevelSelect);
+}
+
+void MenuManager::OnlineSavesButton() { Hide(_LoginPanel); }
+void MenuManager::LocalSavesButton() { NotBuiltYet("LocalSavesButton"); }
+void MenuManager::LogOutButton() {}
+void MenuManager::HighscoresButton() {}
+void MenuManager::LoggedIn() {}
+
+void MenuManager::AutoLoginGUIWindowCode() {
+  if (!_HasAutoLoggedIn) _HasAutoLoggedIn = true;
+}
+
+}  // namespace game

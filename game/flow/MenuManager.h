@@ -1,0 +1,226 @@
+#pragma once
+// The flow controller: the one component that owns the game's flow. It lives on one object of
+// the game scene (beside the ghost component) and publishes itself in `Instance` when created.
+// It holds the screens, labels, sounds and templates the flow needs; every frame it advances
+// the run timer and the read-outs and turns keys into the vehicle's input flags; on-screen
+// buttons bind to its operations by name.
+//
+// Screens are "shown" when their object's own active flag is set. Play counts as running
+// exactly while `_LoadScreen` is hidden and `_GameScreen2` is shown; only then do the run
+// timer, the read-outs and the keys act. The engine's time scale is part of the flow's state:
+// 1 in play and menus, 0 while paused.
+//
+// Missing references are tolerated: a step that needs an unset screen, label, source or clip
+// does nothing.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Routine.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/TextLabel.h"
+#include "game/flow/GameName.h"
+
+namespace game {
+
+struct MenuManagerTestAccess;
+
+class MenuManager : public engine::Behaviour {
+  RIDGERUN_COMPONENT(MenuManager, engine::Behaviour)
+
+public:
+  /// The flow controller: set when one is created; absent once it is destroyed.
+  static engine::Ref<MenuManager> Instance;
+
+  // ---- fields, in declaration order (public ones are set by the scene content) ----
+  engine::Ref<engine::GameObject> _LevelButtonTemplate;    ///< level-select button template
+  engine::Ref<engine::GameObject> _LevelButtonsContainer;  ///< parent of the level-select buttons
+  engine::Ref<engine::GameObject> _BikeTitle;              ///< title image of motorbike editions
+  engine::Ref<engine::GameObject> _QuadTitle;              ///< title image of quad-bike editions
+  engine::Ref<engine::GameObject> _MainMenu;
+  engine::Ref<engine::GameObject> _LevelSelect;
+  engine::Ref<engine::GameObject> _LoadScreen;             ///< shown from a level load until "GO"
+  engine::Ref<engine::GameObject> _PausedScreen;
+  engine::Ref<engine::GameObject> _WinScreen;
+  engine::Ref<engine::GameObject> _CrashedScreen;
+  engine::Ref<engine::GameObject> _GameScreen1;            ///< first in-game screen (with a CanvasGroup)
+  engine::Ref<engine::GameObject> _GameScreen2;            ///< second in-game screen; play runs while shown
+  engine::Ref<engine::GameObject> _CrashedSubScreen;
+  engine::Ref<engine::GameObject> _SkipLevel;
+  engine::Ref<engine::GameObject> _TwoImage;               ///< second-version mark on the title
+  engine::Ref<engine::GameObject> _LoadingImage;
+  engine::Ref<engine::GameObject> _LoginPanel;
+  engine::Ref<engine::GameObject> _CreditsPanel;
+  engine::Ref<engine::GameObject> _LogOutButton;           ///< only ever hidden
+  engine::Ref<engine::GameObject> _HighScoresButton;       ///< only ever hidden
+  engine::Ref<engine::GameObject> _FBButton;
+  engine::Ref<engine::GameObject> _FBButton2;
+  engine::Ref<engine::GameObject> _PleaseWaitText;
+  int _LevelNumber = 0;  ///< current level, 1 to 10 once a level has been loaded
+  int _LevelMax = 0;     ///< copy of the stored "levelMax" taken by LocalSavesButton
+  engine::Ref<engine::GameObject> _MotorCycleTemplate;  ///< this edition's vehicle template
+  engine::Ref<engine::GameObject> _MotoTemplate;
+  engine::Ref<engine::GameObject> _QuadTemplate;
+  engine::Ref<engine::GameObject> _MotoGhostTemplate;
+  engine::Ref<engine::GameObject> _QuadGhostTemplate;
+  bool _Crashed = false;      ///< a crash has been reported since the last level load
+  bool _IsOnGround = true;    ///< written by the vehicle and by OnGround/OffGround
+  float _LevelTimer = 0.f;    ///< run time of the current attempt, seconds
+  engine::Ref<engine::TextLabel> _SubTitleText;
+  engine::Ref<engine::TextLabel> _TimeLabel;      ///< time read-out
+  engine::Ref<engine::TextLabel> _DistanceLabel;  ///< distance read-out
+  engine::Ref<engine::TextLabel> _LevelLabel;
+  engine::Ref<engine::TextLabel> _WinLabel;
+  engine::Ref<engine::TextLabel> _SoundLabel;
+  engine::Ref<engine::TextLabel> _CrashedLabel;
+  engine::Ref<engine::TextLabel> _TapToStartLabel;
+  engine::Ref<engine::TextLabel> _PauseInfoLabel;
+  engine::Ref<engine::TextLabel> _UserText;
+  engine::Ref<engine::TextLabel> _UserText2;
+  engine::Ref<engine::Image> _Overlay;            ///< full-screen overlay over the game view
+  engine::Ref<engine::TextLabel> _LoadingLabel;
+  engine::Ref<engine::ScrollView> _ScrollRect;
+
+private:
+  float _RestartTimer = -1.f;  ///< long-press restart timer, seconds; negative means idle
+
+public:
+  /// The camera shake component. Typed as a behaviour until the shake component exists.
+  engine::Ref<engine::Behaviour> _CameraShake;
+  engine::Ref<engine::AudioSource> _SFXSource;         ///< one-shot sound effects
+  engine::Ref<engine::AudioSource> _MusicAudioSource;  ///< music; its volume is faded
+  std::shared_ptr<engine::AudioClip> _CountDownClip;
+  std::shared_ptr<engine::AudioClip> _CrashedClip;
+  std::shared_ptr<engine::AudioClip> _WinClip;
+  std::shared_ptr<engine::AudioClip> _ButtonClip;
+  std::shared_ptr<engine::AudioClip> _BoostClip;
+
+private:
+  [[maybe_unused]] bool _ShowVideoAd = true;
+  [[maybe_unused]] int _moreGamesBadgeCount = -1;
+  [[maybe_unused]] std::string _WorldBestTime;
+
+public:
+  std::vector<std::string> _BannerAdIds;        ///< per edition
+  std::vector<std::string> _InterstitialAdIds;  ///< per edition
+  std::vector<std::string> _RewardAdIds;        ///< per edition
+  std::vector<std::string> _VideoAdIds;         ///< per edition
+  GameName _GameName = GameName::QuadCoast;     ///< the edition this build is
+  std::vector<std::string> _GCNames;            ///< per edition
+  std::vector<std::string> _SubTitles;          ///< per edition
+  std::vector<std::string> _PortalIds;          ///< per edition
+  std::vector<std::string> _MoreGamesBundleID;  ///< per edition
+  std::vector<int> _GameVersions;               ///< per edition
+  /// The ghost component on this object, found before the first frame. Typed as a behaviour
+  /// until the ghost component exists; it is looked up by its type name.
+  engine::Ref<engine::Behaviour> _PlayButton;
+
+private:
+  int _DeathCount = 0;  ///< crashes since the checkpoint was last cleared
+  [[maybe_unused]] int _DeathCountMax = 1;
+  engine::Ref<engine::Transform> _FinishTransform;  ///< the level's finish object
+  engine::Ref<engine::Transform> _PlayerTransform;  ///< the vehicle's body
+
+public:
+  engine::Ref<engine::GameObject> _PortalButton1;  ///< only ever hidden
+  engine::Ref<engine::GameObject> _PortalButton2;  ///< only ever hidden
+
+private:
+  static bool _HasAutoLoggedIn;
+
+public:
+  bool _SoundOn = true;  ///< state of the sound toggle; read by the ad manager
+
+  MenuManager() = default;
+
+  // ---- on-screen controls: each writes the vehicle's input flags, if a vehicle exists ----
+  void AccelerateStart();
+  void AccelerateStop();
+  void BrakeStart();
+  void BrakeStop();
+  /// Sets `left`, then `leftORright`.
+  void LeftStart();
+  /// Clears `left`, then `leftORright` (even while the right side is still held).
+  void LeftStop();
+  void RightStart();
+  void RightStop();
+
+  /// Pauses when the time scale is 1 (pause screen shown, in-game screens hidden, scale 0);
+  /// otherwise resumes (pause screen hidden, in-game screens shown, scale 1).
+  void PausePressed();
+  void OnGround();
+  void OffGround();
+  /// Plays `_BoostClip` once on `_SFXSource`.
+  void PlayBoostSound();
+  /// Plays `_ButtonClip` once on `_SFXSource`.
+  void PlayButtonSound();
+
+  // ---- level loading ----
+  /// Loads level `levelNumber` (1 to 10): stops every routine of the flow controller first.
+  void LoadLevel(int levelNumber);
+
+  // ---- crash, restart and finish ----
+  void Crashed();
+  void Finished();
+  /// Restarts the level at its last checkpoint.
+  void Restart();
+  /// Press of a long-press restart button: starts the restart timer.
+  void RestartButtonStart();
+  /// Release of that button: restarts, from the beginning when the timer reached 1 s.
+  void RestartButtonEnd();
+  /// Clears the checkpoint and restarts the level from its beginning.
+  void RestartCourse();
+  void PlayAgain();
+  void SkipLevel();
+  void LoadNextLevelButtonPress();
+  void LoadNextLevel(bool finished);
+  /// Result of posting a score online; no score service exists, so it does nothing.
+  void ScorePostedCallback(long long l, const std::string& e);
+
+  // ---- menus ----
+  void LoadMainMenu();
+  void LoadLevelSelect();
+  void SoundButton();
+  void MoreGamesButton1();
+  void GooglePlayButton();
+  void FBButton();
+  void CreditsButton();
+  void BackFromCredits();
+  void OnlineSavesButton();
+  void LocalSavesButton();
+  void LogOutButton();
+  void HighscoresButton();
+
+  static void Reflect(engine::TypeBuilder<MenuManager>& t);
+
+protected:
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+
+private:
+  friend struct MenuManagerTestAccess;
+
+  /// Clears the current level's checkpoint and the unfinished-run recording, then saves.
+  void DeleteCheckpoint();
+  /// Fades `_MusicAudioSource` toward 0.5 (in) or 0 (out) at 1 per second of scaled time.
+  engine::Routine FadeMusic(bool fadeIn);
+  /// The edition set-up done once before the first frame; not built yet, so it does nothing.
+  void SetUpEdition();
+  void LoggedIn();
+  void AutoLoginGUIWindowCode();
+
+  /// Runs only while play is running: timer, read-outs, keys.
+  void RunPlayFrame(bool escapeSpent);
+  void ApplyKeyboardMapping();
+  void TickRestartTimer();
+};
+
+}  // namespace game

@@ -1,0 +1,33 @@
+#pragma once
+// Names of the progress-store keys the flow reads and writes. Keys that carry a level number
+// are a fixed prefix followed by the number in decimal without leading zeros: "best" and 7 give
+// "best7", "recording " and 10 give "recording 10".
+
+#include <string>
+#include <string_view>
+
+namespace game::ProgressKeys {
+
+/// Highest unlocked level number (integer); created as 1 before the flow's first frame.
+inline constexpr std::string_view kLevelMax = "levelMax";
+/// Recording of the farthest unfinished attempt at the current level (text).
+inline constexpr std::string_view kRecording = "recording";
+/// World x of the vehicle's body when kRecording was stored (float, metres).
+inline constexpr std::string_view kRecordingDistance = "recording distance";
+/// Recorder time when the last checkpoint was passed (float, seconds).
+inline constexpr std::string_view kCurrentTime = "currentTime";
+
+inline constexpr std::string_view kBestPrefix = "best";
+inline constexpr std::string_view kCheckPointPrefix = "CheckPoint";
+inline constexpr std::string_view kCheckPointTimePrefix = "CheckPointTime";
+
+/// `prefix` followed by `level` in decimal.
+std::string ForLevel(std::string_view prefix, int level);
+/// "CheckPoint" + N: name of the checkpoint object of level N passed last (text).
+inline std::string CheckPoint(int level) { return ForLevel(kCheckPointPrefix, level); }
+/// "CheckPointTime" + N: the run timer when that checkpoint was passed (float, seconds).
+inline std::string CheckPointTime(int level) { return ForLevel(kCheckPointTimePrefix, level); }
+/// "best" + N: best finishing time of level N (float, seconds).
+inline std::string Best(int level) { return ForLevel(kBestPrefix, level); }
+
+}  // namespace game::ProgressKeys
