@@ -93,10 +93,13 @@ struct GlRenderer::Impl {
   bool abandoned = false;
   uint64_t generation = 0;
   Program lit, depth, sky, particle, sprite;
-  GLuint emptyVao = 0;
+  GLuint skyVao = 0, skyVbo = 0;
+  GLsizei skyVertices = 0;
   GLuint whiteTexture = 0;
   std::shared_ptr<Texture> softDot = Texture::SoftDot(64);
   GLuint shadowTexture = 0, shadowFbo = 0;
+  bool shadowsOn = false;
+  float shadowStrength = 0.f;
   int shadowSize = 0;
   GLuint particleVao = 0, particleCornerVbo = 0, particleInstanceVbo = 0;
   size_t particleCapacity = 0;
@@ -157,9 +160,10 @@ struct GlRenderer::Impl {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->Width(), t->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
     const bool linear = t->filter == Texture::Filter::Linear;
+    // Mipmaps are picked, not blended: trilinear filtering costs software rendering dearly.
     if (t->mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                    t->mipmaps ? (linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : (linear ? GL_LINEAR : GL_NEAREST));
+                    t->mipmaps ? (linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST) : (linear ? GL_LINEAR : GL_NEAREST));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
     const GLint wrap = t->wrap == Texture::Wrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
@@ -175,7 +179,7 @@ struct GlRenderer::Impl {
       glGenFramebuffers(1, &shadowFbo);
     }
     glBindTexture(GL_TEXTURE_2D, shadowTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -202,10 +206,15 @@ struct GlRenderer::Impl {
     glDisable(GL_BLEND);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.f, 4.f);
-    glDisable(GL_CULL_FACE);  // thin and open meshes must still cast
+    // Front faces only: closed shapes cast the same shadow at half the work; double-sided
+    // materials cast from both sides.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     glUseProgram(depth.id);
     SetMatrix(depth, "uViewProj", f.lightViewProj);
     for (const DrawItem& d : f.shadowCasters) {
+      if (d.material->doubleSided) glDisable(GL_CULL_FACE);
+      else glEnable(GL_CULL_FACE);
       GpuMesh* g = Upload(*d.mesh);
       const Mesh::Submesh& sm = d.mesh->Submeshes()[d.submesh];
       glBindVertexArray(g->vao);
@@ -213,6 +222,7 @@ struct GlRenderer::Impl {
       glDrawElements(GL_TRIANGLES, GLsizei(sm.indexCount), GL_UNSIGNED_INT, reinterpret_cast<void*>(size_t(sm.firstIndex) * 4));
       ++stats.drawCalls;
       stats.triangles += sm.indexCount / 3;
+      stats.shadowTriangles += sm.indexCount / 3;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -226,8 +236,13 @@ struct GlRenderer::Impl {
     SetRgb(lit, "uSunColor", f.hasSun ? f.sunColor : Color::Black());
     SetRgb(lit, "uAmbientSky", f.ambientSky);
     SetRgb(lit, "uAmbientGround", f.ambientGround);
-    glUniform4f(lit.Loc("uShadowParams"), f.shadows ? 1.f : 0.f, f.shadowStrength, 1.f / float(std::max(shadowSize, 1)),
-                f.softShadows ? 1.f : 0.f);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    // Soft: the comparison filtered over 2 x 2 texels; hard: one texel.
+    const GLint filter = f.softShadows ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    shadowsOn = f.shadows;
+    shadowStrength = f.shadowStrength;
     SetVec3(lit, "uCameraPosition", pass.position);
     glUniform4f(lit.Loc("uFogParams"), float(int(f.fog)), f.fogStart, f.fogEnd, f.fogDensity);
     SetRgb(lit, "uFogColor", f.fogColor);
@@ -256,6 +271,7 @@ struct GlRenderer::Impl {
   void DrawItems(const std::vector<DrawItem>& items, bool transparent, RenderStats& stats) {
     const Material* lastMaterial = nullptr;
     GLuint lastVao = 0;
+    int lastReceive = -1;
     for (const DrawItem& d : items) {
       const Material& m = *d.material;
       if (&m != lastMaterial) {
@@ -270,9 +286,12 @@ struct GlRenderer::Impl {
         glUniform4f(lit.Loc("uColor"), c.r, c.g, c.b, c.a);
         SetRgb(lit, "uEmission", m.GetColor("_EmissionColor", Color::Black()));
         glUniform1f(lit.Loc("uUnlit"), m.shader == ShaderKind::Unlit ? 1.f : 0.f);
+        lastReceive = -1;
         const Vector2 scale = m.GetTextureScale("_MainTex"), offset = m.GetTextureOffset("_MainTex");
         glUniform4f(lit.Loc("uUvTransform"), scale.x, scale.y, offset.x, offset.y);
-        glBindTexture(GL_TEXTURE_2D, TextureId(m.MainTexture().get()));
+        const Texture* texture = m.MainTexture().get();
+        glUniform1f(lit.Loc("uTextured"), texture ? 1.f : 0.f);
+        if (texture) glBindTexture(GL_TEXTURE_2D, TextureId(texture));
         lastMaterial = &m;
       }
       GpuMesh* g = Upload(*d.mesh);
@@ -282,7 +301,11 @@ struct GlRenderer::Impl {
       }
       SetMatrix(lit, "uModel", d.model);
       glUniformMatrix3fv(lit.Loc("uNormalMatrix"), 1, GL_FALSE, d.normalMatrix);
-      glUniform1f(lit.Loc("uReceiveShadows"), d.receiveShadows ? 1.f : 0.f);
+      const int receive = shadowsOn && d.receiveShadows && d.material->shader != ShaderKind::Unlit ? 1 : 0;
+      if (receive != lastReceive) {
+        glUniform2f(lit.Loc("uShadowParams"), float(receive), shadowStrength);
+        lastReceive = receive;
+      }
       const Mesh::Submesh& sm = d.mesh->Submeshes()[d.submesh];
       glDrawElements(GL_TRIANGLES, GLsizei(sm.indexCount), GL_UNSIGNED_INT, reinterpret_cast<void*>(size_t(sm.firstIndex) * 4));
       ++stats.drawCalls;
@@ -290,9 +313,11 @@ struct GlRenderer::Impl {
     }
   }
 
+  // Drawn after the opaque scene at the far plane: only uncovered pixels are shaded.
   void DrawSky(const FrameData& f, const CameraPass& pass, RenderStats& stats) {
     const Material& m = *f.sky;
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -300,15 +325,13 @@ struct GlRenderer::Impl {
     SetMatrix(sky, "uInvViewProj", pass.invViewProj);
     glUniform1f(sky.Loc("uExposure"), m.GetFloat("_Exposure", 1.3f));
     glUniform1f(sky.Loc("uThickness"), m.GetFloat("_AtmosphereThickness", 1.f));
-    glUniform1f(sky.Loc("uSunSize"), m.GetFloat("_SunSize", 0.04f));
     SetRgb(sky, "uSkyTint", m.GetColor("_SkyTint", {0.5f, 0.5f, 0.5f, 1.f}));
     SetRgb(sky, "uGroundColor", m.GetColor("_GroundColor", {0.37f, 0.35f, 0.34f, 1.f}));
     SetVec3(sky, "uSunDirection", f.hasSun ? f.sunDirection : Vector3{0.f, -1.f, 0.f});
     SetRgb(sky, "uSunColor", f.hasSun ? f.sunColor : Color::Black());
-    glBindVertexArray(emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, skyVertices);
     ++stats.drawCalls;
-    glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
   }
 
@@ -392,7 +415,26 @@ GlRenderer::GlRenderer(bool gles) : m_impl(std::make_unique<Impl>()) {
          BuildProgram(g.sky, header, shaders::kSkyVertex, shaders::kSkyFragment, "sky") &&
          BuildProgram(g.particle, header, shaders::kParticleVertex, shaders::kSpriteFragment, "particle") &&
          BuildProgram(g.sprite, header, shaders::kSpriteVertex, shaders::kSpriteFragment, "sprite");
-  glGenVertexArrays(1, &g.emptyVao);
+
+  // The sky's grid: 32 x 18 cells over the whole of clip space.
+  {
+    constexpr int kCols = 32, kRows = 18;
+    std::vector<float> v;
+    for (int y = 0; y < kRows; ++y)
+      for (int x = 0; x < kCols; ++x) {
+        const float x0 = -1.f + 2.f * x / kCols, x1 = -1.f + 2.f * (x + 1) / kCols;
+        const float y0 = -1.f + 2.f * y / kRows, y1 = -1.f + 2.f * (y + 1) / kRows;
+        v.insert(v.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
+      }
+    g.skyVertices = GLsizei(v.size() / 2);
+    glGenVertexArrays(1, &g.skyVao);
+    glBindVertexArray(g.skyVao);
+    glGenBuffers(1, &g.skyVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.skyVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  }
 
   const uint32_t white = 0xffffffffu;
   glGenTextures(1, &g.whiteTexture);
@@ -450,10 +492,10 @@ GlRenderer::~GlRenderer() {
   for (auto& [id, t] : g.textures) glDeleteTextures(1, &t.id);
   for (Program* p : {&g.lit, &g.depth, &g.sky, &g.particle, &g.sprite})
     if (p->id) glDeleteProgram(p->id);
-  const GLuint vaos[] = {g.emptyVao, g.particleVao, g.spriteVao};
+  const GLuint vaos[] = {g.skyVao, g.particleVao, g.spriteVao};
   glDeleteVertexArrays(3, vaos);
-  const GLuint buffers[] = {g.particleCornerVbo, g.particleInstanceVbo, g.spriteVbo, g.spriteIbo};
-  glDeleteBuffers(4, buffers);
+  const GLuint buffers[] = {g.skyVbo, g.particleCornerVbo, g.particleInstanceVbo, g.spriteVbo, g.spriteIbo};
+  glDeleteBuffers(5, buffers);
   glDeleteTextures(1, &g.whiteTexture);
   glDeleteTextures(1, &g.shadowTexture);
   glDeleteFramebuffers(1, &g.shadowFbo);
@@ -491,7 +533,6 @@ void GlRenderer::Draw(const FrameData& f, RenderStats& stats) {
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     glDisable(GL_SCISSOR_TEST);
-    if (pass.clear == CameraClear::Sky && f.sky) g.DrawSky(f, pass, stats);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -501,6 +542,10 @@ void GlRenderer::Draw(const FrameData& f, RenderStats& stats) {
     glFrontFace(GL_CCW);
     g.SetFrameUniforms(f, pass, shadowMatrix);
     g.DrawItems(pass.opaque, false, stats);
+    if (pass.clear == CameraClear::Sky && f.sky) {
+      g.DrawSky(f, pass, stats);
+      glUseProgram(g.lit.id);
+    }
     glDepthMask(GL_FALSE);
     g.DrawItems(pass.transparent, true, stats);
     glDepthMask(GL_TRUE);

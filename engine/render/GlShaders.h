@@ -4,6 +4,10 @@
 
 namespace engine::shaders {
 
+// Lit surfaces. Software rendering pays for every pixel, so all lighting but the shadow lookup
+// is worked out per vertex (ambient, sun, point lights, fog); shapes are divided finely enough
+// for that (the ground plane too). The shadow is one filtered lookup (2 x 2 comparisons) when
+// soft, one plain comparison when hard.
 inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -13,57 +17,21 @@ uniform mat3 uNormalMatrix;
 uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;
 uniform vec4 uUvTransform;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vShadow;
-void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
-  vWorld = world.xyz;
-  vNormal = uNormalMatrix * aNormal;
-  vUv = aUv * uUvTransform.xy + uUvTransform.zw;
-  vShadow = uShadowMatrix * world;
-  gl_Position = uViewProj * world;
-}
-)";
-
-inline constexpr const char* kLitFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vShadow;
-uniform vec4 uColor;
-uniform vec3 uEmission;
-uniform sampler2D uTexture;
-uniform sampler2DShadow uShadowMap;
 uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
-uniform vec4 uShadowParams;   // on, strength, texel size, soft
-uniform float uReceiveShadows;
 uniform float uUnlit;
 uniform vec3 uCameraPosition;
 uniform vec4 uFogParams;      // mode, start, end, density
-uniform vec3 uFogColor;
 uniform int uPointCount;
 uniform vec4 uPointPositionRange[4];
 uniform vec3 uPointColor[4];
-out vec4 fragColor;
-
-float ShadowLight() {
-  vec3 p = vShadow.xyz / vShadow.w;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float lit;
-  if (uShadowParams.w > 0.5) {
-    float t = uShadowParams.z;
-    lit = 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-t, -t), p.z)) + texture(uShadowMap, vec3(p.xy + vec2(t, -t), p.z)) +
-                  texture(uShadowMap, vec3(p.xy + vec2(-t, t), p.z)) + texture(uShadowMap, vec3(p.xy + vec2(t, t), p.z)));
-  } else {
-    lit = texture(uShadowMap, p);
-  }
-  return mix(1.0, lit, uShadowParams.y);
-}
+out vec2 vUv;
+out vec3 vShadow;
+out vec3 vLight;
+out vec3 vSun;
+out float vFog;
 
 float FogVisibility(float d) {
   if (uFogParams.x < 0.5) return 1.0;
@@ -74,29 +42,50 @@ float FogVisibility(float d) {
 }
 
 void main() {
-  vec4 base = texture(uTexture, vUv) * uColor;
-  vec3 color;
-  if (uUnlit > 0.5) {
-    color = base.rgb;
-  } else {
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    vec3 light = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    float ndl = max(dot(n, uSunDirection), 0.0);
-    float shadow = 1.0;
-    if (uShadowParams.x > 0.5 && uReceiveShadows > 0.5 && ndl > 0.0) shadow = ShadowLight();
-    light += uSunColor * ndl * shadow;
-    for (int i = 0; i < 4; ++i) {
-      if (i >= uPointCount) break;
-      vec3 toLight = uPointPositionRange[i].xyz - vWorld;
-      float d = length(toLight);
-      float fall = clamp(1.0 - d / uPointPositionRange[i].w, 0.0, 1.0);
-      light += uPointColor[i] * max(dot(n, toLight / max(d, 0.0001)), 0.0) * fall * fall;
-    }
-    color = base.rgb * light + uEmission;
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vec3 n = normalize(uNormalMatrix * aNormal);
+  vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+  vShadow = (uShadowMatrix * world).xyz;  // orthographic: w is 1
+  vec3 light = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+  for (int i = 0; i < 4; ++i) {
+    if (i >= uPointCount) break;
+    vec3 toLight = uPointPositionRange[i].xyz - world.xyz;
+    float d = length(toLight);
+    float fall = clamp(1.0 - d / uPointPositionRange[i].w, 0.0, 1.0);
+    light += uPointColor[i] * max(dot(n, toLight / max(d, 0.0001)), 0.0) * fall * fall;
   }
-  color = mix(uFogColor, color, FogVisibility(distance(vWorld, uCameraPosition)));
-  fragColor = vec4(color, base.a);
+  vSun = uSunColor * max(dot(n, uSunDirection), 0.0);
+  if (uUnlit > 0.5) {
+    light = vec3(1.0);
+    vSun = vec3(0.0);
+  }
+  vLight = light;
+  vFog = FogVisibility(distance(world.xyz, uCameraPosition));
+  gl_Position = uViewProj * world;
+}
+)";
+
+inline constexpr const char* kLitFragment = R"(
+in vec2 vUv;
+in vec3 vShadow;
+in vec3 vLight;
+in vec3 vSun;
+in float vFog;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform sampler2D uTexture;
+uniform float uTextured;      // 0: plain colour, no texture lookup
+uniform sampler2DShadow uShadowMap;
+uniform vec2 uShadowParams;   // on (receives and the sun casts), strength
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+  vec4 base = uColor;
+  if (uTextured > 0.5) base *= texture(uTexture, vUv);
+  vec3 sun = vSun;
+  if (uShadowParams.x > 0.5 && vShadow.z < 1.0) sun *= 1.0 - uShadowParams.y + uShadowParams.y * texture(uShadowMap, vShadow);
+  vec3 color = base.rgb * (vLight + sun) + uEmission;
+  fragColor = vec4(mix(uFogColor, color, vFog), base.a);
 }
 )";
 
@@ -112,33 +101,25 @@ out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
+// A procedural sky on a screen-covering grid, drawn after the opaque scene at the far plane so
+// that only pixels left uncovered are shaded. Light scattered toward the eye grows with the length
+// of air the view ray crosses: short at the zenith, long at the horizon, longer in a thicker
+// atmosphere; blue scatters most, so thin air looks deep blue and thick air pale. Exposure scales
+// the light before a soft tone curve, so raising it brightens the whole sky. The colour is worked
+// out per grid vertex; the sun's disc is drawn as a sprite.
 inline constexpr const char* kSkyVertex = R"(
-out vec2 vNdc;
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vNdc = p;
-  gl_Position = vec4(p, 0.0, 1.0);
-}
-)";
-
-// A procedural sky. Light scattered toward the eye grows with the length of air the view ray
-// crosses: short at the zenith, long at the horizon, longer in a thicker atmosphere; blue
-// scatters most, so thin air looks deep blue and thick air pale. Exposure scales the light
-// before a soft tone curve, so raising it brightens the whole sky.
-inline constexpr const char* kSkyFragment = R"(
-in vec2 vNdc;
+layout(location = 0) in vec2 aNdc;
 uniform mat4 uInvViewProj;
 uniform float uExposure;
 uniform float uThickness;
-uniform float uSunSize;
 uniform vec3 uSkyTint;
 uniform vec3 uGroundColor;
 uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
-out vec4 fragColor;
+out vec3 vColor;
 void main() {
-  vec4 farPoint = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec4 nearPoint = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+  vec4 farPoint = uInvViewProj * vec4(aNdc, 1.0, 1.0);
+  vec4 nearPoint = uInvViewProj * vec4(aNdc, -1.0, 1.0);
   vec3 d = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
   float thick = clamp(uThickness, 0.0, 5.0);
   vec3 scatter = vec3(0.20, 0.45, 1.0) * (0.5 + uSkyTint);
@@ -149,13 +130,16 @@ void main() {
   sky *= mix(vec3(1.0), vec3(1.0, 0.78, 0.6), clamp((thick - 1.0) * 0.4, 0.0, 1.0) * (1.0 - up));
   float mu = max(dot(d, uSunDirection), 0.0);
   sky += uSunColor * (pow(mu, 10.0) * 0.35 * (0.3 + thick));
-  float c = cos(clamp(uSunSize, 0.0, 1.0) * 0.6);
-  sky += uSunColor * smoothstep(c - 0.0006, c + 0.0002, mu) * 6.0 * step(0.0, d.y);
-  vec3 ground = uGroundColor * 0.9;
-  vec3 color = mix(sky, ground, smoothstep(0.0, 0.05, -d.y));
-  color = vec3(1.0) - exp(-color * max(uExposure, 0.0) * 1.2);
-  fragColor = vec4(color, 1.0);
+  vec3 color = mix(sky, uGroundColor * 0.9, smoothstep(0.0, 0.05, -d.y));
+  vColor = vec3(1.0) - exp(-color * max(uExposure, 0.0) * 1.2);
+  gl_Position = vec4(aNdc, 1.0, 1.0);
 }
+)";
+
+inline constexpr const char* kSkyFragment = R"(
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
 inline constexpr const char* kParticleVertex = R"(

@@ -54,8 +54,9 @@ std::shared_ptr<Material> Material::Ghost(Color tint) {
   auto m = std::make_shared<Material>(ShaderKind::Lit);
   m->name = "Ghost";
   m->SetColor(tint);
-  m->SetColor("_EmissionColor", {tint.r * 0.35f, tint.g * 0.35f, tint.b * 0.35f, 1.f});
+  m->SetColor("_EmissionColor", {tint.r * 0.15f, tint.g * 0.15f, tint.b * 0.15f, 1.f});
   m->blend = BlendMode::Transparent;
+  m->doubleSided = true;  // the far side shows through
   return m;
 }
 

@@ -70,7 +70,7 @@ public:
   /// A lit material of one colour.
   static std::shared_ptr<Material> Lit(Color color, std::shared_ptr<Texture> texture = nullptr);
   /// The see-through look of a ghost rider: tinted, translucent, unshadowed.
-  static std::shared_ptr<Material> Ghost(Color tint = {0.55f, 0.8f, 1.f, 0.4f});
+  static std::shared_ptr<Material> Ghost(Color tint = {0.45f, 0.75f, 1.f, 0.35f});
   /// A procedural sky with the default exposure 1.3 and atmosphere thickness 1.
   static std::shared_ptr<Material> ProceduralSky();
 

@@ -170,8 +170,19 @@ std::shared_ptr<Mesh> Mesh::Capsule(float radius, float height, int segments, in
 }
 
 std::shared_ptr<Mesh> Mesh::Plane(Vector2 size) {
+  // Divided into cells of about 10 m, so per-vertex lighting and fog hold across it.
+  const int nx = std::clamp(int(std::ceil(size.x / 10.f)), 1, 40), nz = std::clamp(int(std::ceil(size.y / 10.f)), 1, 40);
   Builder b;
-  b.Face({}, Vector3::Up(), {size.x * 0.5f, 0, 0}, {0, 0, size.y * 0.5f});
+  for (int z = 0; z <= nz; ++z)
+    for (int x = 0; x <= nx; ++x) {
+      const float u = float(x) / nx, v = float(z) / nz;
+      b.Add({(u - 0.5f) * size.x, 0.f, (v - 0.5f) * size.y}, Vector3::Up(), {u, v});
+    }
+  for (int z = 0; z < nz; ++z)
+    for (int x = 0; x < nx; ++x) {
+      const uint32_t a = uint32_t(z * (nx + 1) + x);
+      b.Quad(a, a + 1, a + uint32_t(nx) + 2, a + uint32_t(nx) + 1);
+    }
   return b.Done("Plane");
 }
 

@@ -56,7 +56,7 @@ public:
   static std::shared_ptr<Mesh> Sphere(float radius = 0.5f, int segments = 24, int rings = 16);
   /// Upright capsule (along y); `height` is the full height including the caps.
   static std::shared_ptr<Mesh> Capsule(float radius = 0.5f, float height = 2.f, int segments = 24, int rings = 8);
-  /// Flat ground facing up (+y), `size` along x and z.
+  /// Flat ground facing up (+y), `size` along x and z, divided into cells of about 10 m.
   static std::shared_ptr<Mesh> Plane(Vector2 size = {10.f, 10.f});
   /// Upright rectangle facing -z (toward a camera that looks along +z), `size` along x and y.
   static std::shared_ptr<Mesh> Quad(Vector2 size = {1.f, 1.f});

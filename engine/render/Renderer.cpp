@@ -232,15 +232,17 @@ void Renderer::Render() {
     for (const Visible& v : visible) {
       if (!frustum.Visible(v.bounds)) continue;
       const float dist = Vector3::Dot(v.bounds.Center() - pass.position, forward);
+      // The far side of the box: opaque things draw by it, near first, so a floor or a course
+      // under everything draws after what stands on it and the depth test spares its hidden pixels.
+      const Vector3 half = v.bounds.Size() * 0.5f;
+      const float farSide = dist + std::fabs(forward.x) * half.x + std::fabs(forward.y) * half.y + std::fabs(forward.z) * half.z;
       itemsOf(v, [&](DrawItem d) {
-        d.distance = dist;
+        d.distance = d.material->blend == BlendMode::Opaque ? farSide : dist;
         NormalMatrix(d.model, d.normalMatrix);
         (d.material->blend == BlendMode::Opaque ? pass.opaque : pass.transparent).push_back(d);
       });
     }
-    std::sort(pass.opaque.begin(), pass.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-      return a.material != b.material ? a.material < b.material : a.mesh < b.mesh;
-    });
+    std::sort(pass.opaque.begin(), pass.opaque.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
     std::sort(pass.transparent.begin(), pass.transparent.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
     for (ParticleSystem* p : m_particles) {
       if (!Live(p) || p->ParticleCount() == 0) continue;
@@ -253,6 +255,18 @@ void Renderer::Render() {
         batch.instances.push_back({w.x, w.y, w.z, p->SizeOf(q), PackColor(p->ColorOf(q)), q.spin});
       }
       pass.particles.push_back(std::move(batch));
+    }
+    // The sun's disc: a glowing sprite far away along the sun's direction, hidden by anything in
+    // front of it (the sky itself is shaded per grid vertex, too coarse for a disc).
+    if (pass.clear == CameraClear::Sky && f.sky && f.hasSun) {
+      const float size = Mathf::Clamp(f.sky->GetFloat("_SunSize", 0.04f), 0.f, 1.f);
+      const float dist = cam->FarClip() * 0.9f;
+      const Vector3 at = pass.position + f.sunDirection * dist;
+      const Color c{std::min(f.sunColor.r, 1.f), std::min(f.sunColor.g, 1.f), std::min(f.sunColor.b, 1.f), 1.f};
+      ParticleBatch disc;
+      disc.additive = true;
+      disc.instances.push_back({at.x, at.y, at.z, 2.f * dist * std::tan(size * 0.6f) * 1.6f, PackColor(c), 0.f});
+      if (size > 0.f) pass.particles.push_back(std::move(disc));
     }
     f.passes.push_back(std::move(pass));
   }

@@ -60,7 +60,8 @@ struct RenderSettings {
 struct RenderStats {
   bool drew = false;         ///< false when there was no graphics context
   int drawCalls = 0;
-  long long triangles = 0;
+  long long triangles = 0;        ///< every pass, the shadow map's included
+  long long shadowTriangles = 0;  ///< of which drawn into the shadow map
   int particles = 0;
   int overlayQuads = 0;
   double prepareMs = 0.0;    ///< CPU time building the frame (culling, sorting, batching)

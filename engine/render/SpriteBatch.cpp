@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Mathf.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 
@@ -38,24 +39,48 @@ void SpriteBatch::AddQuad(const std::array<Vector2, 4>& corners, const std::arra
   if (color.a <= 0.f) return;
   const bool clipped = !m_clips.empty();
   if (clipped && (m_clips.back().width <= 0.f || m_clips.back().height <= 0.f)) return;
-  const bool sameClip = m_commands.empty() ? false
-                        : m_commands.back().clipped == clipped &&
-                              (!clipped || (m_commands.back().clip.x == m_clips.back().x && m_commands.back().clip.y == m_clips.back().y &&
-                                            m_commands.back().clip.width == m_clips.back().width &&
-                                            m_commands.back().clip.height == m_clips.back().height));
-  if (m_commands.empty() || m_commands.back().texture != texture || !sameClip) {
+  auto sameClip = [&](const Command& c) {
+    if (c.clipped != clipped) return false;
+    if (!clipped) return true;
+    const PixelRect& r = m_clips.back();
+    return c.clip.x == r.x && c.clip.y == r.y && c.clip.width == r.width && c.clip.height == r.height;
+  };
+  Command* run = !m_commands.empty() && sameClip(m_commands.back()) ? &m_commands.back() : nullptr;
+  if (run) {
+    if (!texture) {
+      if (run->texture && !run->texture->hasWhiteTexel) run = nullptr;
+    } else if (run->texture != texture) {
+      if (!run->texture && texture->hasWhiteTexel) {
+        // A run of plain quads takes this texture: point them at its white texel.
+        run->texture = texture;
+        for (size_t v = run->firstVertex; v < m_vertices.size(); ++v) {
+          m_vertices[v].u = texture->whiteTexel.x;
+          m_vertices[v].v = texture->whiteTexel.y;
+        }
+      } else {
+        run = nullptr;
+      }
+    }
+  }
+  if (!run) {
     Command c;
     c.texture = texture;
     c.clipped = clipped;
     if (clipped) c.clip = m_clips.back();
     c.firstIndex = uint32_t(m_indices.size());
+    c.firstVertex = uint32_t(m_vertices.size());
     m_commands.push_back(std::move(c));
+    run = &m_commands.back();
   }
+  const Vector2 white = run->texture ? run->texture->whiteTexel : Vector2{0.5f, 0.5f};
   const uint32_t base = uint32_t(m_vertices.size());
   const uint32_t rgba = PackColor(color);
-  for (int i = 0; i < 4; ++i) m_vertices.push_back({corners[size_t(i)].x, corners[size_t(i)].y, uvs[size_t(i)].x, uvs[size_t(i)].y, rgba});
+  for (int i = 0; i < 4; ++i) {
+    const Vector2 uv = texture ? uvs[size_t(i)] : white;
+    m_vertices.push_back({corners[size_t(i)].x, corners[size_t(i)].y, uv.x, uv.y, rgba});
+  }
   m_indices.insert(m_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-  m_commands.back().indexCount += 6;
+  run->indexCount += 6;
 }
 
 void SpriteBatch::AddRect(PixelRect r, Color color, const std::shared_ptr<Texture>& texture) {

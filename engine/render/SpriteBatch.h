@@ -28,16 +28,19 @@ struct PixelRect {
 class SpriteBatch {
 public:
   struct Command {
-    std::shared_ptr<Texture> texture;  ///< nullptr: plain colour
+    std::shared_ptr<Texture> texture;  ///< the run's texture; nullptr when every quad is plain
     bool clipped = false;
     PixelRect clip;
     uint32_t firstIndex = 0;
     uint32_t indexCount = 0;
+    uint32_t firstVertex = 0;
   };
 
   void Clear();
   /// A quad with corners in the order top-left, top-right, bottom-right, bottom-left and the
-  /// matching texture coordinates. Fully transparent quads are skipped.
+  /// matching texture coordinates; without a texture it is a plain colour, drawn from a white
+  /// texel (of the run's texture when it has one, so it shares the draw). Fully transparent
+  /// quads are skipped.
   void AddQuad(const std::array<Vector2, 4>& corners, const std::array<Vector2, 4>& uvs, Color color,
                const std::shared_ptr<Texture>& texture);
   /// An axis-aligned quad; uv (0, 1) at the top-left, (1, 0) at the bottom-right.

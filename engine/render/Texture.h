@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Color.h"
+#include "engine/core/Vector.h"
 #include "engine/render/GpuResource.h"
 
 namespace engine {
@@ -25,6 +26,10 @@ public:
   Filter filter = Filter::Linear;
   Wrap wrap = Wrap::Repeat;
   bool mipmaps = true;
+  /// A texture coordinate where the picture is opaque white, if it has one (font atlases do):
+  /// plain interface quads then share the texture's draws.
+  bool hasWhiteTexel = false;
+  Vector2 whiteTexel{0.f, 0.f};
 
   int Width() const { return m_width; }
   int Height() const { return m_height; }

@@ -150,7 +150,8 @@ void BuildDemoScene(Scene& scene, const DemoSceneOptions& options) {
   settings.sun = &light;
 
   // The ground and a course profile: a ground line along x extruded across the course.
-  Shape(scene, "Ground", MeshShape::Plane, {400.f, 1.f, 400.f}, {0.33f, 0.55f, 0.25f, 1.f}, {0.f, -0.5f, 0.f});
+  // The ground only receives shadows: as a caster it would fill the whole shadow map.
+  Shape(scene, "Ground", MeshShape::Plane, {400.f, 1.f, 400.f}, {0.33f, 0.55f, 0.25f, 1.f}, {0.f, -0.5f, 0.f}).castShadows = false;
   const int samples = options.benchmarkLoad ? 400 : 120;
   std::vector<Vector2> profile;
   for (int i = 0; i <= samples; ++i) {
@@ -227,9 +228,11 @@ void BuildDemoScene(Scene& scene, const DemoSceneOptions& options) {
     for (int i = 0; i < 36; ++i) {
       const float x = -30.f + 1.7f * float(i);
       Shape(scene, "Rock" + std::to_string(i), MeshShape::Sphere, {0.9f, 1.f, 1.f}, {0.5f, 0.48f, 0.45f, 1.f},
-            {x, DemoDriver::CourseHeight(x) + 0.3f, 4.5f + float(i % 3)});
+            {x, DemoDriver::CourseHeight(x) + 0.3f, 4.5f + float(i % 3)})
+          .segments = 18;
       Shape(scene, "Post" + std::to_string(i), MeshShape::Cylinder, {0.2f, 1.5f, 1.f}, {0.6f, 0.4f, 0.2f, 1.f},
-            {x, DemoDriver::CourseHeight(x) + 0.7f, -0.3f});
+            {x, DemoDriver::CourseHeight(x) + 0.7f, -0.3f})
+          .segments = 12;
       Shape(scene, "Crate" + std::to_string(i), MeshShape::Box, {0.6f, 0.6f, 0.6f}, {0.7f, 0.55f, 0.3f, 1.f},
             {x + 0.8f, 0.3f, -5.f - float(i % 4)});
     }

@@ -132,13 +132,19 @@ const Font::Atlas& Font::AtlasFor(int pixelSize) {
     stbtt_PackFontRange(&pc, m_impl->data.data(), 0, float(pixelSize), int(kFirst), int(packed.size()), packed.data());
     stbtt_PackEnd(&pc);
   }
-  std::vector<uint8_t> rgba(bitmap.size() * 4, 255);
+  // Glyphs pack into the top side x side square; below it a white band of kWhiteRows rows lets
+  // plain interface quads draw from the atlas too (one draw for text and panels).
+  constexpr int kWhiteRows = 4;
+  std::vector<uint8_t> rgba(size_t(side) * (side + kWhiteRows) * 4, 255);
   for (size_t i = 0; i < bitmap.size(); ++i) rgba[i * 4 + 3] = bitmap[i];
   atlas.texture = std::make_shared<Texture>();
   atlas.texture->name = "FontAtlas";
   atlas.texture->mipmaps = false;
   atlas.texture->wrap = Texture::Wrap::Clamp;
-  atlas.texture->SetPixels(side, side, std::move(rgba));
+  atlas.texture->SetPixels(side, side + kWhiteRows, std::move(rgba));
+  atlas.texture->hasWhiteTexel = true;
+  const float height = float(side + kWhiteRows);
+  atlas.texture->whiteTexel = {0.5f * 4.f / side, 0.5f * kWhiteRows / height};
   atlas.glyphs.resize(packed.size());
   for (size_t i = 0; i < packed.size(); ++i) {
     const stbtt_packedchar& p = packed[i];
@@ -150,8 +156,8 @@ const Font::Atlas& Font::AtlasFor(int pixelSize) {
     g.y1 = p.yoff2;
     g.u0 = float(p.x0) / side;
     g.u1 = float(p.x1) / side;
-    g.v0 = 1.f - float(p.y0) / side;  // atlas rows run top down, v runs bottom up
-    g.v1 = 1.f - float(p.y1) / side;
+    g.v0 = 1.f - float(p.y0) / height;  // atlas rows run top down, v runs bottom up
+    g.v1 = 1.f - float(p.y1) / height;
   }
   return m_atlases.emplace(pixelSize, std::move(atlas)).first->second;
 }
