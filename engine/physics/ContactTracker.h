@@ -40,8 +40,6 @@ public:
   void Forget(ColliderRecord* gone);
 
   bool Delivering() const { return m_delivering > 0; }
-  /// Pairs touching after the last step (for tests and debugging).
-  size_t TouchingCount() const { return m_touching.size(); }
 
 private:
   enum class Kind : uint8_t { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionStay, CollisionExit };

@@ -1,6 +1,8 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/physics/BulletMath.h"
@@ -38,6 +40,16 @@ void PhysicsWorld::SetQueriesHitTriggers(bool hit) { m_state->SetQueriesHitTrigg
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
   if (!ValidLayer(a, "IgnoreLayerCollision") || !ValidLayer(b, "IgnoreLayerCollision")) return;
   m_state->SetLayersCollide(a, b, !ignore);
+}
+
+void PhysicsWorld::IgnoreLayerCollision(std::string_view a, std::string_view b, bool ignore) {
+  const std::optional<int> la = Layers::FromName(a), lb = Layers::FromName(b);
+  if (!la || !lb) {
+    Log::Warning("physics", "IgnoreLayerCollision: no layer named \"" + std::string(la ? b : a) +
+                                "\"; name it in the project's layers first");
+    return;
+  }
+  m_state->SetLayersCollide(*la, *lb, !ignore);
 }
 
 bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {

@@ -11,7 +11,9 @@
 //   2. applies the continuous forces and moves requested since the last step;
 //   3. advances Bullet by exactly h seconds (one sub-step);
 //   4. writes each body's pose back to its Transform, and finds which pairs of colliders touch
-//      and which overlap a trigger.
+//      and which overlap a trigger. A collision pair counts as touching in a step when the step's
+//      solve used a contact between them (contacts are found at the start of the step, closer
+//      than 2 mm); a trigger pair when their shapes overlap at the end of the step.
 // DispatchStepEvents then calls OnTriggerEnter / Stay / Exit and OnCollisionEnter / Stay / Exit,
 // in a fixed order, so that the same inputs always give the same calls.
 //
@@ -24,6 +26,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Quaternion.h"
@@ -67,6 +70,8 @@ public:
   // ---- layers ----
   /// Makes layers a and b (0..31, may be equal) ignore each other, or collide again.
   void IgnoreLayerCollision(int a, int b, bool ignore = true);
+  /// Same, by layer names (engine/scene/Layers.h); an unknown name is logged and nothing changes.
+  void IgnoreLayerCollision(std::string_view a, std::string_view b, bool ignore = true);
   bool GetIgnoreLayerCollision(int a, int b) const;
   /// The layers that `layer` collides with, as a mask.
   uint32_t LayerCollisionMask(int layer) const;

@@ -204,6 +204,7 @@ void Rigidbody::SetPosition(Vector3 world) {
 }
 
 void Rigidbody::SetRotation(Quaternion world) {
+  if (!FiniteOrRefuse(*this, "rotation", {world.x, world.y, world.z}) || !std::isfinite(world.w)) return;
   GetTransform().SetRotation(world);
   Live();
 }
@@ -215,6 +216,7 @@ void Rigidbody::MovePosition(Vector3 world) {
 }
 
 void Rigidbody::MoveRotation(Quaternion world) {
+  if (!FiniteOrRefuse(*this, "MoveRotation target", {world.x, world.y, world.z}) || !std::isfinite(world.w)) return;
   m_moveRotation = world.Normalized();
   m_hasMoveRotation = true;
 }

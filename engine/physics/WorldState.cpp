@@ -294,6 +294,16 @@ void WorldState::Flush() {
   m_flushing = false;
 }
 
+BodyRecord* WorldState::FindOwner(const ColliderRecord& c) const {
+  // The nearest body on the collider's object or an ancestor (also one being destroyed this
+  // frame: it is in the world until its disable callback).
+  for (const Transform* t = &c.collider->GetTransform(); t; t = t->Parent())
+    for (const auto& component : t->GetGameObject().Components())
+      if (auto* rb = dynamic_cast<Rigidbody*>(component.get()); rb && rb->m_record && rb->m_record->live)
+        return rb->m_record;
+  return nullptr;
+}
+
 void WorldState::ResolveOwners() {
   for (auto& b : m_bodies) {
     auto gone = [](ColliderRecord* c) { return !c->live; };
@@ -307,13 +317,7 @@ void WorldState::ResolveOwners() {
       c->owner = nullptr;
       continue;
     }
-    BodyRecord* owner = nullptr;
-    for (const Transform* t = &c->collider->GetTransform(); t && !owner; t = t->Parent())
-      for (const auto& component : t->GetGameObject().Components())
-        if (auto* rb = dynamic_cast<Rigidbody*>(component.get()); rb && rb->m_record && rb->m_record->live) {
-          owner = rb->m_record;
-          break;
-        }
+    BodyRecord* owner = FindOwner(*c);
     if (owner == c->owner && (!owner || owner->live)) continue;
     if (c->owner) {
       std::erase(c->owner->solids, c.get());
@@ -562,7 +566,10 @@ void WorldState::ConnectJoint(JointRecord& j) {
   BodyRecord* b = other && other->m_record && other->m_record->live && other->m_record->inWorld ? other->m_record : nullptr;
   const bool toWorld = !other && comp.m_anchorToWorld;
   if (!a || (!b && !toWorld)) {
-    j.framesValid = false;  // released: the rest pose is measured again when it reconnects
+    // Released, or a body is not in the world yet: tried again whenever bodies come and go, with
+    // the rest pose measured when it connects.
+    j.framesValid = false;
+    j.dirty = true;
     return;
   }
   if (a == b) {
@@ -723,6 +730,11 @@ void WorldState::PlaceStandalone(ColliderRecord& c) {
   c.object->setWorldTransform(ColliderWorldFrame(*c.collider));
   m_world->updateSingleAabb(c.object.get());
   c.syncedVersion = t.Version();
+  // Moved under a body (re-parented): it joins that body before the next step.
+  if (FindOwner(c)) {
+    m_ownersDirty = true;
+    MarkStructure();
+  }
 }
 
 void WorldState::BeforeStep(float h) {

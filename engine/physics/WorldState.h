@@ -88,6 +88,7 @@ public:
 
 private:
   void MarkStructure() { m_structureDirty = m_dirty = true; }
+  BodyRecord* FindOwner(const ColliderRecord& c) const;
   void ResolveOwners();
   void RebuildLeaf(ColliderRecord& c);
   void RebuildStandalone(ColliderRecord& c);

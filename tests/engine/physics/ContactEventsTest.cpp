@@ -3,6 +3,7 @@
 #include "PhysicsFixture.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Layers.h"
 
 using namespace engine;
 using physicstest::Event;
@@ -141,6 +142,33 @@ TEST_F(ContactEventsTest, LayerRuleSwitchedWhileTouchingTakesEffectAtTheNextStep
   EXPECT_EQ(Count("Crate", "CollisionEnter", "Floor"), 2);
   EXPECT_EQ(Count("Crate", "TriggerEnter", "Zone"), 2);
   EXPECT_NEAR(crate.Position().y, restY, 0.02f);
+}
+
+TEST_F(ContactEventsTest, LayerRulesCanBeNamed) {
+  Layers::SetName(8, "Motorcycle");
+  Layers::SetName(9, "Ragdoll");
+  LogCapture log;
+  world.IgnoreLayerCollision("Motorcycle", "Ragdoll");
+  EXPECT_TRUE(world.GetIgnoreLayerCollision(9, 8));
+  EXPECT_FALSE(world.GetIgnoreLayerCollision(8, 8));
+  world.IgnoreLayerCollision("Motorcycle", "Nowhere");
+  EXPECT_TRUE(physicstest::Mentions(log, "Nowhere"));
+  Layers::Reset();
+}
+
+TEST_F(ContactEventsTest, StaticColliderMovedUnderABodyJoinsIt) {
+  world.SetGravity(Vector3::Zero());
+  Rigidbody& cart = Sphere("Cart", {0.f, 0.f, 0.f}, 0.5f);
+  BoxCollider& plank = StaticBox("Plank", {3.f, 0.f, 0.f}, {1.f, 0.2f, 1.f});
+  plank.GetTransform().SetParent(&cart.GetTransform());
+  Step();
+  EXPECT_EQ(plank.AttachedRigidbody(), &cart);
+  cart.SetVelocity({0.f, 1.f, 0.f});
+  Step(10);
+  RaycastHit hit;
+  ASSERT_TRUE(world.Raycast({3.f, 5.f, 0.f}, Vector3::Down(), hit));
+  EXPECT_EQ(hit.collider, &plank);
+  EXPECT_NEAR(hit.point.y, 0.2f + 0.1f, 1e-3f);  // moved up with the cart by 10 x 0.02 m
 }
 
 TEST_F(ContactEventsTest, PerPairIgnoreLetsOneBodyThroughAndKeepsTheOther) {

@@ -4,6 +4,7 @@
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/FixedJoint.h"
 #include "engine/physics/HingeJoint.h"
+#include "engine/physics/Joint.h"
 #include "engine/scene/GameObject.h"
 
 using namespace engine;
@@ -58,6 +59,28 @@ TEST_F(JointTest, ConnectedBodyGoingAwayReleasesTheJoint) {
   EXPECT_FALSE(joint.IsConnected());
   Step(10);
   EXPECT_LT(load->Position().y, 0.9f);
+}
+
+TEST_F(JointTest, JointConnectsOnceBothBodiesAreInTheWorld) {
+  // The joint comes before its own body, and the connected body's object starts inactive.
+  Rigidbody& anchor = Cube("Anchor", {0.f, 2.f, 0.f}, {0.2f, 0.2f, 0.2f});
+  anchor.SetIsKinematic(true);
+  anchor.GetGameObject().SetActive(false);
+  GameObject& load = scene.CreateObject("Load");
+  load.GetTransform().SetPosition({0.f, 1.f, 0.f});
+  FixedJoint& joint = load.AddComponent<FixedJoint>();
+  load.AddComponent<BoxCollider>().SetSize({0.5f, 0.5f, 0.5f});
+  Rigidbody& body = load.AddComponent<Rigidbody>();
+  joint.SetConnectedBody(&anchor);
+  Step(5);
+  EXPECT_FALSE(joint.IsConnected());
+  EXPECT_LT(body.Position().y, 1.f);  // falling meanwhile
+  body.SetVelocity(Vector3::Zero());
+  const float y = body.Position().y;
+  anchor.GetGameObject().SetActive(true);
+  Step(20);
+  EXPECT_TRUE(joint.IsConnected());
+  EXPECT_NEAR(body.Position().y, y, 0.01f);
 }
 
 TEST_F(JointTest, JoinedBodiesDoNotCollideUnlessAsked) {
@@ -189,6 +212,84 @@ TEST_F(JointTest, ConfigurableDriveSpringsBackToTheTargetPosition) {
   Step(150);
   EXPECT_NEAR(mass.Position().x, 0.3f, 0.01f);
   EXPECT_NEAR(mass.Position().y, 0.f, 0.005f);
+}
+
+// Releases a rider the way a crash does, from inside a trigger callback: the kinematic rider
+// made dynamic and thrown, constraints cleared, an anchor let go, a layer rule switched back.
+class CrashSensor : public Behaviour {
+  RIDGERUN_COMPONENT(CrashSensor, Behaviour)
+public:
+  Rigidbody* chassis = nullptr;
+  Rigidbody* rider = nullptr;
+  Joint* anchor = nullptr;
+  PhysicsWorld* world = nullptr;
+  int crashes = 0;
+  Vector3 chassisVelocity;
+  void OnTriggerEnter(Collider& other) override {
+    if (other.GetGameObject().Name() != "Ground" || crashes++ > 0) return;
+    chassisVelocity = chassis->Velocity();
+    rider->SetIsKinematic(false);
+    rider->SetConstraints(RigidbodyConstraints::None);
+    rider->SetInterpolation(RigidbodyInterpolation::Interpolate);
+    rider->SetCollisionDetectionMode(CollisionDetectionMode::ContinuousDynamic);
+    rider->SetVelocity(chassis->Velocity() * 5.f);
+    chassis->SetConstraints(RigidbodyConstraints::None);
+    anchor->SetConnectedBody(nullptr);
+    world->IgnoreLayerCollision(8, 9, false);
+  }
+};
+RIDGERUN_REGISTER_COMPONENT(CrashSensor)
+
+TEST_F(JointTest, RiderReleasedFromATriggerCallbackIsThrownFree) {
+  world.IgnoreLayerCollision(8, 9);
+  Floor(0.f, "Ground");
+  Rigidbody& chassis = Cube("Chassis", {0.f, 1.f, 0.f}, {1.f, 0.3f, 0.4f}, 2.f);
+  chassis.GetGameObject().SetLayer(8);
+  chassis.SetConstraints(RigidbodyConstraints::FreezePositionZ | RigidbodyConstraints::FreezeRotationX |
+                         RigidbodyConstraints::FreezeRotationY);
+  chassis.SetVelocity({4.f, 0.f, 0.f});
+  // The rider rides kinematic as a child of the chassis; a hand is held by an anchor joint.
+  GameObject& riderObject = chassis.GetGameObject().CreateChild("Rider");
+  riderObject.SetLayer(9);
+  riderObject.GetTransform().SetLocalPosition({0.f, 0.6f, 0.f});
+  riderObject.AddComponent<CapsuleCollider>().SetRadius(0.15f);
+  Rigidbody& rider = riderObject.AddComponent<Rigidbody>();
+  rider.SetIsKinematic(true);
+  Rigidbody& hand = Sphere("Hand", {0.4f, 1.4f, 0.f}, 0.08f, 0.2f);
+  hand.GetGameObject().SetLayer(9);
+  ConfigurableJoint& anchor = hand.GetGameObject().AddComponent<ConfigurableJoint>();
+  ConfigurableJointSettings locked;
+  locked.xMotion = locked.yMotion = locked.zMotion = ConfigurableJointMotion::Locked;
+  locked.angularXMotion = locked.angularYMotion = locked.angularZMotion = ConfigurableJointMotion::Locked;
+  anchor.SetSettings(locked);
+  anchor.SetConnectedBody(&chassis);
+  // The crash sensor: a trigger under the chassis.
+  GameObject& sensorObject = chassis.GetGameObject().CreateChild("Sensor");
+  sensorObject.GetTransform().SetLocalPosition({0.f, -0.3f, 0.f});
+  BoxCollider& sensorBox = sensorObject.AddComponent<BoxCollider>();
+  sensorBox.SetIsTrigger(true);
+  sensorBox.SetSize({1.f, 0.2f, 0.4f});
+  CrashSensor& sensor = sensorObject.AddComponent<CrashSensor>();
+  sensor.chassis = &chassis;
+  sensor.rider = &rider;
+  sensor.anchor = &anchor;
+  sensor.world = &world;
+  for (int i = 0; i < 100 && sensor.crashes == 0; ++i) {
+    Step();
+    if (sensor.crashes == 0)  // rides along
+      EXPECT_TRUE(Vector3::Approximately(rider.Position(), chassis.GetTransform().TransformPoint({0.f, 0.6f, 0.f}), 1e-4f));
+  }
+  ASSERT_EQ(sensor.crashes, 1);
+  EXPECT_FALSE(rider.IsKinematic());
+  EXPECT_FALSE(anchor.IsConnected());
+  EXPECT_FALSE(world.GetIgnoreLayerCollision(8, 9));
+  EXPECT_GT(sensor.chassisVelocity.x, 2.f);
+  EXPECT_TRUE(Vector3::Approximately(rider.Velocity(), sensor.chassisVelocity * 5.f, 1e-5f));
+  Step(50);
+  EXPECT_TRUE(rider.Position().IsFinite());
+  EXPECT_GT(rider.Position().x - chassis.Position().x, 2.f);  // thrown clear ahead
+  EXPECT_LT(hand.Position().y, 0.2f);                          // let go: fell to the ground
+  EXPECT_EQ(sensor.crashes, 1);
 }
 
 }  // namespace
