@@ -1,0 +1,254 @@
+#include "game/vehicle/Motorcycle_Controller.h"
+
+#include <optional>
+
+#include "engine/core/Log.h"
+#include "engine/core/Mathf.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Layers.h"
+#include "engine/scene/Time.h"
+#include "game/camera/CameraController.h"
+#include "game/flow/MenuManager.h"
+
+using engine::Vector3;
+
+namespace game {
+
+RIDGERUN_REGISTER_COMPONENT(Motorcycle_Controller)
+
+engine::Ref<Motorcycle_Controller> Motorcycle_Controller::Instance;
+
+void Motorcycle_Controller::Reflect(engine::TypeBuilder<Motorcycle_Controller>& t) {
+  t.Field("crash", &Motorcycle_Controller::crash);
+  t.Field("crashed", &Motorcycle_Controller::crashed);
+  t.Field("frontGround", &Motorcycle_Controller::frontGround);
+  t.Field("rearGround", &Motorcycle_Controller::rearGround);
+  t.Field("onGround", &Motorcycle_Controller::onGround);
+  t.Field("inAir", &Motorcycle_Controller::inAir);
+  t.Field("isControllable", &Motorcycle_Controller::isControllable);
+  t.Field("body", &Motorcycle_Controller::body);
+  t.Field("rider", &Motorcycle_Controller::rider);
+  t.Field("frontWheel", &Motorcycle_Controller::frontWheel);
+  t.Field("rearWheel", &Motorcycle_Controller::rearWheel);
+  t.Field("speed", &Motorcycle_Controller::speed);
+  t.Field("groundedWeightFactor", &Motorcycle_Controller::groundedWeightFactor);
+  t.Field("inAirRotationSpeed", &Motorcycle_Controller::inAirRotationSpeed);
+  t.Field("wheelieStrength", &Motorcycle_Controller::wheelieStrength);
+  t.Field("dirtParticle", &Motorcycle_Controller::dirtParticle);
+  t.Field("exhaustParticle", &Motorcycle_Controller::exhaustParticle);
+  t.Field("_IdleAudio", &Motorcycle_Controller::_IdleAudio);
+  t.Field("_ThrottleAudio", &Motorcycle_Controller::_ThrottleAudio);
+  t.Field("accelerate", &Motorcycle_Controller::accelerate);
+  t.Field("brake", &Motorcycle_Controller::brake);
+  t.Field("left", &Motorcycle_Controller::left);
+  t.Field("right", &Motorcycle_Controller::right);
+  t.Field("leftORright", &Motorcycle_Controller::leftORright);
+  t.Field("_Anchors", &Motorcycle_Controller::_Anchors);
+  t.Operation("Ollie", &Motorcycle_Controller::Ollie);
+  t.Operation("UnFreezeWheels", &Motorcycle_Controller::UnFreezeWheels);
+  t.Operation("BoostOver", &Motorcycle_Controller::BoostOver);
+  t.NamedRoutine("StartSequence", &Motorcycle_Controller::StartSequence);
+}
+
+void Motorcycle_Controller::Awake() { Instance = this; }
+
+void Motorcycle_Controller::Start() { StartRoutine("StartSequence", StartSequence()); }
+
+// ---- start sequence ----
+
+engine::Routine Motorcycle_Controller::StartSequence() {
+  accelerate = false;
+  brake = false;
+  left = false;
+  right = false;
+  leftORright = false;
+  // Several on-screen controls may be held at once: the engine's touch input always reports
+  // every finger, so there is no multi-touch switch to turn on.
+
+  crash = false;
+  crashed = false;
+  isControllable = true;
+
+  if (body) {
+    if (engine::Camera* main = engine::Camera::Main())
+      if (auto* chase = main->GetGameObject().GetComponent<CameraController>()) chase->ResetCamera(body->GetTransform());
+  }
+
+  SetCollisionRules();
+  SetWheelSpinCap(speed);
+  for (engine::Rigidbody* wheel : {frontWheel.Get(), rearWheel.Get()})
+    if (wheel) wheel->SetFreezeRotation(true);
+
+  if (dirtParticle) dirtParticleEM = dirtParticle->Emission();
+  if (exhaustParticle) exhaustParticleEM = exhaustParticle->Emission();
+  co_return;
+}
+
+void Motorcycle_Controller::SetCollisionRules() {
+  engine::PhysicsWorld* world = engine::PhysicsWorld::Of(*this);
+  if (!world) return;
+  // The wheels sit inside the chassis's outline; they must never push it.
+  if (body) {
+    const auto* chassis = body->GetGameObject().GetComponent<engine::Collider>();
+    for (engine::Rigidbody* wheel : {frontWheel.Get(), rearWheel.Get()}) {
+      if (!wheel || !chassis) continue;
+      if (const auto* tyre = wheel->GetGameObject().GetComponent<engine::Collider>())
+        world->IgnoreCollision(*tyre, *chassis);
+    }
+  }
+  const std::optional<int> vehicleLayer = engine::Layers::FromName(kVehicleLayer);
+  const std::optional<int> riderLayer = engine::Layers::FromName(kRiderLayer);
+  if (!vehicleLayer || !riderLayer) {
+    engine::Log::Warning("vehicle", "layers \"Motorcycle\" and \"Ragdoll\" are not both named in the project settings; "
+                                    "the rider and the vehicle's parts will collide with each other");
+    return;
+  }
+  world->IgnoreLayerCollision(*vehicleLayer, *riderLayer);
+  world->IgnoreLayerCollision(*vehicleLayer, *vehicleLayer);
+}
+
+void Motorcycle_Controller::SetWheelSpinCap(float radPerSec) {
+  for (engine::Rigidbody* wheel : {frontWheel.Get(), rearWheel.Get()})
+    if (wheel) wheel->SetMaxAngularVelocity(radPerSec);
+}
+
+void Motorcycle_Controller::UnFreezeWheels() {
+  if (frontWheel) frontWheel->SetFreezeRotation(false);
+  if (rearWheel) rearWheel->SetFreezeRotation(false);
+}
+
+// ---- every frame ----
+
+void Motorcycle_Controller::Update() {
+  const float dt = engine::Time::DeltaTime();
+  if (isControllable) {
+    UpdateEngineSound(dt);
+    if (_SpeedBoostTimer > 0.f) {
+      _SpeedBoostTimer -= dt;
+      if (_SpeedBoostTimer <= 0.f) BoostOver();
+    }
+  } else {
+    leftORright = false;
+    accelerate = false;
+    brake = false;
+    left = false;
+    right = false;
+  }
+  UpdateParticles();
+}
+
+void Motorcycle_Controller::UpdateEngineSound(float dt) {
+  float idleVolume = kIdleVolumeOffThrottle;
+  float throttleVolume = kThrottleVolumeOffThrottle;
+  if (accelerate) {
+    // Recomputed from the rear wheel's spin every frame, not accumulated.
+    const float spin = rearWheel ? rearWheel->AngularVelocity().Magnitude() : 0.f;
+    pitch = engine::Mathf::Clamp(1.f + (spin * spin / speed) * dt, kMinPitch, kMaxPitch);
+    idleVolume = kIdleVolumeOnThrottle;
+    throttleVolume = kThrottleVolumeOnThrottle;
+  } else {
+    pitch = engine::Mathf::Clamp(pitch - kPitchFallPerSecond * dt, kMinPitch, kMaxPitch);
+  }
+  if (_IdleAudio) _IdleAudio->SetVolume(idleVolume);
+  if (_ThrottleAudio) {
+    _ThrottleAudio->SetVolume(throttleVolume);
+    _ThrottleAudio->SetPitch(pitch);
+  }
+}
+
+void Motorcycle_Controller::UpdateParticles() {
+  const bool dirt = accelerate && (frontGround || rearGround);
+  if (exhaustParticleEM) exhaustParticleEM.SetRateOverTime(accelerate ? kExhaustRateOnThrottle : kExhaustRateOffThrottle);
+  if (dirtParticleEM) dirtParticleEM.SetRateOverTime(dirt ? kDirtRateOnThrottle : 0.f);
+}
+
+// ---- every physics step ----
+
+void Motorcycle_Controller::FixedUpdate() {
+  if (!isControllable) return;
+  const float h = engine::Time::FixedDeltaTime();
+  Drive(h);
+  Lean(h);
+  UpdateGroundState();
+}
+
+void Motorcycle_Controller::Drive(float h) {
+  if (accelerate) {
+    const float limit = speed * _BoostAmount;
+    if (frontWheel && frontWheel->AngularVelocity().Magnitude() < limit)
+      frontWheel->AddTorque({0.f, 0.f, -limit * h}, engine::ForceMode::Impulse);
+    if (rearWheel) {
+      rearWheel->SetFreezeRotation(false);
+      const float share = frontGround ? kRearDriveFrontGrounded : kRearDriveFrontInAir;
+      if (rearWheel->AngularVelocity().Magnitude() < limit)
+        rearWheel->AddTorque({0.f, 0.f, -share * limit * h}, engine::ForceMode::Impulse);
+    }
+  } else if (brake) {
+    // Below half the drive limit the brake pushes against forward rolling, so held long enough
+    // it spins the wheels backwards: the brake is also reverse.
+    const float limit = speed * kBrakeShare * _BoostAmount;
+    const Vector3 impulse{0.f, 0.f, speed * _BoostAmount * h * kBrakeShare};
+    if (frontWheel && frontWheel->AngularVelocity().Magnitude() < limit)
+      frontWheel->AddTorque(impulse, engine::ForceMode::Impulse);
+    if (rearWheel) {
+      rearWheel->SetFreezeRotation(false);
+      if (rearWheel->AngularVelocity().Magnitude() < limit) rearWheel->AddTorque(impulse, engine::ForceMode::Impulse);
+    }
+  }
+}
+
+void Motorcycle_Controller::Lean(float h) {
+  if (!body) return;
+  if (left) {
+    if (inAir) {
+      body->AddTorque({0.f, 0.f, inAirRotationSpeed * h});
+    } else {
+      body->AddTorque({0.f, 0.f, groundedWeightFactor * h});
+      // The lift grows with the square of the speed and acts below the front wheel, so it also
+      // turns the chassis nose-up.
+      const float speedSq = body->Velocity().SqrMagnitude();
+      const Vector3 up = body->GetTransform().Up();
+      const Vector3 at = frontWheel ? Vector3{frontWheel->Position().x, frontWheel->Position().y - kWheelieLiftDrop,
+                                              body->Position().z}
+                                    : body->Position();
+      body->AddForceAtPosition(up * (wheelieStrength * speedSq * h), at);
+    }
+  } else if (right) {
+    body->AddTorque({0.f, 0.f, -(inAir ? inAirRotationSpeed : groundedWeightFactor) * h});
+  }
+}
+
+void Motorcycle_Controller::UpdateGroundState() {
+  const bool touching = frontGround || rearGround;
+  if (touching != onGround) {
+    onGround = touching;
+    if (MenuManager* flow = MenuManager::Instance.Get()) flow->_IsOnGround = touching;
+  }
+  inAir = !touching;
+}
+
+// ---- operations ----
+
+void Motorcycle_Controller::Boost(float amount) {
+  if (MenuManager* flow = MenuManager::Instance.Get()) flow->PlayBoostSound();
+  _SpeedBoostTimer = kBoostSeconds;
+  _BoostAmount = amount;
+  SetWheelSpinCap(speed * amount);
+}
+
+void Motorcycle_Controller::BoostOver() {
+  _BoostAmount = 1.f;
+  SetWheelSpinCap(speed);
+}
+
+void Motorcycle_Controller::Ollie() {
+  const float now = static_cast<float>(engine::Time::GameTime());
+  if (now <= fixedTime) return;
+  fixedTime = now + kOllieInterval;
+  if (body) body->AddForce({0.f, kOllieForce, 0.f});
+}
+
+}  // namespace game

@@ -1,0 +1,89 @@
+#include "game/vehicle/Ride.h"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/content/ResourceStore.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/ObjectStore.h"
+#include "engine/spline/SplinePath.h"
+#include "game/camera/CameraController.h"
+#include "game/flow/MenuManager.h"
+#include "game/vehicle/Motorcycle_Controller.h"
+#include "game/vehicle/RideDriver.h"
+
+namespace game {
+namespace {
+
+constexpr const char* kDefaultCourse = "Level1";
+// The edition the flow controller starts with when content sets none.
+constexpr GameName kDefaultEdition = GameName::QuadCoast;
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+CameraController& ChaseCamera(engine::Scene& scene) {
+  if (engine::Camera* main = engine::Camera::Main())
+    if (auto* chase = main->GetGameObject().GetComponent<CameraController>()) return *chase;
+  engine::GameObject& o = scene.CreateObject("Main Camera");
+  o.SetTag("MainCamera");
+  o.AddComponent<engine::Camera>();
+  return o.AddComponent<CameraController>();
+}
+
+}  // namespace
+
+std::string VehicleTemplateFor(GameName edition) { return IsQuadEdition(edition) ? "Quad" : "Moto"; }
+
+bool BuildRide(engine::Scene& scene, const std::string& course, std::string& error, const std::string& vehicle) {
+  engine::ResourceStore* store = engine::ResourceStore::Current();
+  if (!store) {
+    error = "no content is loaded: open a resource store over the content folder before building a ride";
+    return false;
+  }
+  const std::string courseName = course.empty() ? kDefaultCourse : course;
+  std::string vehicleName = vehicle;
+  if (vehicleName.empty()) {
+    const MenuManager* flow = MenuManager::Instance.Get();
+    vehicleName = VehicleTemplateFor(flow ? flow->_GameName : kDefaultEdition);
+  }
+
+  engine::Template* courseTemplate = store->GetTemplate(courseName);
+  if (!courseTemplate) {
+    error = "no course " + Quoted(courseName) + " in the content folders (or it has errors; run check-content)";
+    return false;
+  }
+  engine::Template* vehicleTemplate = store->GetTemplate(vehicleName);
+  if (!vehicleTemplate) {
+    error = "no vehicle " + Quoted(vehicleName) + " in the content folders (or it has errors; run check-content)";
+    return false;
+  }
+
+  engine::GameObject& level = scene.Instantiate(courseTemplate->Root(), {}, engine::Quaternion::Identity());
+  engine::Transform* start = level.GetTransform().Find("StartPosition");
+  if (!start) {
+    error = "course " + Quoted(courseName) + " has no object named \"StartPosition\"; add one where the vehicle starts";
+    return false;
+  }
+  engine::Transform* path = level.GetTransform().Find("CameraSpline");
+  auto* spline = path ? path->GetGameObject().GetComponent<engine::SplinePath>() : nullptr;
+  if (!spline) {
+    error = "course " + Quoted(courseName) + " has no \"CameraSpline\" with a SplinePath for the chase camera";
+    return false;
+  }
+
+  // The camera first, so that the vehicle's start sequence finds it.
+  CameraController& chase = ChaseCamera(scene);
+  chase._CameraSpline = spline;
+  scene.Instantiate(vehicleTemplate->Root(), start->Position(), engine::Quaternion::Identity());
+
+  auto& driver = scene.CreateObject("RideDriver").AddComponent<RideDriver>();
+  driver.mapKeys = !MenuManager::Instance;
+  return true;
+}
+
+float FinishX(const engine::Scene& scene) {
+  const engine::GameObject* finish = scene.FindWithTag("Finish");
+  return finish ? finish->GetTransform().Position().x : std::numeric_limits<float>::quiet_NaN();
+}
+
+}  // namespace game
