@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "app/Options.h"
+#include "app/GameContent.h"
 #include "app/Paths.h"
+#include "app/Ride.h"
 #include "app/Runner.h"
 #include "app/Session.h"
 #include "engine/content/CheckContentCommand.h"
+#include "engine/content/ResourceStore.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/DemoScene.h"
 #include "game/ghost/GhostTextCommand.h"
@@ -37,14 +40,14 @@ int main(int argc, char** argv) {
     case ridgerun::Command::Help:
       std::cout << ridgerun::HelpText();
       return 0;
-    case ridgerun::Command::CheckContent:
-      return engine::RunCheckContentCommand(o.commandArg.empty() ? ridgerun::ContentDir() : o.commandArg, std::cout,
-                                            std::cerr);
+    case ridgerun::Command::CheckContent: {
+      const std::string dir = o.commandArg.empty() ? ridgerun::ContentDir() : o.commandArg;
+      ridgerun::RegisterContentAssets(dir);
+      return engine::RunCheckContentCommand(dir, std::cout, std::cerr);
+    }
     case ridgerun::Command::GhostText:
       return game::RunGhostTextCommand(std::cin, std::cout, std::cerr);
     case ridgerun::Command::Ride:
-      std::cerr << "ridgerun: this command is not built yet\n";
-      return 2;
     case ridgerun::Command::Play:
       break;
   }
@@ -59,6 +62,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   engine::Scene scene;
-  engine::BuildDemoScene(scene);
-  return ridgerun::RunScene(scene, o);
+  if (o.command == ridgerun::Command::Play) {
+    engine::BuildDemoScene(scene);
+    return ridgerun::RunScene(scene, o);
+  }
+  auto store = ridgerun::OpenContent(ridgerun::ContentDir(), &scene, error);
+  if (!store || !ridgerun::BuildRideScene(scene, *store, o.commandArg, error)) {
+    std::cerr << "ridgerun: " << error << "\n";
+    return 1;
+  }
+  return ridgerun::RunScene(scene, o, [&scene](std::string& line) { ridgerun::AppendRideTrace(scene, line); });
 }

@@ -71,4 +71,11 @@ GameObject& Scene::Instantiate(const GameObject& original, Vector3 position, Qua
   return root;
 }
 
+GameObject& Scene::Instantiate(const GameObject& original, Transform* parent) {
+  BuildScope scope(*this);  // the copy keeps the original's local placement before it wakes
+  GameObject& root = CreateObject(original.Name(), parent);
+  CopyObjectTreeInto(original, root);
+  return root;
+}
+
 }  // namespace engine

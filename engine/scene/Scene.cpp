@@ -49,16 +49,6 @@ GameObject& Scene::CreateObject(std::string name, Transform* parent) {
   return m_store.Create(std::move(name), parent);
 }
 
-GameObject& Scene::Instantiate(const GameObject& original, Transform* parent) {
-  const Transform& t = original.GetTransform();
-  GameObject& copy = Instantiate(original, t.LocalPosition(), t.LocalRotation(), parent);
-  if (parent) {
-    copy.GetTransform().SetLocalPosition(t.LocalPosition());
-    copy.GetTransform().SetLocalRotation(t.LocalRotation());
-  }
-  return copy;
-}
-
 Scene::BuildScope::BuildScope(Scene& scene) : m_scene(scene) { ++m_scene.m_buildDepth; }
 
 Scene::BuildScope::~BuildScope() {

@@ -282,6 +282,19 @@ void MenuManager::LeftStop() { SetLean(&Motorcycle_Controller::left, false); }
 void MenuManager::RightStart() { SetLean(&Motorcycle_Controller::right, true); }
 void MenuManager::RightStop() { SetLean(&Motorcycle_Controller::right, false); }
 
+void MenuManager::BeginPlay(engine::Transform* finish, engine::Transform* player) {
+  Hide(_MainMenu);
+  Hide(_LevelSelect);
+  Hide(_LoadScreen);
+  Hide(_PausedScreen);
+  Show(_GameScreen1);
+  Show(_GameScreen2);
+  engine::Time::SetTimeScale(1.f);
+  _LevelTimer = 0.f;
+  _FinishTransform = finish;
+  _PlayerTransform = player;
+}
+
 // ---- pause, ground, sounds ----
 
 void MenuManager::PausePressed() {

@@ -165,6 +165,10 @@ public:
   // ---- level loading ----
   /// Loads level `levelNumber` (1 to 10): stops every routine of the flow controller first.
   void LoadLevel(int levelNumber);
+  /// Starts play on a course that is already in the scene (the ride command): hides the menus
+  /// and the load screen, shows both in-game screens, sets the run timer to 0 and takes the
+  /// finish and the vehicle's body for the distance read-out. Either may be null.
+  void BeginPlay(engine::Transform* finish, engine::Transform* player);
 
   // ---- crash, restart and finish ----
   void Crashed();

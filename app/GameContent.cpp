@@ -1,0 +1,38 @@
+#include "app/GameContent.h"
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioClipLibrary.h"
+#include "engine/content/AssetLoaders.h"
+#include "engine/content/ProjectSettings.h"
+#include "engine/content/ResourceStore.h"
+#include "game/flow/FlowSounds.h"
+#include "game/vehicle/VehicleSounds.h"
+
+namespace ridgerun {
+
+void RegisterContentAssets(const std::filesystem::path& contentDir) {
+  engine::AssetLoaders::Register(std::string(engine::AudioClip::kAssetKind), {},
+                                 [contentDir](const engine::AssetRequest& r, std::string& error) -> std::shared_ptr<void> {
+                                   engine::AudioClipResult clip = engine::AudioClipLibrary::Resolve(r.name, contentDir);
+                                   if (!clip) error = clip.error;
+                                   return clip.clip;
+                                 });
+  game::FlowSounds::Register();
+  game::VehicleSounds::Register();
+}
+
+std::unique_ptr<engine::ResourceStore> OpenContent(const std::filesystem::path& contentDir, engine::Scene* scene,
+                                                   std::string& error) {
+  RegisterContentAssets(contentDir);
+  engine::ContentErrors errors;
+  const auto settings = engine::LoadProjectSettings(contentDir / "project.json", errors);
+  if (!settings) {
+    error = errors.empty() ? "cannot read " + (contentDir / "project.json").string() : errors.front().message;
+    if (!errors.empty()) error = errors.front().file + ":" + std::to_string(errors.front().position.line) + ": " + error;
+    return nullptr;
+  }
+  engine::ApplyProjectSettings(*settings, scene);
+  return std::make_unique<engine::ResourceStore>(settings->SearchFolders(contentDir));
+}
+
+}  // namespace ridgerun
