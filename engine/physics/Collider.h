@@ -50,6 +50,7 @@ public:
   /// object's position while the collider is not in the world.
   void GetBounds(Vector3& min, Vector3& max) const;
 
+  /// Which kind of shape this collider is.
   virtual ColliderShape Shape() const = 0;
 
   /// Content fields: isTrigger, center, material (friction, bounciness, frictionCombine,

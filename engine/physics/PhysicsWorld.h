@@ -101,10 +101,14 @@ public:
   /// A hash of every simulated body's pose and velocity, for determinism checks.
   uint64_t StateHash() const;
 
-  // ---- the frame loop ----
+  // ---- the frame loop (called by the Scene) ----
+  /// One physics step of exactly h seconds (see above). DispatchStepEvents must follow each call.
   void Simulate(float h) override;
+  /// Trigger and collision callbacks of the last step.
   void DispatchStepEvents() override;
+  /// Shows interpolated bodies between steps for drawing (the frame's late phase sees it).
   void Animate(float deltaTime) override;
+  /// Puts interpolated bodies' Transforms back on their last step's pose.
   void EndFrame() override;
 
   /// The internals, for the physics components; not for game code.

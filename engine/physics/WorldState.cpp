@@ -825,6 +825,16 @@ void WorldState::WriteBack() {
     const Vector3 p = FromBt(pose.getOrigin());
     const Quaternion q = FromBt(pose.getRotation());
     Transform& t = b->body->GetTransform();
+    if (!p.IsFinite() || !std::isfinite(q.x + q.y + q.z + q.w)) {
+      // A body the solver blew up: keep the object where it last was, at rest, rather than
+      // spreading non-numbers through the scene.
+      Warn("Rigidbody on " + b->body->GetGameObject().Path() +
+           ": the simulation gave it a pose that is not a number; it was stopped at its last pose");
+      b->rb->setLinearVelocity(btVector3(0, 0, 0));
+      b->rb->setAngularVelocity(btVector3(0, 0, 0));
+      TeleportFromTransform(*b);
+      continue;
+    }
     t.SetPositionAndRotation(p, q);
     b->syncedVersion = t.Version();
     b->previousPosition = b->currentPosition;

@@ -255,6 +255,20 @@ TEST_F(RigidbodyTest, BadSettingsAreRefusedWithOneClearLine) {
   EXPECT_EQ(rb.Velocity(), Vector3::Zero());
 }
 
+TEST_F(RigidbodyTest, BodyThatBlowsUpIsStoppedAtItsLastPose) {
+  LogCapture log;
+  Rigidbody& rb = Sphere("Rocket", {1.f, 2.f, 3.f}, 0.5f);
+  // Each value is a finite float; their sum is not.
+  rb.SetVelocity({3.4e38f, 0.f, 0.f});
+  rb.AddForce({3.4e38f, 0.f, 0.f}, ForceMode::Impulse);
+  Step();
+  EXPECT_TRUE(physicstest::Mentions(log, "Rocket"));
+  EXPECT_TRUE(Vector3::Approximately(rb.GetTransform().Position(), {1.f, 2.f, 3.f}));
+  EXPECT_EQ(rb.Velocity(), Vector3::Zero());
+  Step();
+  EXPECT_TRUE(rb.GetTransform().Position().IsFinite());
+}
+
 TEST_F(RigidbodyTest, ContentValuesOutOfRangeFallBackWhenTheBodyWakes) {
   LogCapture log;
   GameObject& o = scene.CreateObject("Crate");
