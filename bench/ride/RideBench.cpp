@@ -1,0 +1,121 @@
+// How fast the game simulates the scripted ride of Level1, headless: the game scene (flow
+// controller, screens, camera) and the ride built on it, input fed from the ride's script at a
+// fixed frame time of 1/60 s, from the start until the chassis passes the finish. The figure is
+// simulated seconds per wall-clock second on this one thread; the peer is real time.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioClipLibrary.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/content/AssetLoaders.h"
+#include "engine/content/ProjectSettings.h"
+#include "engine/content/ResourceStore.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/Layers.h"
+#include "engine/scene/Scene.h"
+#include "engine/store/Store.h"
+#include "game/flow/FlowSounds.h"
+#include "game/vehicle/Motorcycle_Controller.h"
+#include "game/vehicle/Ride.h"
+#include "game/vehicle/RideDriver.h"
+#include "game/vehicle/VehicleSounds.h"
+
+namespace {
+
+const std::filesystem::path kContent = std::filesystem::path(RIDGERUN_SOURCE_DIR) / "content";
+const std::filesystem::path kScript = std::filesystem::path(RIDGERUN_SOURCE_DIR) / "tests/game/rides/level1.txt";
+constexpr double kFrame = 1.0 / 60.0;
+constexpr float kStep = 0.01f;  // the step the vehicles are tuned at
+constexpr double kLimitSeconds = 120.0;
+
+struct Run {
+  bool ok = false;
+  double simulated = 0.0;  // s
+  double wall = 0.0;       // s
+};
+
+Run RideOnce(const std::string& scriptText) {
+  Run run;
+  auto progress = engine::Store::OpenInMemory();
+  engine::Scene scene;
+  engine::ContentErrors errors;
+  auto settings = engine::LoadProjectSettings(kContent / "project.json", errors);
+  if (!settings) return run;
+  engine::ApplyProjectSettings(*settings, &scene);
+  scene.GetOrAddSystem<engine::PhysicsWorld>().SetStepLength(kStep);
+  engine::ResourceStore store(settings->SearchFolders(kContent));
+  std::string error;
+  if (!store.LoadScene("Game", scene) || !game::BuildRide(scene, "Level1", error, "Moto")) {
+    std::fprintf(stderr, "bench_ride: the ride does not build: %s\n", error.c_str());
+    return run;
+  }
+  // The flow's play has not started (no countdown), so the ride's driver maps the keys.
+  if (auto* driver = scene.FindObjectOfType<game::RideDriver>()) driver->mapKeys = true;
+  auto script = engine::InputScript::Parse(scriptText, error);
+  if (!script) {
+    std::fprintf(stderr, "bench_ride: %s: %s\n", kScript.c_str(), error.c_str());
+    return run;
+  }
+  const float finishX = game::FinishX(scene);
+  const auto start = std::chrono::steady_clock::now();
+  const int frames = static_cast<int>(kLimitSeconds / kFrame);
+  for (int i = 0; i < frames; ++i) {
+    script->Feed(scene.Input(), scene.GetClock().unscaledTime);
+    scene.RunFrame(kFrame);
+    const game::Motorcycle_Controller* vehicle = game::Motorcycle_Controller::Instance.Get();
+    if (vehicle && vehicle->body && vehicle->body->Position().x >= finishX) {
+      run.ok = true;
+      run.simulated = (i + 1) * kFrame;
+      break;
+    }
+  }
+  run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  engine::Layers::Reset();
+  return run;
+}
+
+}  // namespace
+
+int main() {
+  engine::Log::SetStderr(false);
+  engine::AudioDevice::OpenSilent();
+  engine::AssetLoaders::Register(std::string(engine::AudioClip::kAssetKind), {},
+                                 [](const engine::AssetRequest& r, std::string& error) -> std::shared_ptr<void> {
+                                   engine::AudioClipResult clip = engine::AudioClipLibrary::Resolve(r.name, kContent);
+                                   if (!clip) error = clip.error;
+                                   return clip.clip;
+                                 });
+  game::FlowSounds::Register();
+  game::VehicleSounds::Register();
+  std::ifstream in(kScript);
+  std::stringstream text;
+  text << in.rdbuf();
+
+  // The best of five rides: the least disturbed measurement of the same work.
+  std::vector<Run> runs;
+  for (int i = 0; i < 5; ++i) {
+    runs.push_back(RideOnce(text.str()));
+    if (!runs.back().ok) {
+      std::fprintf(stderr, "bench_ride: the scripted ride did not reach the finish\n");
+      return 1;
+    }
+  }
+  const Run best = *std::min_element(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.wall < b.wall; });
+  const double speed = best.simulated / best.wall;
+  std::printf("figure ride_simulated = %.2f s\n", best.simulated);
+  std::printf("figure ride_wall = %.4f s\n", best.wall);
+  std::printf("figure ride_speed = %.1f simulated s per wall s\n", speed);
+  std::printf("ratio ride_speed = %.1f vs real time\n", speed);
+  return 0;
+}
