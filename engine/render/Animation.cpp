@@ -150,7 +150,8 @@ void Animation::Advance(float dt) {
     float t = s.time + dt * s.speed;
     switch (s.wrapMode) {
       case WrapMode::Once:
-        if ((s.speed >= 0.f && t >= length) || (s.speed < 0.f && t <= 0.f)) {
+        // A hair's tolerance: frame times are floats, and a clip run for exactly its length ends.
+        if ((s.speed >= 0.f && t >= length - 1e-5f) || (s.speed < 0.f && t <= 1e-5f)) {
           Apply(clip, s.speed >= 0.f ? length : 0.f);  // the last pose stays
           s.m_playing = false;
           s.time = 0.f;

@@ -70,7 +70,7 @@ void ParticleSystem::Play() {
   if (m_playing) return;
   m_playing = true;
   m_cycleTime = 0.f;
-  m_emitDebt = 0.f;
+  m_emitDebt = 0.0;
   Emit(burstCount);
 }
 
@@ -126,9 +126,9 @@ void ParticleSystem::Simulate(float dt) {
   }
   if (m_playing) {
     m_cycleTime += dt;
-    m_emitDebt += emissionRate * dt;
-    const int n = int(m_emitDebt);
-    m_emitDebt -= float(n);
+    m_emitDebt += double(emissionRate) * dt;
+    const int n = int(m_emitDebt + 1e-6);
+    m_emitDebt = std::max(0.0, m_emitDebt - n);
     Emit(n);
     if (!looping && m_cycleTime >= duration) m_playing = false;
   }

@@ -128,7 +128,7 @@ private:
   std::vector<Particle> m_particles;
   bool m_playing = false;
   float m_cycleTime = 0.f;
-  float m_emitDebt = 0.f;
+  double m_emitDebt = 0.0;  // particles owed by the emission rate
   uint64_t m_rng = 0;
 };
 

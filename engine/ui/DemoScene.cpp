@@ -25,6 +25,20 @@
 #include "engine/ui/TextLabel.h"
 
 namespace engine {
+namespace {
+
+// Fades a label out and in for ever. (A free function: clang 14 with the address sanitizer
+// cannot build coroutines that are inline member functions.)
+Routine PulseLabel(Ref<TextLabel> label) {
+  for (;;) {
+    if (label) label->CrossFadeAlpha(0.f, 1.f, false);
+    co_await WaitSeconds(1.f);
+    if (label) label->CrossFadeAlpha(1.f, 1.f, false);
+    co_await WaitSeconds(1.f);
+  }
+}
+
+}  // namespace
 
 // Drives the demo: the run-time read-out, the pulsing prompt, the ghost's ride and the throttle
 // button's exhaust.
@@ -44,7 +58,7 @@ public:
       b->AddPressListener([ex] { if (ex) ex->SetEmissionRate(60.f); });
       b->AddReleaseListener([ex] { if (ex) ex->SetEmissionRate(8.f); });
     }
-    StartRoutine(Pulse(prompt));
+    StartRoutine(PulseLabel(prompt));
   }
 
   void Update() override {
@@ -62,14 +76,6 @@ public:
   static float CourseHeight(float x) { return 0.8f * std::sin(x * 0.35f) + 0.4f * std::sin(x * 0.9f + 1.f) + 0.6f; }
 
 private:
-  static Routine Pulse(Ref<TextLabel> label) {
-    for (;;) {
-      if (label) label->CrossFadeAlpha(0.f, 1.f, false);
-      co_await WaitSeconds(1.f);
-      if (label) label->CrossFadeAlpha(1.f, 1.f, false);
-      co_await WaitSeconds(1.f);
-    }
-  }
   float m_time = 0.f;
 };
 
@@ -217,7 +223,7 @@ void BuildDemoScene(Scene& scene, const DemoSceneOptions& options) {
 
   // A checkpoint's sign.
   GameObject& sign = scene.CreateObject("CheckpointSign");
-  sign.GetTransform().SetPosition({-1.f, 4.5f, 4.f});
+  sign.GetTransform().SetPosition({-1.f, 5.2f, 1.f});
   auto& board = sign.AddComponent<MessageSign>();
   board.columns = 110;
   board.boardSize = {8.8f, 0.56f};

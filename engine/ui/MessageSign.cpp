@@ -119,6 +119,8 @@ void MessageSign::Awake() {
     r->shape = MeshShape::Quad;
     r->size = {boardSize.x, boardSize.y, 1.f};
     r->castShadows = false;
+    m_ownBoard = r;
+    m_boardBuilt = boardSize;
   }
   if (Material* m = r->GetMaterial(0)) {
     m->shader = ShaderKind::Unlit;
@@ -129,6 +131,11 @@ void MessageSign::Awake() {
 }
 
 void MessageSign::LateUpdate() {
+  if (auto* board = static_cast<MeshRenderer*>(m_ownBoard.Get()); board && !(boardSize == m_boardBuilt)) {
+    board->size = {boardSize.x, boardSize.y, 1.f};
+    board->RebuildShape();
+    m_boardBuilt = boardSize;
+  }
   if (TextColumns() > std::max(columns, 1)) m_scroll += std::max(scrollSpeed, 0.f) * Time::DeltaTime();
   const int offset = int(std::floor(m_scroll));
   if (m_shownText != text || offset != m_shownOffset) Redraw();

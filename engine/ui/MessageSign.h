@@ -54,6 +54,8 @@ protected:
 private:
   void Redraw();
   std::shared_ptr<Texture> m_texture;
+  Ref<Component> m_ownBoard;  // the quad the sign added, resized when boardSize changes
+  Vector2 m_boardBuilt{0.f, 0.f};
   std::string m_shownText;
   float m_scroll = 0.f;
   int m_shownOffset = -1;
