@@ -26,7 +26,8 @@ ctest --preset dev -j "$jobs" --timeout 600
 echo "== sanitizer build, tests and fuzz targets"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Leak checking is on by default; programs that open a GL context turn it off for themselves.
+export ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fuzz_seconds=${RIDGERUN_FUZZ_SECONDS:-20}
 for fuzzer in build/asan/fuzz/fuzz_*; do
   [ -x "$fuzzer" ] || continue

@@ -8,9 +8,11 @@ uint64_t& NextId() {
   static uint64_t next = 1;
   return next;
 }
+// Never destroyed: resources owned by other statics (the font cache) are freed at exit after
+// function-local statics of this file may already be gone.
 std::vector<uint64_t>& Released() {
-  static std::vector<uint64_t> ids;
-  return ids;
+  static auto* ids = new std::vector<uint64_t>();
+  return *ids;
 }
 }  // namespace
 
