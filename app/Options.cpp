@@ -10,8 +10,10 @@ const char* HelpText() {
   return R"(Ridgerun: physics trial racing against the clock.
 
 usage:
-  ridgerun [options]                 play (a window; the headless demo when there is no display)
+  ridgerun [options]                 play: ride the first course in a window (with no display,
+                                     the headless engine demo runs instead)
   ridgerun --ride [COURSE] [options] ride a course (the first course when none is named)
+  ridgerun --demo [options]          the engine demo scene
   ridgerun check-content [DIR]       check every content file (default: the game's content folder)
   ridgerun ghost-text                read a recording text on stdin, write it back in stored form
   ridgerun --help                    this text
@@ -58,11 +60,15 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.command = Command::Help;
       return o;
     }
-    if (a == "check-content" || a == "ghost-text" || a == "--ride") {
+    if (a == "check-content" || a == "ghost-text" || a == "--ride" || a == "--demo") {
       if (commandSeen) return fail("only one command at a time: '" + a + "'");
       commandSeen = true;
-      o.command = a == "check-content" ? Command::CheckContent : a == "ghost-text" ? Command::GhostText : Command::Ride;
-      if (o.command != Command::GhostText && i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0)
+      o.command = a == "check-content" ? Command::CheckContent
+                  : a == "ghost-text"  ? Command::GhostText
+                  : a == "--demo"      ? Command::Demo
+                                       : Command::Ride;
+      const bool takesArg = o.command == Command::CheckContent || o.command == Command::Ride;
+      if (takesArg && i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0)
         o.commandArg = args[++i];
       continue;
     }

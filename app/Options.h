@@ -8,7 +8,7 @@
 
 namespace ridgerun {
 
-enum class Command { Play, Ride, CheckContent, GhostText, Help };
+enum class Command { Play, Ride, Demo, CheckContent, GhostText, Help };
 
 struct Options {
   Command command = Command::Play;

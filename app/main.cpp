@@ -48,13 +48,18 @@ int main(int argc, char** argv) {
     case ridgerun::Command::GhostText:
       return game::RunGhostTextCommand(std::cin, std::cout, std::cerr);
     case ridgerun::Command::Ride:
-    case ridgerun::Command::Play:
+    case ridgerun::Command::Demo:
       break;
-  }
-  if (!o.headless && !HasDisplay()) {
-    o.headless = true;
-    if (!o.seconds) o.seconds = 5.0;
-    std::cout << "No display found: running the headless engine demo for " << *o.seconds << " s.\n";
+    case ridgerun::Command::Play:
+      if (!o.headless && !HasDisplay()) {
+        o.headless = true;
+        o.command = ridgerun::Command::Demo;
+        if (!o.seconds) o.seconds = 5.0;
+        std::cout << "No display found: running the headless engine demo for " << *o.seconds << " s.\n";
+      } else {
+        o.command = ridgerun::Command::Ride;
+      }
+      break;
   }
   const auto session = ridgerun::Session::Open(o, error);
   if (!session) {
@@ -62,7 +67,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   engine::Scene scene;
-  if (o.command == ridgerun::Command::Play) {
+  if (o.command == ridgerun::Command::Demo) {
     engine::BuildDemoScene(scene);
     return ridgerun::RunScene(scene, o);
   }

@@ -293,6 +293,7 @@ void MenuManager::BeginPlay(engine::Transform* finish, engine::Transform* player
   _LevelTimer = 0.f;
   _FinishTransform = finish;
   _PlayerTransform = player;
+  if (_Overlay) _Overlay->CrossFadeAlpha(0.f, 0.5f, false);  // uncover the course
 }
 
 // ---- pause, ground, sounds ----

@@ -167,7 +167,8 @@ public:
   void LoadLevel(int levelNumber);
   /// Starts play on a course that is already in the scene (the ride command): hides the menus
   /// and the load screen, shows both in-game screens, sets the run timer to 0 and takes the
-  /// finish and the vehicle's body for the distance read-out. Either may be null.
+  /// finish and the vehicle's body for the distance read-out, and fades the overlay out over
+  /// half a second. Either transform may be null.
   void BeginPlay(engine::Transform* finish, engine::Transform* player);
 
   // ---- crash, restart and finish ----
