@@ -22,6 +22,8 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/FrameLoop.h"
+#include "engine/platform/Platform.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
@@ -45,7 +47,9 @@ struct Run {
   double wall = 0.0;       // s
 };
 
-Run RideOnce(const std::string& scriptText) {
+// With a platform given, every frame is also drawn and presented through it, and the ride stops
+// after `maxFrames`.
+Run RideOnce(const std::string& scriptText, engine::Platform* platform = nullptr, int maxFrames = 0) {
   Run run;
   auto progress = engine::Store::OpenInMemory();
   engine::Scene scene;
@@ -69,10 +73,15 @@ Run RideOnce(const std::string& scriptText) {
   }
   const float finishX = game::FinishX(scene);
   const auto start = std::chrono::steady_clock::now();
-  const int frames = static_cast<int>(kLimitSeconds / kFrame);
+  const int frames = maxFrames > 0 ? maxFrames : static_cast<int>(kLimitSeconds / kFrame);
   for (int i = 0; i < frames; ++i) {
     script->Feed(scene.Input(), scene.GetClock().unscaledTime);
     scene.RunFrame(kFrame);
+    if (platform) {
+      platform->Present();
+      run.simulated = (i + 1) * kFrame;
+      run.ok = true;
+    }
     const game::Motorcycle_Controller* vehicle = game::Motorcycle_Controller::Instance.Get();
     if (vehicle && vehicle->body && vehicle->body->Position().x >= finishX) {
       run.ok = true;
@@ -117,5 +126,25 @@ int main() {
   std::printf("figure ride_wall = %.4f s\n", best.wall);
   std::printf("figure ride_speed = %.1f simulated s per wall s\n", speed);
   std::printf("ratio ride_speed = %.1f vs real time\n", speed);
+
+  // The same ride drawn at 1280x720: an offscreen surface on Mesa's software renderer (the path a
+  // window takes too, less the swap to the display), two renderer threads as on a small machine.
+  setenv("LP_NUM_THREADS", "2", 1);
+  engine::Platform platform;
+  engine::PlatformOptions options;
+  options.mode = engine::PlatformMode::Offscreen;
+  options.width = 1280;
+  options.height = 720;
+  std::string error;
+  if (!platform.Open(options, error)) {
+    std::fprintf(stderr, "bench_ride: no offscreen rendering here (%s); the drawn ride is not measured\n", error.c_str());
+    return 0;
+  }
+  constexpr int kDrawnFrames = 600;  // the first 10 s of the ride
+  const Run drawn = RideOnce(text.str(), &platform, kDrawnFrames);
+  if (!drawn.ok) return 1;
+  const double frameMs = drawn.wall / kDrawnFrames * 1000.0;
+  std::printf("figure ride_frame_time_1280x720 = %.2f ms (%s)\n", frameMs, platform.GraphicsDescription().c_str());
+  std::printf("ratio ride_frame_time_1280x720 = %.2f vs a 60 Hz frame (16.67 ms)\n", frameMs / (1000.0 / 60.0));
   return 0;
 }
