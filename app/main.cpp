@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app/Options.h"
-#include "app/GameContent.h"
 #include "app/Paths.h"
 #include "app/Ride.h"
 #include "app/Runner.h"
@@ -15,6 +14,7 @@
 #include "engine/content/ResourceStore.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/DemoScene.h"
+#include "game/content/GameContent.h"
 #include "game/ghost/GhostTextCommand.h"
 
 namespace {
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
       return 0;
     case ridgerun::Command::CheckContent: {
       const std::string dir = o.commandArg.empty() ? ridgerun::ContentDir() : o.commandArg;
-      ridgerun::RegisterContentAssets(dir);
+      game::RegisterContentAssets(dir);
       return engine::RunCheckContentCommand(dir, std::cout, std::cerr);
     }
     case ridgerun::Command::GhostText:
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     engine::BuildDemoScene(scene);
     return ridgerun::RunScene(scene, o);
   }
-  auto store = ridgerun::OpenContent(ridgerun::ContentDir(), &scene, error);
+  auto store = game::OpenContent(ridgerun::ContentDir(), &scene, error);
   if (!store || !ridgerun::BuildRideScene(scene, *store, o.commandArg, error)) {
     std::cerr << "ridgerun: " << error << "\n";
     return 1;

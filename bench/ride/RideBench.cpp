@@ -13,11 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/AudioClip.h"
-#include "engine/audio/AudioClipLibrary.h"
 #include "engine/audio/AudioDevice.h"
-#include "engine/content/AssetLoaders.h"
-#include "engine/content/ProjectSettings.h"
 #include "engine/content/ResourceStore.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -27,11 +23,10 @@
 #include "engine/scene/Layers.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
-#include "game/flow/FlowSounds.h"
+#include "game/content/GameContent.h"
 #include "game/vehicle/Motorcycle_Controller.h"
 #include "game/vehicle/Ride.h"
 #include "game/vehicle/RideDriver.h"
-#include "game/vehicle/VehicleSounds.h"
 
 namespace {
 
@@ -53,14 +48,14 @@ Run RideOnce(const std::string& scriptText, engine::Platform* platform = nullptr
   Run run;
   auto progress = engine::Store::OpenInMemory();
   engine::Scene scene;
-  engine::ContentErrors errors;
-  auto settings = engine::LoadProjectSettings(kContent / "project.json", errors);
-  if (!settings) return run;
-  engine::ApplyProjectSettings(*settings, &scene);
-  scene.GetOrAddSystem<engine::PhysicsWorld>().SetStepLength(kStep);
-  engine::ResourceStore store(settings->SearchFolders(kContent));
   std::string error;
-  if (!store.LoadScene("Game", scene) || !game::BuildRide(scene, "Level1", error, "Moto")) {
+  auto store = game::OpenContent(kContent, &scene, error);
+  if (!store) {
+    std::fprintf(stderr, "bench_ride: %s\n", error.c_str());
+    return run;
+  }
+  scene.GetOrAddSystem<engine::PhysicsWorld>().SetStepLength(kStep);
+  if (!store->LoadScene("Game", scene) || !game::BuildRide(scene, "Level1", error, "Moto")) {
     std::fprintf(stderr, "bench_ride: the ride does not build: %s\n", error.c_str());
     return run;
   }
@@ -99,14 +94,6 @@ Run RideOnce(const std::string& scriptText, engine::Platform* platform = nullptr
 int main() {
   engine::Log::SetStderr(false);
   engine::AudioDevice::OpenSilent();
-  engine::AssetLoaders::Register(std::string(engine::AudioClip::kAssetKind), {},
-                                 [](const engine::AssetRequest& r, std::string& error) -> std::shared_ptr<void> {
-                                   engine::AudioClipResult clip = engine::AudioClipLibrary::Resolve(r.name, kContent);
-                                   if (!clip) error = clip.error;
-                                   return clip.clip;
-                                 });
-  game::FlowSounds::Register();
-  game::VehicleSounds::Register();
   std::ifstream in(kScript);
   std::stringstream text;
   text << in.rdbuf();

@@ -3,17 +3,13 @@
 #include <filesystem>
 
 #include "FlowFixture.h"
-#include "engine/audio/AudioClipLibrary.h"
-#include "engine/content/AssetLoaders.h"
-#include "engine/content/ProjectSettings.h"
 #include "engine/content/ResourceStore.h"
 #include "engine/scene/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
-#include "game/flow/FlowSounds.h"
+#include "game/content/GameContent.h"
 #include "game/flow/FlowTrace.h"
-#include "game/vehicle/VehicleSounds.h"
 
 namespace {
 
@@ -33,21 +29,9 @@ protected:
 
   void SetUp() override {
     engine::Log::SetStderr(false);
-    game::FlowSounds::Register();
-    game::VehicleSounds::Register();  // the vehicle templates the flow refers to name theirs
-    // Clips are named in content by their registered names or WAV paths.
-    if (!engine::AssetLoaders::Find("AudioClip"))
-      engine::AssetLoaders::Register<engine::AudioClip>({}, [](const engine::AssetRequest& r, std::string& error) {
-        engine::AudioClipResult clip = engine::AudioClipLibrary::Resolve(r.name, kContent);
-        error = clip.error;
-        return clip.clip;
-      });
-    engine::ContentErrors projectErrors;
-    const std::optional<engine::ProjectSettings> project =
-        engine::LoadProjectSettings(kContent / "project.json", projectErrors);
-    ASSERT_TRUE(project) << (projectErrors.empty() ? std::string() : projectErrors.front().Format());
-    engine::ApplyProjectSettings(*project, &scene);
-    resources = std::make_unique<engine::ResourceStore>(project->SearchFolders(kContent));
+    std::string error;
+    resources = game::OpenContent(kContent, &scene, error);
+    ASSERT_TRUE(resources) << error;
     const bool loaded = resources->LoadScene("Game", scene);
     std::string faults;
     for (const engine::ContentError& e : resources->Errors()) faults += e.Format() + "\n";

@@ -10,10 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/audio/AudioClipLibrary.h"
 #include "engine/audio/AudioDevice.h"
-#include "engine/content/AssetLoaders.h"
-#include "engine/content/ProjectSettings.h"
 #include "engine/content/ResourceStore.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -21,9 +18,9 @@
 #include "engine/scene/Layers.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
+#include "game/content/GameContent.h"
 #include "game/vehicle/Motorcycle_Controller.h"
 #include "game/vehicle/Ride.h"
-#include "game/vehicle/VehicleSounds.h"
 
 namespace ridetest {
 
@@ -38,18 +35,6 @@ inline std::string ReadText(const std::filesystem::path& file) {
   return s.str();
 }
 
-// Content names its clips; until the audio area registers the clip loader, resolve the names of
-// clips made in code through the clip library here.
-inline void EnsureClipLoader() {
-  if (engine::AssetLoaders::Find(engine::AudioClip::kAssetKind)) return;
-  engine::AssetLoaders::Register(std::string(engine::AudioClip::kAssetKind), {},
-                                 [](const engine::AssetRequest& r, std::string& error) -> std::shared_ptr<void> {
-                                   engine::AudioClipResult clip = engine::AudioClipLibrary::Resolve(r.name, kContent);
-                                   if (!clip) error = clip.error;
-                                   return clip.clip;
-                                 });
-}
-
 /// The vehicles are tuned at a physics step of 1/100 s.
 inline constexpr float kRideStep = 0.01f;
 
@@ -59,17 +44,13 @@ public:
   ContentWorld() {
     engine::Log::SetStderr(false);
     engine::AudioDevice::OpenSilent();
-    EnsureClipLoader();
-    game::VehicleSounds::Register();
-    engine::ContentErrors errors;
-    auto settings = engine::LoadProjectSettings(kContent / "project.json", errors);
-    if (!settings) {
-      ADD_FAILURE() << "project settings: " << (errors.empty() ? "" : errors.front().message);
+    std::string error;
+    store = game::OpenContent(kContent, &scene, error);
+    if (!store) {
+      ADD_FAILURE() << "content: " << error;
       return;
     }
-    engine::ApplyProjectSettings(*settings, &scene);
     scene.GetOrAddSystem<engine::PhysicsWorld>().SetStepLength(kRideStep);
-    store = std::make_unique<engine::ResourceStore>(settings->SearchFolders(kContent));
   }
   ~ContentWorld() {
     engine::AudioDevice::Close();

@@ -1,4 +1,4 @@
-#include "app/GameContent.h"
+#include "game/content/GameContent.h"
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioClipLibrary.h"
@@ -8,7 +8,7 @@
 #include "game/flow/FlowSounds.h"
 #include "game/vehicle/VehicleSounds.h"
 
-namespace ridgerun {
+namespace game {
 
 void RegisterContentAssets(const std::filesystem::path& contentDir) {
   engine::AssetLoaders::Register(std::string(engine::AudioClip::kAssetKind), {},
@@ -27,12 +27,11 @@ std::unique_ptr<engine::ResourceStore> OpenContent(const std::filesystem::path& 
   engine::ContentErrors errors;
   const auto settings = engine::LoadProjectSettings(contentDir / "project.json", errors);
   if (!settings) {
-    error = errors.empty() ? "cannot read " + (contentDir / "project.json").string() : errors.front().message;
-    if (!errors.empty()) error = errors.front().file + ":" + std::to_string(errors.front().position.line) + ": " + error;
+    error = errors.empty() ? "cannot read " + (contentDir / "project.json").string() : errors.front().Format();
     return nullptr;
   }
   engine::ApplyProjectSettings(*settings, scene);
   return std::make_unique<engine::ResourceStore>(settings->SearchFolders(contentDir));
 }
 
-}  // namespace ridgerun
+}  // namespace game

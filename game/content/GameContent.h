@@ -12,7 +12,7 @@ class ResourceStore;
 class Scene;
 }  // namespace engine
 
-namespace ridgerun {
+namespace game {
 
 /// Registers what content needs before any file is read: the "AudioClip" loader (names of clips
 /// made in code first, then WAV files under `contentDir`) and the game's synthesised clips.
@@ -25,4 +25,4 @@ void RegisterContentAssets(const std::filesystem::path& contentDir);
 std::unique_ptr<engine::ResourceStore> OpenContent(const std::filesystem::path& contentDir, engine::Scene* scene,
                                                    std::string& error);
 
-}  // namespace ridgerun
+}  // namespace game
