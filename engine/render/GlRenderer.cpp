@@ -370,7 +370,9 @@ struct GlRenderer::Impl {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    // One blend function for colour and alpha: a separate alpha function sends software GL down
+    // a much slower blending path, and the frame's alpha is never shown.
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(sprite.id);
     glUniform2f(sprite.Loc("uScreen"), f.screen.x, f.screen.y);
     glUniform1i(sprite.Loc("uTexture"), 0);

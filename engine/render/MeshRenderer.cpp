@@ -36,12 +36,16 @@ void MeshRenderer::OnDestroy() { Renderer::Detach(*this); }
 
 void MeshRenderer::EnsureBuilt() {
   if (!mesh && shape != MeshShape::None) RebuildShape();
+  if (m_autoMaterial && (materials.empty() || materials[0].get() != m_autoMaterial)) {
+    m_autoMaterial = nullptr;  // code put a material of its own in the slot: it is shared again
+    if (!m_ownMaterial.empty()) m_ownMaterial[0] = false;
+  }
   if (materials.empty()) {
     materials.push_back(std::make_shared<Material>(ShaderKind::Lit));
     m_ownMaterial.assign(1, true);
-    m_autoMaterial = true;
+    m_autoMaterial = materials[0].get();
   }
-  if (m_autoMaterial && materials[0]) {
+  if (m_autoMaterial) {
     Material& m = *materials[0];
     m.SetColor(color);
     m.SetMainTexture(texture);
@@ -68,7 +72,7 @@ void MeshRenderer::RebuildShape() {
 
 Material* MeshRenderer::GetMaterial(int slot) {
   EnsureBuilt();
-  m_autoMaterial = false;  // from now on the caller owns the look
+  m_autoMaterial = nullptr;  // from now on the caller owns the look
   if (slot < 0 || slot >= int(materials.size())) return nullptr;
   if (m_ownMaterial.size() < materials.size()) m_ownMaterial.resize(materials.size(), false);
   if (!m_ownMaterial[size_t(slot)]) {

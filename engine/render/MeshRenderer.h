@@ -78,7 +78,7 @@ protected:
 
 private:
   std::vector<bool> m_ownMaterial;  // slot holds this renderer's own copy
-  bool m_autoMaterial = false;      // slot 0 was made from the look fields and follows them
+  const Material* m_autoMaterial = nullptr;  // made from the look fields; follows them while in slot 0
 };
 
 }  // namespace engine

@@ -141,6 +141,9 @@ const Font::Atlas& Font::AtlasFor(int pixelSize) {
   atlas.texture->name = "FontAtlas";
   atlas.texture->mipmaps = false;
   atlas.texture->wrap = Texture::Wrap::Clamp;
+  // Glyphs are drawn at the atlas's own size on whole pixels, so the nearest texel is exact (and
+  // much cheaper for software GL than filtering).
+  atlas.texture->filter = Texture::Filter::Nearest;
   atlas.texture->SetPixels(side, side + kWhiteRows, std::move(rgba));
   atlas.texture->hasWhiteTexel = true;
   const float height = float(side + kWhiteRows);

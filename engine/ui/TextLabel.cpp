@@ -1,6 +1,7 @@
 #include "engine/ui/TextLabel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/render/SpriteBatch.h"
@@ -103,6 +104,9 @@ void TextLabel::Paint(SpriteBatch& batch, const Canvas& canvas) {
   else if (row == 2) top = heightPx - blockHeight;
   const Affine2 m = rect->LocalToCanvas();
   auto screen = [&](float x, float y) { return canvas.CanvasToScreen(m.Apply({x / scale, size.y - y / scale})); };
+  // An upright label at its own size puts each glyph on whole pixels, texel for pixel.
+  const bool upright = std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f && std::fabs(m.a - 1.f) < 1e-6f &&
+                       std::fabs(m.d - 1.f) < 1e-6f && std::fabs(k - 1.f) < 0.02f;
 
   float baseline = top + f->Ascent(px);
   for (const std::string& line : lines) {
@@ -114,8 +118,13 @@ void TextLabel::Paint(SpriteBatch& batch, const Canvas& canvas) {
       const Font::Glyph& g = atlas.glyphs[cp - 32];
       if (g.x1 > g.x0) {
         const float x0 = pen + g.x0 * k, x1 = pen + g.x1 * k, y0 = baseline + g.y0 * k, y1 = baseline + g.y1 * k;
-        batch.AddQuad({screen(x0, y0), screen(x1, y0), screen(x1, y1), screen(x0, y1)},
-                      {Vector2{g.u0, g.v0}, Vector2{g.u1, g.v0}, Vector2{g.u1, g.v1}, Vector2{g.u0, g.v1}}, c, atlas.texture);
+        std::array<Vector2, 4> q{screen(x0, y0), screen(x1, y0), screen(x1, y1), screen(x0, y1)};
+        if (upright) {
+          const Vector2 o{std::round(q[0].x), std::round(q[0].y)};
+          const float w = g.x1 - g.x0, h = g.y1 - g.y0;
+          q = {o, Vector2{o.x + w, o.y}, Vector2{o.x + w, o.y + h}, Vector2{o.x, o.y + h}};
+        }
+        batch.AddQuad(q, {Vector2{g.u0, g.v0}, Vector2{g.u1, g.v0}, Vector2{g.u1, g.v1}, Vector2{g.u0, g.v1}}, c, atlas.texture);
       }
       pen += f->Advance(cp, i + 1 < cps.size() ? cps[i + 1] : 0, px);
     }
