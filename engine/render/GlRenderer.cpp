@@ -418,9 +418,10 @@ GlRenderer::GlRenderer(bool gles) : m_impl(std::make_unique<Impl>()) {
          BuildProgram(g.particle, header, shaders::kParticleVertex, shaders::kSpriteFragment, "particle") &&
          BuildProgram(g.sprite, header, shaders::kSpriteVertex, shaders::kSpriteFragment, "sprite");
 
-  // The sky's grid: 32 x 18 cells over the whole of clip space.
+  // The sky's grid: 16 x 12 cells over the whole of clip space, fine enough for the horizon's
+  // gradient; more, smaller triangles cost software GL more than they show.
   {
-    constexpr int kCols = 32, kRows = 18;
+    constexpr int kCols = 16, kRows = 12;
     std::vector<float> v;
     for (int y = 0; y < kRows; ++y)
       for (int x = 0; x < kCols; ++x) {
