@@ -53,6 +53,12 @@ Key KeyFromScancode(SDL_Scancode s) {
   }
 }
 
+SDL_Scancode ScancodeFromKey(Key k) {
+  for (int s = 0; s < SDL_NUM_SCANCODES; ++s)
+    if (KeyFromScancode(SDL_Scancode(s)) == k) return SDL_Scancode(s);
+  return SDL_SCANCODE_UNKNOWN;
+}
+
 // A key can be held by several sources at once (the Up arrow and the gamepad's d-pad); it goes
 // down when the first source holds it and up when the last lets go.
 enum KeySource : uint8_t { kKeyboard = 1, kDpad = 2, kStick = 4, kTrigger = 8, kPadButton = 16 };
@@ -326,6 +332,71 @@ void Platform::PumpEvents(InputState& input) {
         break;
     }
   }
+}
+
+bool Platform::PushDeviceEvent(const DeviceEvent& d) {
+  if (!m_impl->sdlVideo) return false;
+  using T = DeviceEvent::Type;
+  SDL_Event e{};
+  const Uint32 window = m_impl->window ? SDL_GetWindowID(m_impl->window) : 0;
+  switch (d.type) {
+    case T::KeyDown:
+    case T::KeyUp:
+      e.type = d.type == T::KeyDown ? SDL_KEYDOWN : SDL_KEYUP;
+      e.key.windowID = window;
+      e.key.state = d.type == T::KeyDown ? SDL_PRESSED : SDL_RELEASED;
+      e.key.keysym.scancode = ScancodeFromKey(d.key);
+      break;
+    case T::MouseDown:
+    case T::MouseUp:
+      e.type = d.type == T::MouseDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+      e.button.windowID = window;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = int(d.position.x);
+      e.button.y = int(d.position.y);
+      break;
+    case T::MouseMove:
+      e.type = SDL_MOUSEMOTION;
+      e.motion.windowID = window;
+      e.motion.x = int(d.position.x);
+      e.motion.y = int(d.position.y);
+      break;
+    case T::FingerDown:
+    case T::FingerMove:
+    case T::FingerUp:
+      e.type = d.type == T::FingerDown ? SDL_FINGERDOWN : d.type == T::FingerUp ? SDL_FINGERUP : SDL_FINGERMOTION;
+      e.tfinger.fingerId = d.finger;
+      e.tfinger.x = d.position.x;
+      e.tfinger.y = d.position.y;
+      break;
+    case T::PadButtonDown:
+    case T::PadButtonUp: {
+      static constexpr SDL_GameControllerButton kButtons[] = {SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+                                                               SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+                                                               SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_START};
+      e.type = d.type == T::PadButtonDown ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+      e.cbutton.button = Uint8(kButtons[size_t(d.padButton)]);
+      break;
+    }
+    case T::PadAxis: {
+      static constexpr SDL_GameControllerAxis kAxes[] = {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY,
+                                                         SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT};
+      e.type = SDL_CONTROLLERAXISMOTION;
+      e.caxis.axis = Uint8(kAxes[size_t(d.padAxis)]);
+      e.caxis.value = Sint16(std::clamp(d.axisValue, -1.f, 1.f) * 32767.f);
+      break;
+    }
+    case T::FocusLost:
+      e.type = SDL_WINDOWEVENT;
+      e.window.windowID = window;
+      e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+      break;
+    case T::Quit:
+      e.type = SDL_QUIT;
+      break;
+  }
+  SDL_EventState(e.type, SDL_ENABLE);
+  return SDL_PushEvent(&e) == 1;
 }
 
 void Platform::Present() {

@@ -12,13 +12,35 @@
 #include <string>
 
 #include "engine/core/Vector.h"
+#include "engine/input/Input.h"
 #include "engine/platform/PixelImage.h"
 
 namespace engine {
 
-class InputState;
-
 enum class PlatformMode { Window, Offscreen, Headless };
+
+/// An event as a device would send it to the window system, for tests and tools that drive the
+/// real event pump (Platform::PushDeviceEvent).
+struct DeviceEvent {
+  enum class Type : uint8_t {
+    KeyDown, KeyUp,              ///< `key`
+    MouseDown, MouseUp, MouseMove,  ///< left button; `position` in window points
+    FingerDown, FingerMove, FingerUp,  ///< `finger`; `position` as fractions of the window, 0..1
+    PadButtonDown, PadButtonUp,  ///< `padButton`
+    PadAxis,                     ///< `padAxis` at `axisValue` (-1..1; triggers 0..1)
+    FocusLost,
+    Quit,
+  };
+  enum class PadButton : uint8_t { DpadUp, DpadDown, DpadLeft, DpadRight, A, Start };
+  enum class PadAxis : uint8_t { LeftX, LeftY, TriggerLeft, TriggerRight };
+  Type type = Type::KeyDown;
+  Key key = Key::None;
+  Vector2 position;
+  long long finger = 0;
+  PadButton padButton = PadButton::A;
+  PadAxis padAxis = PadAxis::LeftX;
+  float axisValue = 0.f;
+};
 
 struct PlatformOptions {
   PlatformMode mode = PlatformMode::Window;
@@ -61,6 +83,9 @@ public:
   /// Queues this frame's keyboard, mouse, touch, gamepad and quit events into `input` and sets
   /// its screen size to the drawable size. Call once per frame, before Scene::RunFrame.
   void PumpEvents(InputState& input);
+  /// Puts a device event in the window system's queue; the next PumpEvents handles it like a
+  /// real one. False when there is no window system (headless) or the queue refuses it.
+  bool PushDeviceEvent(const DeviceEvent& event);
   /// Shows the frame: swaps buffers, then waits for the display's next refresh when pacing is on
   /// and the driver does not block on its own. Does nothing headless.
   void Present();
