@@ -132,5 +132,6 @@ int main() {
   std::printf("figure empty_frame_fps = %.1f fps\n", 1000.0 / empty.serialMs);
   std::printf("ratio render_frame_time = %.2f vs empty clear-and-swap frame\n", busy.frameMs / empty.serialMs);
   std::printf("ratio render_cpu_outside_gl = %.3f vs render frame time\n", busy.outsideGlMs / busy.frameMs);
+  std::printf("ratio render_fps = %.2f vs the 60 fps goal\n", 1000.0 / busy.frameMs / 60.0);
   return 0;
 }
