@@ -130,7 +130,9 @@ void main() {
   sky *= mix(vec3(1.0), vec3(1.0, 0.78, 0.6), clamp((thick - 1.0) * 0.4, 0.0, 1.0) * (1.0 - up));
   float mu = max(dot(d, uSunDirection), 0.0);
   sky += uSunColor * (pow(mu, 10.0) * 0.35 * (0.3 + thick));
-  vec3 color = mix(sky, uGroundColor * 0.9, smoothstep(0.0, 0.05, -d.y));
+  // Below the horizon the haze of the horizon gives way slowly to the ground colour, as it does
+  // over distant land.
+  vec3 color = mix(sky, uGroundColor, smoothstep(0.0, 0.35, -d.y));
   vColor = vec3(1.0) - exp(-color * max(uExposure, 0.0) * 1.2);
   gl_Position = vec4(aNdc, 1.0, 1.0);
 }
