@@ -18,6 +18,7 @@
 #include "engine/core/Color.h"
 #include "engine/core/Vector.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/FieldTypes.h"
 
 namespace engine {
 
@@ -27,6 +28,15 @@ enum class BlendMode {
   Transparent,  ///< alpha blending, drawn after opaque objects far to near, no depth writes
   Additive,     ///< adds light (flames, glows)
 };
+
+}  // namespace engine
+
+RIDGERUN_ENUM_NAMES(engine::BlendMode, {"Opaque", engine::BlendMode::Opaque},
+                    {"Transparent", engine::BlendMode::Transparent}, {"Additive", engine::BlendMode::Additive})
+RIDGERUN_ENUM_NAMES(engine::ShaderKind, {"Lit", engine::ShaderKind::Lit}, {"Unlit", engine::ShaderKind::Unlit},
+                    {"Sky", engine::ShaderKind::Sky})
+
+namespace engine {
 
 class Material {
 public:

@@ -27,8 +27,6 @@ RIDGERUN_ENUM_NAMES(engine::MeshShape, {"None", engine::MeshShape::None}, {"Box"
                     {"Cylinder", engine::MeshShape::Cylinder}, {"Sphere", engine::MeshShape::Sphere},
                     {"Capsule", engine::MeshShape::Capsule}, {"Plane", engine::MeshShape::Plane},
                     {"Quad", engine::MeshShape::Quad}, {"Profile", engine::MeshShape::Profile})
-RIDGERUN_ENUM_NAMES(engine::BlendMode, {"Opaque", engine::BlendMode::Opaque},
-                    {"Transparent", engine::BlendMode::Transparent}, {"Additive", engine::BlendMode::Additive})
 
 namespace engine {
 
