@@ -17,10 +17,8 @@ export ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
 echo "== debug build and tests"
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
-if [ -d content ] && [ -n "$(ls -A content 2>/dev/null)" ] && build/dev/ridgerun --help | grep -q check-content; then
-  echo "== content check"
-  build/dev/ridgerun check-content content
-fi
+echo "== content check"
+build/dev/ridgerun check-content content
 ctest --preset dev -j "$jobs" --timeout 600
 
 echo "== sanitizer build, tests and fuzz targets"
