@@ -4,7 +4,6 @@
 # sanitizers and each fuzz target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$(pwd)
 
 bash scripts/setup.sh
 
