@@ -105,21 +105,34 @@ void SetDrive(btGeneric6DofSpring2Constraint& c, int index, const JointDrive& dr
   }
 }
 
+// The six-axis joint holds the connected body as its body A, and its angle about x reads the
+// turn of A relative to B: the opposite sense to a hinge's angle (the own body relative to the
+// connected one). Hinge angles, limits, targets and speeds change sign on the way to and from it.
+constexpr btScalar kSixDofHingeSense = -1;
+
 void ApplyHingeOnSixDof(const HingeJoint& hinge, btGeneric6DofSpring2Constraint& c) {
   for (int i = 0; i < 6; ++i) SetMotion(c, i, ConfigurableJointMotion::Locked, 0, 0);
   const JointLimits lim = hinge.Limits();
   SetMotion(c, 3, hinge.UseLimits() ? ConfigurableJointMotion::Limited : ConfigurableJointMotion::Free,
-            lim.min * kDegToRad, lim.max * kDegToRad);
+            kSixDofHingeSense * lim.min * kDegToRad, kSixDofHingeSense * lim.max * kDegToRad);
+  // The six-axis joint lets a limited axis close on its limit no faster than the stop's error
+  // reduction times the distance left per step. At full reduction the hinge may reach the limit
+  // within one step but not pass it; Bullet's default (0.2) would brake it well before.
+  c.setParam(BT_CONSTRAINT_STOP_ERP, 1, 3);
   const JointSpring spring = hinge.Spring();
   c.enableSpring(3, hinge.UseSpring());
   c.setStiffness(3, std::max(spring.spring, 0.f), false);
   c.setDamping(3, std::max(spring.damper, 0.f), false);
-  c.setEquilibriumPoint(3, spring.targetPosition * kDegToRad);
+  c.setEquilibriumPoint(3, kSixDofHingeSense * spring.targetPosition * kDegToRad);
   const JointMotor motor = hinge.Motor();
   c.enableMotor(3, hinge.UseMotor());
-  c.setTargetVelocity(3, motor.targetVelocity * kDegToRad);
+  c.setTargetVelocity(3, kSixDofHingeSense * motor.targetVelocity * kDegToRad);
   c.setMaxMotorForce(3, std::max(motor.force, 0.f));
 }
+
+// Whether a joint's constraint is the six-axis one. Read from the constraint itself: a hinge's
+// settings may already ask for the other kind while the constraint waits to be remade.
+bool IsSixDof(const btTypedConstraint& c) { return c.getConstraintType() == D6_SPRING_2_CONSTRAINT_TYPE; }
 
 void ApplyConfigurable(const ConfigurableJoint& joint, btGeneric6DofSpring2Constraint& c) {
   const ConfigurableJointSettings& s = joint.Settings();
@@ -143,7 +156,9 @@ void ApplyConfigurable(const ConfigurableJoint& joint, btGeneric6DofSpring2Const
 }  // namespace
 
 bool UsesSixDof(const Joint& joint) {
-  return joint.Kind() != JointKind::Hinge || static_cast<const HingeJoint&>(joint).UseSpring();
+  if (joint.Kind() != JointKind::Hinge) return true;
+  const auto& hinge = static_cast<const HingeJoint&>(joint);
+  return hinge.UseSpring() || hinge.UseLimits();
 }
 
 btTransform JointFrameInOwn(const Joint& joint) {
@@ -185,7 +200,7 @@ std::unique_ptr<btTypedConstraint> MakeConstraint(const Joint& joint, btRigidBod
 void ApplyJointSettings(const Joint& joint, btTypedConstraint& constraint, float stepLength) {
   if (joint.Kind() == JointKind::Hinge) {
     const auto& hinge = static_cast<const HingeJoint&>(joint);
-    if (UsesSixDof(joint)) {
+    if (IsSixDof(constraint)) {
       ApplyHingeOnSixDof(hinge, static_cast<btGeneric6DofSpring2Constraint&>(constraint));
       return;
     }
@@ -203,17 +218,17 @@ void ApplyJointSettings(const Joint& joint, btTypedConstraint& constraint, float
     ApplyConfigurable(static_cast<const ConfigurableJoint&>(joint), static_cast<btGeneric6DofSpring2Constraint&>(constraint));
 }
 
-float HingeAngleDegrees(const Joint& joint, btTypedConstraint& constraint) {
-  if (UsesSixDof(joint)) {
+float HingeAngleDegrees(const Joint&, btTypedConstraint& constraint) {
+  if (IsSixDof(constraint)) {
     auto& d = static_cast<btGeneric6DofSpring2Constraint&>(constraint);
     d.calculateTransforms();
-    return float(d.getAngle(0) * kRadToDeg);
+    return float(kSixDofHingeSense * d.getAngle(0) * kRadToDeg);
   }
   return float(static_cast<btHingeConstraint&>(constraint).getHingeAngle() * kRadToDeg);
 }
 
-float HingeSpeedDegrees(const Joint& joint, btTypedConstraint& constraint) {
-  const bool sixDof = UsesSixDof(joint);
+float HingeSpeedDegrees(const Joint&, btTypedConstraint& constraint) {
+  const bool sixDof = IsSixDof(constraint);
   const btVector3 axis = AxisInWorld(constraint, sixDof);
   const btVector3 relative =
       OwnBody(constraint, sixDof).getAngularVelocity() - ConnectedBody(constraint, sixDof).getAngularVelocity();

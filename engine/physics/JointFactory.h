@@ -1,11 +1,12 @@
 #pragma once
 // Internal to engine/physics: Bullet constraints for joints.
 //
-// Joint frames have the joint axis as x. A hinge is built on Bullet's hinge (which turns about
-// z: the frames are renamed for it); a hinge with a spring, a configurable joint and a fixed joint
-// on Bullet's six-axis spring joint, with the connected body first so that its axes and limits
-// are measured in the connected body's frame. Both frames are measured in the objects' frames
-// when the joint connects and turned into the bodies' centre-of-mass frames when built.
+// Joint frames have the joint axis as x. A free hinge is built on Bullet's hinge (which turns
+// about z: the frames are renamed for it); a hinge with a spring or limits, a configurable joint
+// and a fixed joint on Bullet's six-axis spring joint, with the connected body first so that its
+// axes and limits are measured in the connected body's frame. Both frames are measured in the
+// objects' frames when the joint connects and turned into the bodies' centre-of-mass frames when
+// built.
 
 #include <btBulletDynamicsCommon.h>
 

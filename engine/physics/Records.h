@@ -127,7 +127,7 @@ struct JointRecord {
   Ref<Rigidbody> connectedAtBuild;
   std::unique_ptr<btTypedConstraint> constraint;
   bool inWorld = false;
-  bool usesSixDof = false;         // a hinge with a spring is built as a six-axis joint
+  bool usesSixDof = false;         // a hinge with a spring or limits is built as a six-axis joint
   // Joint frames measured at connection: in A's object frame, and in B's object frame (world
   // frame when anchored to the world).
   btTransform frameA = btTransform::getIdentity();

@@ -226,6 +226,9 @@ void WorldState::JointChanged(JointRecord* r, bool reconnect) {
   } else {
     r->settingsDirty = true;
     m_dirty = true;
+    // A hinge's spring or limits switched on or off change the kind of Bullet constraint it
+    // needs: it is remade (with the rest pose it already has) before its settings are applied.
+    if (r->inWorld && r->usesSixDof != UsesSixDof(*r->joint)) MarkStructure();
   }
 }
 

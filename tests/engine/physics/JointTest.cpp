@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "PhysicsFixture.h"
@@ -147,9 +148,10 @@ TEST_F(JointTest, HingeMotorDrivesTheSpinAndASpringPullsToItsTarget) {
   world.SetGravity(Vector3::Zero());
   struct Case {
     bool motor;
+    bool spring;
   };
-  for (Case c : {Case{true}, Case{false}}) {
-    SCOPED_TRACE(c.motor);
+  for (Case c : {Case{true, false}, Case{true, true}, Case{false, true}}) {
+    SCOPED_TRACE(testing::Message() << "motor " << c.motor << " spring " << c.spring);
     Rigidbody& wheel = Sphere("Wheel", {}, 0.4f, 1.f);
     wheel.SetMaxAngularVelocity(100.f);
     HingeJoint& hinge = wheel.GetGameObject().AddComponent<HingeJoint>();
@@ -158,6 +160,10 @@ TEST_F(JointTest, HingeMotorDrivesTheSpinAndASpringPullsToItsTarget) {
     if (c.motor) {
       hinge.SetMotor({-360.f, 10.f});  // one turn a second toward +x rolling
       hinge.SetUseMotor(true);
+      if (c.spring) {  // a spring too slack to matter: the hinge is built on the six-axis joint
+        hinge.SetSpring({1e-4f, 0.f, 0.f});
+        hinge.SetUseSpring(true);
+      }
       Step(50);
       EXPECT_NEAR(hinge.Velocity(), -360.f, 5.f);
       EXPECT_NEAR(wheel.AngularVelocity().z, -2.f * 3.14159265f, 0.1f);
@@ -169,6 +175,152 @@ TEST_F(JointTest, HingeMotorDrivesTheSpinAndASpringPullsToItsTarget) {
     }
     scene.DestroyImmediate(wheel.GetGameObject());
   }
+}
+
+// The body's turn from its rest pose about a unit axis, in degrees in (-180, 180], measured from
+// its rotation alone (independent of the joint's own reading).
+float TurnAbout(const Rigidbody& body, Vector3 axis) {
+  const Quaternion q = body.Rotation();
+  return 2.f * std::atan2(q.x * axis.x + q.y * axis.y + q.z * axis.z, q.w) * 57.29578f;
+}
+
+// When a hinge's spring (or limits) are switched on: before the hinge first connects, or once it
+// is already connected without them, which remakes its constraint.
+enum class SpringSet { BeforeConnecting, AfterConnecting };
+
+class HingeArmTest : public JointTest {
+protected:
+  // A 0.5 kg arm 1 m long lying along +x from a hinge at the origin held by the world: its centre
+  // of mass is L = 0.5 m from the hinge.
+  HingeJoint& Arm(Rigidbody*& arm, Vector3 axis) {
+    arm = &Cube("Arm", {0.5f, 0.f, 0.f}, {1.f, 0.05f, 0.05f}, 0.5f);
+    arm->SetAngularDrag(0.f);
+    HingeJoint& hinge = arm->GetGameObject().AddComponent<HingeJoint>();
+    hinge.SetAxis(axis);
+    hinge.SetAnchor({-0.5f, 0.f, 0.f});
+    hinge.SetAnchorToWorld(true);
+    return hinge;
+  }
+  void SetSpring(HingeJoint& hinge, JointSpring spring, SpringSet when) {
+    hinge.SetSpring(spring);
+    if (when == SpringSet::AfterConnecting) Step();
+    hinge.SetUseSpring(true);
+  }
+};
+
+TEST_F(HingeArmTest, SprungArmSettlesAtItsStaticDeflectionUnderGravity) {
+  // At rest the spring carries the arm's weight: k (theta - target) = -m g L cos(theta), with
+  // theta the turn about +z (up positive), m g L = 0.5 * 9.81 * 0.5 = 2.4525 N m. Solved by hand
+  // (fixed-point iteration):
+  //   k = 50, target 0:    theta = -0.04899 rad = -2.807 deg
+  //   k = 10, target 0:    theta = -0.23832 rad = -13.655 deg
+  //   k = 50, target 30:   theta = 0.5236 - 0.04905 cos(theta) = 27.507 deg
+  //   k = 50, target -30:  theta = -32.374 deg
+  //   k = 10, target 45:   theta = 33.248 deg
+  // About -z the same arm turns the other way, so the hinge reads the opposite sign and a target
+  // is measured about -z. Limits of -12..12 degrees that the rest pose is within change nothing.
+  struct Case {
+    float spring, target, axisZ;
+    bool limited;
+    float expected;  // Angle(), degrees
+  };
+  const Case cases[] = {
+      {50.f, 0.f, 1.f, false, -2.807f},   {10.f, 0.f, 1.f, false, -13.655f}, {50.f, 30.f, 1.f, false, 27.507f},
+      {50.f, -30.f, 1.f, false, -32.374f}, {10.f, 45.f, 1.f, false, 33.248f}, {50.f, 0.f, -1.f, false, 2.807f},
+      {50.f, -30.f, -1.f, false, -27.507f}, {50.f, 0.f, 1.f, true, -2.807f},  {50.f, 0.f, -1.f, true, 2.807f},
+  };
+  for (SpringSet when : {SpringSet::BeforeConnecting, SpringSet::AfterConnecting})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "k " << c.spring << " target " << c.target << " axis z " << c.axisZ
+                                      << (c.limited ? " limited" : "")
+                                      << (when == SpringSet::AfterConnecting ? " set after connecting" : ""));
+      Rigidbody* arm;
+      HingeJoint& hinge = Arm(arm, {0.f, 0.f, c.axisZ});
+      hinge.SetLimits({-12.f, 12.f});
+      hinge.SetUseLimits(c.limited);
+      SetSpring(hinge, {c.spring, 3.f, c.target}, when);  // damped to settle within the run
+      Step(300);
+      EXPECT_NEAR(hinge.Angle(), c.expected, 0.2f);
+      EXPECT_NEAR(TurnAbout(*arm, {0.f, 0.f, c.axisZ}), c.expected, 0.2f);
+      EXPECT_NEAR(hinge.Velocity(), 0.f, 0.5f);
+      // The anchor stays put: the arm's centre is still 0.5 m from the hinge.
+      EXPECT_NEAR(arm->Position().Magnitude(), 0.5f, 0.005f);
+      scene.DestroyImmediate(arm->GetGameObject());
+    }
+}
+
+TEST_F(HingeArmTest, LimitedHingeNeverPassesItsLimitsUnderATorque) {
+  // The arm in zero gravity pushed hard each way against limits of -12..20 degrees: 20 N m on
+  // about 0.17 kg m^2 takes it to its 7 rad/s spin cap (8 degrees a step) before it gets there.
+  // A 50 N m/rad spring alone would let it turn 0.4 rad = 22.9 degrees either way.
+  world.SetGravity(Vector3::Zero());
+  struct Case {
+    bool spring;
+    SpringSet when;  // when the spring, or with no spring the limits, are switched on
+  };
+  const Case cases[] = {{false, SpringSet::BeforeConnecting},
+                        {false, SpringSet::AfterConnecting},
+                        {true, SpringSet::BeforeConnecting},
+                        {true, SpringSet::AfterConnecting}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "spring " << c.spring
+                                    << (c.when == SpringSet::AfterConnecting ? " set after connecting" : ""));
+    Rigidbody* flap;
+    HingeJoint& hinge = Arm(flap, {0.f, 0.f, 1.f});
+    hinge.SetLimits({-12.f, 20.f});
+    if (c.spring) {
+      hinge.SetUseLimits(true);
+      SetSpring(hinge, {50.f, 1.f, 0.f}, c.when);
+    } else {
+      if (c.when == SpringSet::AfterConnecting) Step();
+      hinge.SetUseLimits(true);
+    }
+    for (float torque : {20.f, -20.f}) {
+      SCOPED_TRACE(torque);
+      const float limit = torque > 0.f ? 20.f : -12.f;
+      float low = 180.f, high = -180.f;
+      int reached = -1;
+      for (int i = 0; i < 100; ++i) {
+        flap->AddTorque({0.f, 0.f, torque});
+        Step();
+        const float turn = TurnAbout(*flap, {0.f, 0.f, 1.f});
+        low = std::min(low, turn);
+        high = std::max(high, turn);
+        if (reached < 0 && std::fabs(turn - limit) < 0.5f) reached = i + 1;
+      }
+      // Unhindered until it gets there: 32 degrees from the other limit in well under 10 steps.
+      EXPECT_GT(reached, 0);
+      EXPECT_LE(reached, 10);
+      EXPECT_GE(low, -12.f - 0.5f);
+      EXPECT_LE(high, 20.f + 0.5f);
+      EXPECT_NEAR(hinge.Angle(), limit, 0.5f);
+    }
+    scene.DestroyImmediate(flap->GetGameObject());
+  }
+}
+
+TEST_F(HingeArmTest, PositiveTurnAboutTheAxisReadsPositive) {
+  // Spun at 1 rad/s about the hinge axis for 10 steps (0.2 rad = 11.5 degrees, a weak spring
+  // barely slowing it), with and without a spring, about axes of either sense.
+  world.SetGravity(Vector3::Zero());
+  const float r = 0.70710678f;
+  const Vector3 axes[] = {{0.f, 0.f, 1.f}, {0.f, 0.f, -1.f}, {0.f, 1.f, 0.f}, {r, 0.f, -r}};
+  for (bool spring : {false, true})
+    for (Vector3 axis : axes) {
+      SCOPED_TRACE(testing::Message() << "spring " << spring << " axis " << axis.x << " " << axis.y << " " << axis.z);
+      Rigidbody* arm;
+      HingeJoint& hinge = Arm(arm, axis);
+      if (spring) SetSpring(hinge, {0.01f, 0.f, 0.f}, SpringSet::BeforeConnecting);
+      Step();
+      arm->SetAngularVelocity(axis);
+      arm->SetVelocity(Vector3::Cross(axis, arm->Position()));  // the centre turning about the hinge
+      Step(10);
+      const float turn = TurnAbout(*arm, axis);
+      EXPECT_NEAR(turn, 11.5f, 1.5f);
+      EXPECT_NEAR(hinge.Angle(), turn, 0.5f);
+      EXPECT_NEAR(hinge.Velocity(), 57.3f, 3.f);
+      scene.DestroyImmediate(arm->GetGameObject());
+    }
 }
 
 TEST_F(JointTest, ConfigurableJointLocksLimitsAndFreesEachAxis) {
