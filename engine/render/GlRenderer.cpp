@@ -92,14 +92,16 @@ struct GlRenderer::Impl {
   bool ok = false;
   bool abandoned = false;
   uint64_t generation = 0;
-  Program lit, depth, sky, particle, sprite;
+  // Lit variants by index: bit 0 samples the main texture, bit 1 the shadow map.
+  static constexpr int kLitTextured = 1, kLitShadowed = 2, kLitVariants = 4;
+  Program lit[kLitVariants];
+  Program depth, sky, particle, sprite;
   GLuint skyVao = 0, skyVbo = 0;
   GLsizei skyVertices = 0;
   GLuint whiteTexture = 0;
   std::shared_ptr<Texture> softDot = Texture::SoftDot(64);
   GLuint shadowTexture = 0, shadowFbo = 0;
   bool shadowsOn = false;
-  float shadowStrength = 0.f;
   int shadowSize = 0;
   GLuint particleVao = 0, particleCornerVbo = 0, particleInstanceVbo = 0;
   size_t particleCapacity = 0;
@@ -229,6 +231,18 @@ struct GlRenderer::Impl {
   }
 
   void SetFrameUniforms(const FrameData& f, const CameraPass& pass, const Matrix4& shadowMatrix) {
+    for (Program& p : lit) SetFrameUniforms(p, f, pass, shadowMatrix);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    // Soft: the comparison filtered over 2 x 2 texels; hard: one texel.
+    const GLint filter = f.softShadows ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glActiveTexture(GL_TEXTURE0);
+    shadowsOn = f.shadows;
+  }
+
+  static void SetFrameUniforms(Program& lit, const FrameData& f, const CameraPass& pass, const Matrix4& shadowMatrix) {
     glUseProgram(lit.id);
     SetMatrix(lit, "uViewProj", pass.viewProj);
     SetMatrix(lit, "uShadowMatrix", shadowMatrix);
@@ -236,13 +250,7 @@ struct GlRenderer::Impl {
     SetRgb(lit, "uSunColor", f.hasSun ? f.sunColor : Color::Black());
     SetRgb(lit, "uAmbientSky", f.ambientSky);
     SetRgb(lit, "uAmbientGround", f.ambientGround);
-    glBindTexture(GL_TEXTURE_2D, shadowTexture);
-    // Soft: the comparison filtered over 2 x 2 texels; hard: one texel.
-    const GLint filter = f.softShadows ? GL_LINEAR : GL_NEAREST;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    shadowsOn = f.shadows;
-    shadowStrength = f.shadowStrength;
+    glUniform1f(lit.Loc("uShadowStrength"), f.shadowStrength);
     SetVec3(lit, "uCameraPosition", pass.position);
     glUniform4f(lit.Loc("uFogParams"), float(int(f.fog)), f.fogStart, f.fogEnd, f.fogDensity);
     SetRgb(lit, "uFogColor", f.fogColor);
@@ -263,17 +271,23 @@ struct GlRenderer::Impl {
     glUniform3fv(lit.Loc("uPointColor"), 4, pc);
     glUniform1i(lit.Loc("uTexture"), 0);
     glUniform1i(lit.Loc("uShadowMap"), 1);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowTexture);
-    glActiveTexture(GL_TEXTURE0);
   }
 
   void DrawItems(const std::vector<DrawItem>& items, bool transparent, RenderStats& stats) {
     const Material* lastMaterial = nullptr;
     GLuint lastVao = 0;
-    int lastReceive = -1;
+    int variant = -1;
     for (const DrawItem& d : items) {
       const Material& m = *d.material;
+      const Texture* texture = m.MainTexture().get();
+      const bool receive = shadowsOn && d.receiveShadows && m.shader != ShaderKind::Unlit;
+      const int wanted = (texture ? kLitTextured : 0) | (receive ? kLitShadowed : 0);
+      if (wanted != variant) {
+        variant = wanted;
+        glUseProgram(lit[variant].id);
+        lastMaterial = nullptr;  // the material's uniforms belong to the program
+      }
+      Program& p = lit[variant];
       if (&m != lastMaterial) {
         if (transparent) {
           glEnable(GL_BLEND);
@@ -283,14 +297,11 @@ struct GlRenderer::Impl {
         if (m.doubleSided) glDisable(GL_CULL_FACE);
         else glEnable(GL_CULL_FACE);
         const Color c = m.GetColor();
-        glUniform4f(lit.Loc("uColor"), c.r, c.g, c.b, c.a);
-        SetRgb(lit, "uEmission", m.GetColor("_EmissionColor", Color::Black()));
-        glUniform1f(lit.Loc("uUnlit"), m.shader == ShaderKind::Unlit ? 1.f : 0.f);
-        lastReceive = -1;
+        glUniform4f(p.Loc("uColor"), c.r, c.g, c.b, c.a);
+        SetRgb(p, "uEmission", m.GetColor("_EmissionColor", Color::Black()));
+        glUniform1f(p.Loc("uUnlit"), m.shader == ShaderKind::Unlit ? 1.f : 0.f);
         const Vector2 scale = m.GetTextureScale("_MainTex"), offset = m.GetTextureOffset("_MainTex");
-        glUniform4f(lit.Loc("uUvTransform"), scale.x, scale.y, offset.x, offset.y);
-        const Texture* texture = m.MainTexture().get();
-        glUniform1f(lit.Loc("uTextured"), texture ? 1.f : 0.f);
+        glUniform4f(p.Loc("uUvTransform"), scale.x, scale.y, offset.x, offset.y);
         if (texture) glBindTexture(GL_TEXTURE_2D, TextureId(texture));
         lastMaterial = &m;
       }
@@ -299,13 +310,8 @@ struct GlRenderer::Impl {
         glBindVertexArray(g->vao);
         lastVao = g->vao;
       }
-      SetMatrix(lit, "uModel", d.model);
-      glUniformMatrix3fv(lit.Loc("uNormalMatrix"), 1, GL_FALSE, d.normalMatrix);
-      const int receive = shadowsOn && d.receiveShadows && d.material->shader != ShaderKind::Unlit ? 1 : 0;
-      if (receive != lastReceive) {
-        glUniform2f(lit.Loc("uShadowParams"), float(receive), shadowStrength);
-        lastReceive = receive;
-      }
+      SetMatrix(p, "uModel", d.model);
+      glUniformMatrix3fv(p.Loc("uNormalMatrix"), 1, GL_FALSE, d.normalMatrix);
       const Mesh::Submesh& sm = d.mesh->Submeshes()[d.submesh];
       glDrawElements(GL_TRIANGLES, GLsizei(sm.indexCount), GL_UNSIGNED_INT, reinterpret_cast<void*>(size_t(sm.firstIndex) * 4));
       ++stats.drawCalls;
@@ -412,7 +418,13 @@ GlRenderer::GlRenderer(bool gles) : m_impl(std::make_unique<Impl>()) {
   g.generation = Platform::GraphicsGeneration();
   const char* header = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision mediump sampler2DShadow;\n"
                             : "#version 330 core\n";
-  g.ok = BuildProgram(g.lit, header, shaders::kLitVertex, shaders::kLitFragment, "lit") &&
+  g.ok = true;
+  for (int v = 0; v < Impl::kLitVariants && g.ok; ++v) {
+    const std::string defines = std::string(header) + "#define LIT_TEXTURED " + ((v & Impl::kLitTextured) ? "1" : "0") +
+                                "\n#define LIT_SHADOWED " + ((v & Impl::kLitShadowed) ? "1" : "0") + "\n";
+    g.ok = BuildProgram(g.lit[v], defines.c_str(), shaders::kLitVertex, shaders::kLitFragment, "lit");
+  }
+  g.ok = g.ok &&
          BuildProgram(g.depth, header, shaders::kDepthVertex, shaders::kDepthFragment, "depth") &&
          BuildProgram(g.sky, header, shaders::kSkyVertex, shaders::kSkyFragment, "sky") &&
          BuildProgram(g.particle, header, shaders::kParticleVertex, shaders::kSpriteFragment, "particle") &&
@@ -493,7 +505,9 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(1, &m.ibo);
   }
   for (auto& [id, t] : g.textures) glDeleteTextures(1, &t.id);
-  for (Program* p : {&g.lit, &g.depth, &g.sky, &g.particle, &g.sprite})
+  for (Program& p : g.lit)
+    if (p.id) glDeleteProgram(p.id);
+  for (Program* p : {&g.depth, &g.sky, &g.particle, &g.sprite})
     if (p->id) glDeleteProgram(p->id);
   const GLuint vaos[] = {g.skyVao, g.particleVao, g.spriteVao};
   glDeleteVertexArrays(3, vaos);
@@ -547,7 +561,6 @@ void GlRenderer::Draw(const FrameData& f, RenderStats& stats) {
     g.DrawItems(pass.opaque, false, stats);
     if (pass.clear == CameraClear::Sky && f.sky) {
       g.DrawSky(f, pass, stats);
-      glUseProgram(g.lit.id);
     }
     glDepthMask(GL_FALSE);
     g.DrawItems(pass.transparent, true, stats);

@@ -7,7 +7,9 @@ namespace engine::shaders {
 // Lit surfaces. Software rendering pays for every pixel, so all lighting but the shadow lookup
 // is worked out per vertex (ambient, sun, point lights, fog); shapes are divided finely enough
 // for that (the ground plane too). The shadow is one filtered lookup (2 x 2 comparisons) when
-// soft, one plain comparison when hard.
+// soft, one plain comparison when hard. The fragment stage is built in variants: LIT_TEXTURED
+// samples the main texture, LIT_SHADOWED the shadow map; software GL runs both sides of a
+// branch, so a surface without a texture or a shadow must not carry the lookup at all.
 inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -73,17 +75,26 @@ in vec3 vSun;
 in float vFog;
 uniform vec4 uColor;
 uniform vec3 uEmission;
-uniform sampler2D uTexture;
-uniform float uTextured;      // 0: plain colour, no texture lookup
-uniform sampler2DShadow uShadowMap;
-uniform vec2 uShadowParams;   // on (receives and the sun casts), strength
 uniform vec3 uFogColor;
 out vec4 fragColor;
+#if LIT_TEXTURED
+uniform sampler2D uTexture;
+#endif
+#if LIT_SHADOWED
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowStrength;  // 0 to 1
+#endif
 void main() {
   vec4 base = uColor;
-  if (uTextured > 0.5) base *= texture(uTexture, vUv);
+#if LIT_TEXTURED
+  base *= texture(uTexture, vUv);
+#endif
   vec3 sun = vSun;
-  if (uShadowParams.x > 0.5 && vShadow.z < 1.0) sun *= 1.0 - uShadowParams.y + uShadowParams.y * texture(uShadowMap, vShadow);
+#if LIT_SHADOWED
+  // Beyond the map's far side nothing is known to cast.
+  float lit = vShadow.z < 1.0 ? texture(uShadowMap, vShadow) : 1.0;
+  sun *= 1.0 - uShadowStrength + uShadowStrength * lit;
+#endif
   vec3 color = base.rgb * (vLight + sun) + uEmission;
   fragColor = vec4(mix(uFogColor, color, vFog), base.a);
 }
@@ -97,8 +108,7 @@ void main() { gl_Position = uViewProj * (uModel * vec4(aPosition, 1.0)); }
 )";
 
 inline constexpr const char* kDepthFragment = R"(
-out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
+void main() {}
 )";
 
 // A procedural sky on a screen-covering grid, drawn after the opaque scene at the far plane so
