@@ -29,11 +29,16 @@ uniform vec4 uFogParams;      // mode, start, end, density
 uniform int uPointCount;
 uniform vec4 uPointPositionRange[4];
 uniform vec3 uPointColor[4];
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform vec3 uFogColor;
 out vec2 vUv;
 out vec3 vShadow;
-out vec3 vLight;
-out vec3 vSun;
+out vec3 vLight;  // untextured: the whole colour but the sun's share, fogged
+out vec3 vSun;    // untextured: the sun's share, fogged
+#if LIT_TEXTURED
 out float vFog;
+#endif
 
 float FogVisibility(float d) {
   if (uFogParams.x < 0.5) return 1.0;
@@ -61,8 +66,15 @@ void main() {
     light = vec3(1.0);
     vSun = vec3(0.0);
   }
+  float fog = FogVisibility(distance(world.xyz, uCameraPosition));
+#if LIT_TEXTURED
   vLight = light;
-  vFog = FogVisibility(distance(world.xyz, uCameraPosition));
+  vFog = fog;
+#else
+  // A plain colour is known here, so the fragment stage only adds the shadowed sun.
+  vLight = mix(uFogColor, uColor.rgb * light + uEmission, fog);
+  vSun *= uColor.rgb * fog;
+#endif
   gl_Position = uViewProj * world;
 }
 )";
@@ -72,7 +84,9 @@ in vec2 vUv;
 in vec3 vShadow;
 in vec3 vLight;
 in vec3 vSun;
+#if LIT_TEXTURED
 in float vFog;
+#endif
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform vec3 uFogColor;
@@ -85,18 +99,19 @@ uniform sampler2DShadow uShadowMap;
 uniform float uShadowStrength;  // 0 to 1
 #endif
 void main() {
-  vec4 base = uColor;
-#if LIT_TEXTURED
-  base *= texture(uTexture, vUv);
-#endif
   vec3 sun = vSun;
 #if LIT_SHADOWED
   // Beyond the map's far side nothing is known to cast.
   float lit = vShadow.z < 1.0 ? texture(uShadowMap, vShadow) : 1.0;
   sun *= 1.0 - uShadowStrength + uShadowStrength * lit;
 #endif
+#if LIT_TEXTURED
+  vec4 base = uColor * texture(uTexture, vUv);
   vec3 color = base.rgb * (vLight + sun) + uEmission;
   fragColor = vec4(mix(uFogColor, color, vFog), base.a);
+#else
+  fragColor = vec4(vLight + sun, uColor.a);
+#endif
 }
 )";
 
