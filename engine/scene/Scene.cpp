@@ -168,18 +168,9 @@ void Scene::FreeObjectTree(GameObject& o) {
     for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(&(*it)->GetGameObject());
   }
   std::vector<Ref<GameObject>> refs(tree.begin(), tree.end());
-  for (const Ref<GameObject>& r : refs) {
-    GameObject* g = r.Get();
-    if (!g) continue;
-    for (size_t i = 1; i < g->m_components.size(); ++i) {
-      Component& c = *g->m_components[i];
-      if (auto* b = dynamic_cast<Behaviour*>(&c)) m_routines->StopAll(*b);
-      if (c.m_enableCalled) {
-        c.m_enableCalled = false;
-        c.OnDisable();
-      }
-    }
-  }
+  for (const Ref<GameObject>& r : refs)
+    if (GameObject* g = r.Get())
+      for (size_t i = 1; i < g->m_components.size(); ++i) RetireComponent(*g->m_components[i]);
   for (const Ref<GameObject>& r : refs) {
     GameObject* g = r.Get();
     if (!g) continue;
@@ -188,16 +179,25 @@ void Scene::FreeObjectTree(GameObject& o) {
       if (c.m_awoken) c.OnDestroy();
     }
   }
-  // Forget the behaviours, then free children before parents.
-  for (const Ref<GameObject>& r : refs)
-    if (GameObject* g = r.Get())
-      for (auto& c : g->m_components)
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) ForgetBehaviour(b);
+  // Children before parents.
   for (auto it = refs.rbegin(); it != refs.rend(); ++it)
     if (GameObject* g = it->Get()) {
-      for (auto& c : g->m_components) std::erase(m_pendingWake, c.get());
+      for (auto& c : g->m_components) ForgetComponent(*c);
       m_store.Free(*g);
     }
+}
+
+void Scene::RetireComponent(Component& c) {
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) m_routines->StopAll(*b);
+  if (c.m_enableCalled) {
+    c.m_enableCalled = false;
+    c.OnDisable();
+  }
+}
+
+void Scene::ForgetComponent(Component& c) {
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) ForgetBehaviour(b);
+  std::erase(m_pendingWake, &c);
 }
 
 void Scene::RemoveDestroyed() {
@@ -220,16 +220,10 @@ void Scene::RemoveDestroyed() {
     for (const Ref<Component>& r : compRefs) {
       Component* c = r.Get();
       if (!c) continue;
-      if (auto* b = dynamic_cast<Behaviour*>(c)) m_routines->StopAll(*b);
-      if (c->m_enableCalled) {
-        c->m_enableCalled = false;
-        c->OnDisable();
-      }
+      RetireComponent(*c);
       if (c->m_awoken) c->OnDestroy();
-      GameObject& owner = c->GetGameObject();
-      if (auto* b = dynamic_cast<Behaviour*>(c)) ForgetBehaviour(b);
-      std::erase(m_pendingWake, c);
-      auto& list = owner.m_components;
+      ForgetComponent(*c);
+      auto& list = c->GetGameObject().m_components;
       list.erase(std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }));
     }
     std::vector<GameObject*> objs;
@@ -287,12 +281,13 @@ std::vector<GameObject*> Scene::FindGameObjectsWithTag(std::string_view tag) con
 // ---- the frame ----
 
 void Scene::RunStarts() {
-  // Starts may create behaviours; those start in the same pass.
-  while (!m_unstarted.empty()) {
+  // Starts may create behaviours; those start in the same pass. Behaviours on inactive objects
+  // wait here for many frames, so look before building anything.
+  const auto ready = [](const Behaviour* b) { return b->IsActiveAndEnabled() && b->m_awoken; };
+  while (std::any_of(m_unstarted.begin(), m_unstarted.end(), ready)) {
     std::vector<Behaviour*> batch;
     std::vector<Behaviour*> waiting;
-    for (Behaviour* b : m_unstarted) (b->IsActiveAndEnabled() && b->m_awoken ? batch : waiting).push_back(b);
-    if (batch.empty()) break;
+    for (Behaviour* b : m_unstarted) (ready(b) ? batch : waiting).push_back(b);
     m_unstarted = std::move(waiting);
     std::vector<Ref<Behaviour>> refs(batch.begin(), batch.end());
     for (const Ref<Behaviour>& r : refs) {

@@ -157,6 +157,10 @@ private:
   template <class F>
   void ForEachBehaviour(const std::vector<Behaviour*>& list, F&& call);
   void ForgetBehaviour(Behaviour* b);
+  // Ahead of removal: routines stopped, OnDisable delivered.
+  void RetireComponent(Component& c);
+  // After OnDestroy: the scene's lists no longer hold it.
+  void ForgetComponent(Component& c);
   void RemoveDestroyed();
   void MarkDestroying(GameObject& o);
   void FinishBuild();
