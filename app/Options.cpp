@@ -68,8 +68,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                   : a == "--demo"      ? Command::Demo
                                        : Command::Ride;
       const bool takesArg = o.command == Command::CheckContent || o.command == Command::Ride;
-      if (takesArg && i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0)
-        o.commandArg = args[++i];
+      if (takesArg && i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.commandArg = args[++i];
       continue;
     }
     if (a == "--headless") {

@@ -12,15 +12,15 @@ enum class Command { Play, Ride, Demo, CheckContent, GhostText, Help };
 
 struct Options {
   Command command = Command::Play;
-  std::string commandArg;          ///< course for --ride, folder for check-content
-  bool headless = false;           ///< --headless, or no display found
-  std::string dataDir;             ///< --data-dir
-  double frameTime = 1.0 / 60.0;   ///< --frame-time, headless frame length in seconds
-  std::optional<double> seconds;   ///< --seconds, stop after this much unscaled time
-  std::string scriptFile;          ///< --script
-  std::string logFile;             ///< --log
-  std::string traceFile;           ///< --trace
-  std::string screenshotFile;      ///< --screenshot
+  std::string commandArg;              ///< course for --ride, folder for check-content
+  bool headless = false;               ///< --headless, or no display found
+  std::string dataDir;                 ///< --data-dir
+  double frameTime = 1.0 / 60.0;       ///< --frame-time, headless frame length in seconds
+  std::optional<double> seconds;       ///< --seconds, stop after this much unscaled time
+  std::string scriptFile;              ///< --script
+  std::string logFile;                 ///< --log
+  std::string traceFile;               ///< --trace
+  std::string screenshotFile;          ///< --screenshot
   std::optional<double> screenshotAt;  ///< --at
 };
 

@@ -104,7 +104,7 @@ int RunScene(engine::Scene& scene, const Options& options, const TraceExtra& tra
   }
 
   engine::PlatformOptions platformOptions;
-  platformOptions.mode = !options.headless              ? engine::PlatformMode::Window
+  platformOptions.mode = !options.headless                 ? engine::PlatformMode::Window
                          : !options.screenshotFile.empty() ? engine::PlatformMode::Offscreen
                                                            : engine::PlatformMode::Headless;
   engine::Platform platform;

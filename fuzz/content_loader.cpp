@@ -1,12 +1,12 @@
 // Any text given to the content loader as a template, a scene or project settings gives errors
 // or objects, never a crash or a leak; what loads is also copied into a live scene and dumped.
 
+#include <unistd.h>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "engine/content/AssetLoaders.h"
 #include "engine/content/Binding.h"
@@ -116,13 +116,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::filesystem::create_directories(Folder());
   std::atexit([] { std::filesystem::remove_all(Folder()); });
   // Templates for inputs to use and refer to, one of them faulty, two that use each other.
-  Write("Wheel.json", R"({"template": {"components": [{"type": "Thing", "fields": {"target": "Wheel/Rim", "kind": "B"}}],
+  Write("Wheel.json",
+        R"({"template": {"components": [{"type": "Thing", "fields": {"target": "Wheel/Rim", "kind": "B"}}],
     "children": [{"name": "Rim", "components": [{"type": "Thing", "fields": {"other": "Wheel"}}]}]}})");
   Write("Bad.json", R"({"template": {"components": [{"type": "Nothing"}]}})");
   Write("Loop1.json", R"({"template": {"children": [{"use": "Loop2"}]}})");
   Write("Loop2.json", R"({"template": {"children": [{"use": "Loop1"}]}})");
   Write("Beep.clip", "");
-  engine::AssetLoaders::Register<Clip>({".clip"}, [](const engine::AssetRequest&, std::string&) { return std::make_shared<Clip>(); });
+  engine::AssetLoaders::Register<Clip>(
+      {".clip"}, [](const engine::AssetRequest&, std::string&) { return std::make_shared<Clip>(); });
   engine::ProjectSettings settings;
   settings.layers = {"Default", "UI", "Motorcycle"};
   engine::ApplyProjectSettings(settings, nullptr);

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain: clang builds the project (g++ 12 miscompiles some coroutine code)
-  clang-14 lld-14 libclang-rt-14-dev cmake ninja-build pkg-config git
+  clang-14 lld-14 libclang-rt-14-dev clang-format-14 clang-tidy-14 cmake ninja-build pkg-config git
   # libraries
   libbullet-dev libsdl2-dev libopenal-dev libepoxy-dev libegl-dev libgl-dev
   libstb-dev fonts-dejavu-core libsqlite3-dev libfmt-dev

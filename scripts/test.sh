@@ -13,6 +13,12 @@ export LC_ALL=C
 # rendering tests use Mesa offscreen.
 export ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
 
+echo "== formatting"
+# Every C++ file follows .clang-format; run scripts/format.sh to fix what this finds.
+if ! git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format-14 --dry-run --Werror 2>/tmp/ridgerun-format.log; then
+  head -n 40 /tmp/ridgerun-format.log; echo "unformatted files: run bash scripts/format.sh"; exit 1
+fi
+
 echo "== debug build and tests"
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"

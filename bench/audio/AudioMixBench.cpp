@@ -34,7 +34,8 @@ int main() {
   Scene scene;
   auto idle = AudioSynth::MakeEngineHum("idle", {.firingHz = 30.f});
   auto throttle = AudioSynth::MakeEngineHum("throttle", {.firingHz = 55.f, .brightness = 0.75f});
-  auto music = AudioSynth::MakeMelody("music", std::vector<AudioSynth::Tone>(16, {.frequencyHz = 330.f, .seconds = 0.25f}));
+  auto music =
+      AudioSynth::MakeMelody("music", std::vector<AudioSynth::Tone>(16, {.frequencyHz = 330.f, .seconds = 0.25f}));
   auto click = AudioSynth::MakeTone("click", {.frequencyHz = 1200.f, .seconds = 0.03f});
   auto crash = AudioSynth::MakeNoise("crash", {.seconds = 0.8f, .decayPerSecond = 6.f, .lowPassHz = 900.f});
 

@@ -5,9 +5,9 @@
 // reader and the on-demand walk keep positions; the others are the floor of what a reader
 // without them costs.
 
-#include <nlohmann/json.hpp>
 #include <rapidjson/document.h>
 #include <simdjson.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -85,19 +85,22 @@ std::string LevelText() {
   std::string s = "{\"template\": {\"name\": \"Level\", \"tag\": \"Level\", \"children\": [\n";
   for (int sec = 0; sec < kSections; ++sec) {
     const std::string section = "S" + std::to_string(sec);
-    s += (sec ? ",\n" : "") + std::string("{\"name\": \"") + section + "\", \"position\": [" + std::to_string(sec * 40) +
-         ", 0, 0], \"children\": [\n";
+    s += (sec ? ",\n" : "") + std::string("{\"name\": \"") + section + "\", \"position\": [" +
+         std::to_string(sec * 40) + ", 0, 0], \"children\": [\n";
     for (int p = 0; p < kPiecesPerSection; ++p) {
       const int i = sec * kPiecesPerSection + p;
       const std::string next = "Level/" + section + "/P" + std::to_string((p + 1) % kPiecesPerSection);
-      s += (p ? ",\n" : "") + std::string("  {\"name\": \"P") + std::to_string(p) + "\", \"tag\": \"Ground\", \"position\": [" +
-           std::to_string(p * 2) + ".5, " + std::to_string(p % 3) + ", -0.25], \"rotation\": [0, 0, " + std::to_string(p * 7) +
-           "], \"scale\": [2, 0.5, 4],\n   \"components\": [{\"type\": \"Piece\", \"fields\": {\"index\": " + std::to_string(i) +
-           ", \"mass\": 12.5, \"label\": \"piece " + std::to_string(i) +
-           "\", \"offset\": [0.1, 0.2, 0.3], \"tint\": [0.2, 0.4, 0.6, 1], \"shape\": \"Ramp\", \"samples\": [1, 2.5, 3.25, 4], \"next\": \"" +
+      s += (p ? ",\n" : "") + std::string("  {\"name\": \"P") + std::to_string(p) +
+           "\", \"tag\": \"Ground\", \"position\": [" + std::to_string(p * 2) + ".5, " + std::to_string(p % 3) +
+           ", -0.25], \"rotation\": [0, 0, " + std::to_string(p * 7) +
+           "], \"scale\": [2, 0.5, 4],\n   \"components\": [{\"type\": \"Piece\", \"fields\": {\"index\": " +
+           std::to_string(i) + ", \"mass\": 12.5, \"label\": \"piece " + std::to_string(i) +
+           "\", \"offset\": [0.1, 0.2, 0.3], \"tint\": [0.2, 0.4, 0.6, 1], \"shape\": \"Ramp\", \"samples\": [1, 2.5, "
+           "3.25, 4], \"next\": \"" +
            next + "\", \"partner\": \"Level/" + section + "/P0\"}}";
       if (p % 3 == 0)
-        s += ", {\"type\": \"Trigger\", \"fields\": {\"once\": false, \"strength\": 25, \"direction\": [0, 1, 0], \"reset\": \"Level/" +
+        s += ", {\"type\": \"Trigger\", \"fields\": {\"once\": false, \"strength\": 25, \"direction\": [0, 1, 0], "
+             "\"reset\": \"Level/" +
              section + "\"}}";
       s += "]}";
     }
@@ -223,7 +226,8 @@ int main() {
   std::printf("figure json_simdjson_dom = %.2f ms\n", simdDom);
   std::printf("figure json_simdjson_ondemand_walk_with_positions = %.2f ms\n", simdWalk);
   std::printf("figure json_nlohmann_dom = %.2f ms\n", nlohmannDom);
-  std::printf("ratio json_engine_tree_with_positions = %.2f vs simdjson on-demand walk with positions\n", engineJson / simdWalk);
+  std::printf("ratio json_engine_tree_with_positions = %.2f vs simdjson on-demand walk with positions\n",
+              engineJson / simdWalk);
   std::printf("ratio json_engine_tree_with_positions = %.2f vs nlohmann-json DOM\n", engineJson / nlohmannDom);
   std::printf("ratio json_engine_tree_with_positions = %.2f vs RapidJSON DOM\n", engineJson / rapidDom);
   std::printf("ratio json_share_of_level_load = %.2f vs level_load\n", engineJson / loadMs);

@@ -4,11 +4,11 @@
 // RapidJSON (its document for reading, its SAX writer for writing) and simdjson (its DOM, for
 // reading only: it has no writer), each used in its ordinary way.
 
-#include <nlohmann/json.hpp>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 #include <simdjson.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -83,21 +83,30 @@ Recording NlohmannRead(const std::string& text) {
             for (const auto& sj : *m) {
               InputSample& s = f.inputs.emplace_back();
               for (auto k = sj.begin(); k != sj.end(); ++k) {
-                if (k.key() == "inputName") s.inputName = NlohmannString(*k);
-                else if (k.key() == "isAxis") s.isAxis = k->get<bool>();
-                else if (k.key() == "mouseButtonNum") s.mouseButtonNum = k->get<int32_t>();
-                else if (k.key() == "buttonState") s.buttonState = k->get<bool>();
-                else if (k.key() == "axisValue") s.axisValue = NlohmannFloat(*k);
-                else Bad("key");
+                if (k.key() == "inputName")
+                  s.inputName = NlohmannString(*k);
+                else if (k.key() == "isAxis")
+                  s.isAxis = k->get<bool>();
+                else if (k.key() == "mouseButtonNum")
+                  s.mouseButtonNum = k->get<int32_t>();
+                else if (k.key() == "buttonState")
+                  s.buttonState = k->get<bool>();
+                else if (k.key() == "axisValue")
+                  s.axisValue = NlohmannFloat(*k);
+                else
+                  Bad("key");
               }
             }
           } else if (m.key() == "syncedProperties") {
             for (const auto& pj : *m) {
               SyncedProperty& p = f.syncedProperties.emplace_back();
               for (auto k = pj.begin(); k != pj.end(); ++k) {
-                if (k.key() == "name") p.name = NlohmannString(*k);
-                else if (k.key() == "property") p.property = NlohmannString(*k);
-                else Bad("key");
+                if (k.key() == "name")
+                  p.name = NlohmannString(*k);
+                else if (k.key() == "property")
+                  p.property = NlohmannString(*k);
+                else
+                  Bad("key");
               }
             }
           } else {
@@ -123,8 +132,10 @@ std::string NlohmannWrite(const Recording& r) {
     fj["recordTime"] = static_cast<double>(f.recordTime);
     nlohmann::json& inputs = fj["inputs"] = nlohmann::json::array();
     for (const InputSample& s : f.inputs)
-      inputs.push_back({{"inputName", NlohmannText(s.inputName)}, {"isAxis", s.isAxis},
-                        {"mouseButtonNum", s.mouseButtonNum}, {"buttonState", s.buttonState},
+      inputs.push_back({{"inputName", NlohmannText(s.inputName)},
+                        {"isAxis", s.isAxis},
+                        {"mouseButtonNum", s.mouseButtonNum},
+                        {"buttonState", s.buttonState},
                         {"axisValue", static_cast<double>(s.axisValue)}});
     nlohmann::json& props = fj["syncedProperties"] = nlohmann::json::array();
     for (const SyncedProperty& p : f.syncedProperties)
@@ -184,12 +195,18 @@ Recording RapidRead(const std::string& text) {
               InputSample& s = f.inputs.emplace_back();
               ForMembers(sj, [&](const auto& sm) {
                 const std::string_view sk(sm.name.GetString(), sm.name.GetStringLength());
-                if (sk == "inputName") s.inputName = RapidString(sm.value);
-                else if (sk == "isAxis") s.isAxis = sm.value.GetBool();
-                else if (sk == "mouseButtonNum") s.mouseButtonNum = sm.value.GetInt();
-                else if (sk == "buttonState") s.buttonState = sm.value.GetBool();
-                else if (sk == "axisValue") s.axisValue = RapidFloat(sm.value);
-                else Bad("key");
+                if (sk == "inputName")
+                  s.inputName = RapidString(sm.value);
+                else if (sk == "isAxis")
+                  s.isAxis = sm.value.GetBool();
+                else if (sk == "mouseButtonNum")
+                  s.mouseButtonNum = sm.value.GetInt();
+                else if (sk == "buttonState")
+                  s.buttonState = sm.value.GetBool();
+                else if (sk == "axisValue")
+                  s.axisValue = RapidFloat(sm.value);
+                else
+                  Bad("key");
               });
             }
           } else if (fk == "syncedProperties") {
@@ -197,9 +214,12 @@ Recording RapidRead(const std::string& text) {
               SyncedProperty& p = f.syncedProperties.emplace_back();
               ForMembers(pj, [&](const auto& pm) {
                 const std::string_view pk(pm.name.GetString(), pm.name.GetStringLength());
-                if (pk == "name") p.name = RapidString(pm.value);
-                else if (pk == "property") p.property = RapidString(pm.value);
-                else Bad("key");
+                if (pk == "name")
+                  p.name = RapidString(pm.value);
+                else if (pk == "property")
+                  p.property = RapidString(pm.value);
+                else
+                  Bad("key");
               });
             }
           } else {
@@ -306,21 +326,30 @@ Recording SimdRead(simdjson::dom::parser& parser, const std::string& text) {
             for (simdjson::dom::element sj : simdjson::dom::array(fv)) {
               InputSample& s = f.inputs.emplace_back();
               for (auto [sk, sv] : simdjson::dom::object(sj)) {
-                if (sk == "inputName") s.inputName = SimdString(sv);
-                else if (sk == "isAxis") s.isAxis = bool(sv);
-                else if (sk == "mouseButtonNum") s.mouseButtonNum = static_cast<int32_t>(int64_t(sv));
-                else if (sk == "buttonState") s.buttonState = bool(sv);
-                else if (sk == "axisValue") s.axisValue = SimdFloat(sv);
-                else Bad("key");
+                if (sk == "inputName")
+                  s.inputName = SimdString(sv);
+                else if (sk == "isAxis")
+                  s.isAxis = bool(sv);
+                else if (sk == "mouseButtonNum")
+                  s.mouseButtonNum = static_cast<int32_t>(int64_t(sv));
+                else if (sk == "buttonState")
+                  s.buttonState = bool(sv);
+                else if (sk == "axisValue")
+                  s.axisValue = SimdFloat(sv);
+                else
+                  Bad("key");
               }
             }
           } else if (fk == "syncedProperties") {
             for (simdjson::dom::element pj : simdjson::dom::array(fv)) {
               SyncedProperty& p = f.syncedProperties.emplace_back();
               for (auto [pk, pv] : simdjson::dom::object(pj)) {
-                if (pk == "name") p.name = SimdString(pv);
-                else if (pk == "property") p.property = SimdString(pv);
-                else Bad("key");
+                if (pk == "name")
+                  p.name = SimdString(pv);
+                else if (pk == "property")
+                  p.property = SimdString(pv);
+                else
+                  Bad("key");
               }
             }
           } else {

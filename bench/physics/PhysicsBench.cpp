@@ -57,11 +57,11 @@ float CourseX(int i) { return -10.f + kCourseSpacing * float(i); }
 // The rider: ten capsules (local to the chassis) and the joints between them.
 struct Limb {
   const char* name;
-  float x, y, z;   // centre relative to the chassis
-  float length;    // end to end
-  int axis;        // 0 = along x, 1 = along y
-  int parent;      // -1: anchored to the chassis
-  float jx, jy;    // joint point relative to the chassis (at the limb's z)
+  float x, y, z;  // centre relative to the chassis
+  float length;   // end to end
+  int axis;       // 0 = along x, 1 = along y
+  int parent;     // -1: anchored to the chassis
+  float jx, jy;   // joint point relative to the chassis (at the limb's z)
 };
 constexpr Limb kRider[] = {
     {"Torso", -0.1f, 0.55f, 0.f, 0.5f, 1, -1, -0.1f, 0.32f},
@@ -139,8 +139,8 @@ EngineRun RunEngine() {
                          RigidbodyConstraints::FreezeRotationY);
   Throttle& throttle = chassis.GetGameObject().AddComponent<Throttle>();
   for (int i = 0; i < 2; ++i) {
-    Rigidbody& w = body(i == 0 ? "Front" : "Rear", start + Vector3(i == 0 ? 0.65f : -0.65f, -0.12f, 0.f), kWheelMass,
-                        kMotorcycle);
+    Rigidbody& w =
+        body(i == 0 ? "Front" : "Rear", start + Vector3(i == 0 ? 0.65f : -0.65f, -0.12f, 0.f), kWheelMass, kMotorcycle);
     SphereCollider& s = w.GetGameObject().AddComponent<SphereCollider>();
     s.SetRadius(kWheelRadius);
     s.SetMaterial({0.8f, 0.f, PhysicsMaterialCombine::Multiply, PhysicsMaterialCombine::Multiply});
@@ -160,7 +160,8 @@ EngineRun RunEngine() {
     ConfigurableJoint& j = rb.GetGameObject().AddComponent<ConfigurableJoint>();
     ConfigurableJointSettings s;
     s.xMotion = s.yMotion = s.zMotion = ConfigurableJointMotion::Locked;
-    const ConfigurableJointMotion swing = l.parent < 0 ? ConfigurableJointMotion::Locked : ConfigurableJointMotion::Limited;
+    const ConfigurableJointMotion swing =
+        l.parent < 0 ? ConfigurableJointMotion::Locked : ConfigurableJointMotion::Limited;
     s.angularXMotion = s.angularYMotion = s.angularZMotion = swing;
     const float deg = kLimbLimitRad * 57.29578f;
     s.lowAngularXLimit.limit = -deg;
@@ -268,7 +269,8 @@ BulletRun RunBullet() {
   const int ground = 1, motorcycle = 2, ragdoll = 4;
 
   for (int i = 0; i < kCoursePoints; ++i)
-    for (float z : {-kCourseWidth * 0.5f, kCourseWidth * 0.5f}) s.vertices.insert(s.vertices.end(), {CourseX(i), CourseHeight(i), z});
+    for (float z : {-kCourseWidth * 0.5f, kCourseWidth * 0.5f})
+      s.vertices.insert(s.vertices.end(), {CourseX(i), CourseHeight(i), z});
   for (int k = 0; k + 1 < kCoursePoints; ++k) {
     const int a = 2 * k, b = 2 * k + 1, c = 2 * k + 2, d = 2 * k + 3;
     s.indices.insert(s.indices.end(), {a, b, c, c, b, d});
@@ -286,7 +288,7 @@ BulletRun RunBullet() {
   const btVector3 start(kStart[0], kStart[1], kStart[2]);
   s.shapes.push_back(std::make_unique<btBoxShape>(btVector3(0.45f, 0.1f, 0.12f)));
   btRigidBody* chassis = s.Add(s.shapes.back().get(), kChassisMass, start, motorcycle, ground);
-  chassis->setFriction(0.6f);  // the engine's default material
+  chassis->setFriction(0.6f);              // the engine's default material
   s.world.caps.push_back({chassis, 7.f});  // the engine's default cap on the spin
   chassis->setLinearFactor(btVector3(1, 1, 0));
   chassis->setAngularFactor(btVector3(0, 0, 1));

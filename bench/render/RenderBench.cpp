@@ -121,8 +121,9 @@ int main() {
     engine::BuildDemoScene(scene, demo);
     busy = Measure(scene, platform, 6.0);
   }
-  std::printf("scene: %lld triangles in view (+%lld into the shadow map), %d particles, %d interface quads, %d draw calls\n",
-              busy.triangles - busy.shadowTriangles, busy.shadowTriangles, busy.particles, busy.quads, busy.draws);
+  std::printf(
+      "scene: %lld triangles in view (+%lld into the shadow map), %d particles, %d interface quads, %d draw calls\n",
+      busy.triangles - busy.shadowTriangles, busy.shadowTriangles, busy.particles, busy.quads, busy.draws);
   std::printf("figure render_fps_1280x720_llvmpipe_2_threads = %.1f fps\n", 1000.0 / busy.frameMs);
   std::printf("figure render_frame_time = %.2f ms\n", busy.frameMs);
   std::printf("figure render_frame_latency_alone = %.2f ms\n", busy.serialMs);

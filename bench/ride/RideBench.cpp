@@ -107,7 +107,8 @@ int main() {
       return 1;
     }
   }
-  const Run best = *std::min_element(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.wall < b.wall; });
+  const Run best =
+      *std::min_element(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.wall < b.wall; });
   const double speed = best.simulated / best.wall;
   std::printf("figure ride_simulated = %.2f s\n", best.simulated);
   std::printf("figure ride_wall = %.4f s\n", best.wall);
@@ -124,7 +125,8 @@ int main() {
   options.height = 720;
   std::string error;
   if (!platform.Open(options, error)) {
-    std::fprintf(stderr, "bench_ride: no offscreen rendering here (%s); the drawn ride is not measured\n", error.c_str());
+    std::fprintf(stderr, "bench_ride: no offscreen rendering here (%s); the drawn ride is not measured\n",
+                 error.c_str());
     return 0;
   }
   constexpr int kDrawnFrames = 600;  // the first 10 s of the ride

@@ -85,7 +85,8 @@ int main() {
   std::vector<double> fsyncMs;
   for (int i = 0; i < kRuns; ++i) {
     page[0] = static_cast<char>(i);
-    const off_t off = static_cast<off_t>((static_cast<uintmax_t>(i) * 7919u * page.size()) % (bytes / page.size() * page.size() + page.size()));
+    const off_t off = static_cast<off_t>((static_cast<uintmax_t>(i) * 7919u * page.size()) %
+                                         (bytes / page.size() * page.size() + page.size()));
     const auto t0 = std::chrono::steady_clock::now();
     if (::pwrite(fd, page.data(), page.size(), off) < 0 || ::fsync(fd) != 0) return 1;
     fsyncMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());

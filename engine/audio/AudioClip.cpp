@@ -52,8 +52,8 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, std::vector<int16
   return std::shared_ptr<AudioClip>(new AudioClip(std::move(name), std::move(samples), channels, sampleRateHz));
 }
 
-std::shared_ptr<AudioClip> AudioClip::CreateFromFloat(std::string name, std::span<const float> samples,
-                                                      int channels, int sampleRateHz) {
+std::shared_ptr<AudioClip> AudioClip::CreateFromFloat(std::string name, std::span<const float> samples, int channels,
+                                                      int sampleRateHz) {
   std::vector<int16_t> pcm(samples.size());
   for (size_t i = 0; i < samples.size(); ++i) {
     const float v = samples[i];
@@ -68,8 +68,7 @@ AudioClipResult AudioClip::DecodeWav(std::span<const uint8_t> bytes, std::string
   return FromWav(bytes, shown, std::move(name));
 }
 
-AudioClipResult AudioClip::FromWav(std::span<const uint8_t> bytes, const std::string& shownName,
-                                   std::string clipName) {
+AudioClipResult AudioClip::FromWav(std::span<const uint8_t> bytes, const std::string& shownName, std::string clipName) {
   WavData wav = ReadWav(bytes);
   if (!wav.Ok())
     return {nullptr, "Audio clip '" + shownName + "' cannot be used: " + wav.error +

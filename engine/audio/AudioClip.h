@@ -34,8 +34,8 @@ public:
   static std::shared_ptr<AudioClip> Create(std::string name, std::vector<int16_t> samples, int channels,
                                            int sampleRateHz);
   /// Same from floats in [-1, 1] (values outside are clipped; NaN becomes 0).
-  static std::shared_ptr<AudioClip> CreateFromFloat(std::string name, std::span<const float> samples,
-                                                    int channels, int sampleRateHz);
+  static std::shared_ptr<AudioClip> CreateFromFloat(std::string name, std::span<const float> samples, int channels,
+                                                    int sampleRateHz);
   /// Reads a WAV file (see WavReader.h for the formats). The clip is named after the file's stem.
   static AudioClipResult LoadWav(const std::filesystem::path& path);
   /// Decodes WAV bytes already in memory; `name` is used for the clip and in the error text.

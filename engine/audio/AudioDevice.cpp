@@ -166,16 +166,18 @@ bool AudioDevice::OpenLoopback(int sampleRateHz) {
   DeviceState& s = State();
   s.output = AudioOutput::Silent;
   if (sampleRateHz < 8000 || sampleRateHz > 192000) {
-    Log::Error(kTag, "loopback sample rate " + std::to_string(sampleRateHz) + " Hz is outside 8000 to 192000 Hz; running silent");
+    Log::Error(kTag, "loopback sample rate " + std::to_string(sampleRateHz) +
+                         " Hz is outside 8000 to 192000 Hz; running silent");
     return false;
   }
   if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE) {
     Log::Warning(kTag, "this OpenAL has no loopback rendering; running silent");
     return false;
   }
-  auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-  auto isSupported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
-      alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+  auto openLoopback =
+      reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+  auto isSupported =
+      reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
   s.renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
   ALCdevice* device = openLoopback && isSupported && s.renderSamples ? openLoopback(nullptr) : nullptr;
   if (!device || isSupported(device, sampleRateHz, ALC_STEREO_SOFT, ALC_FLOAT_SOFT) != ALC_TRUE) {
@@ -185,11 +187,16 @@ bool AudioDevice::OpenLoopback(int sampleRateHz) {
   }
   // Plain stereo with no head-related filtering and no limiter, so that what is rendered is the
   // sum of the sources at their gains.
-  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
-                               ALC_FORMAT_TYPE_SOFT,     ALC_FLOAT_SOFT,
-                               ALC_FREQUENCY,            sampleRateHz,
-                               ALC_HRTF_SOFT,            ALC_FALSE,
-                               ALC_OUTPUT_LIMITER_SOFT,  ALC_FALSE,
+  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                               ALC_STEREO_SOFT,
+                               ALC_FORMAT_TYPE_SOFT,
+                               ALC_FLOAT_SOFT,
+                               ALC_FREQUENCY,
+                               sampleRateHz,
+                               ALC_HRTF_SOFT,
+                               ALC_FALSE,
+                               ALC_OUTPUT_LIMITER_SOFT,
+                               ALC_FALSE,
                                0};
   return StartContext(device, attributes, AudioOutput::Loopback, "loopback mixer");
 }
@@ -240,8 +247,8 @@ void AudioDevice::EnsureOpen() {
   if (State().output == AudioOutput::Closed) OpenSystem();
 }
 
-AudioDevice::VoiceId AudioDevice::StartVoice(const std::shared_ptr<AudioClip>& clip, float gain, float pitch,
-                                             bool loop, bool oneShot) {
+AudioDevice::VoiceId AudioDevice::StartVoice(const std::shared_ptr<AudioClip>& clip, float gain, float pitch, bool loop,
+                                             bool oneShot) {
   EnsureOpen();
   if (!Mixing() || !clip) return {};
   DeviceState& s = State();

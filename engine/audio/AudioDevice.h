@@ -68,12 +68,11 @@ private:
   // A playing sound. Handles go stale when the sound ends and its voice is reused, or when the
   // output closes.
   struct VoiceId {
-    uint32_t index = 0;       // 0: none
+    uint32_t index = 0;  // 0: none
     uint32_t generation = 0;
   };
 
-  static VoiceId StartVoice(const std::shared_ptr<AudioClip>& clip, float gain, float pitch, bool loop,
-                            bool oneShot);
+  static VoiceId StartVoice(const std::shared_ptr<AudioClip>& clip, float gain, float pitch, bool loop, bool oneShot);
   static void StopVoice(VoiceId id);
   static bool IsVoicePlaying(VoiceId id);
   static void SetVoiceGain(VoiceId id, float gain);

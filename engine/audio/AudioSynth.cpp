@@ -14,7 +14,9 @@ constexpr double kTwoPi = 6.283185307179586;
 
 int ClampRate(int rate) { return std::clamp(rate, 8000, 192000); }
 float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
-int Frames(float seconds, int rate) { return std::max(1, static_cast<int>(std::lround(static_cast<double>(seconds) * rate))); }
+int Frames(float seconds, int rate) {
+  return std::max(1, static_cast<int>(std::lround(static_cast<double>(seconds) * rate)));
+}
 
 // Small deterministic generator (xorshift32); the standard engines differ between libraries.
 class Random {
@@ -35,10 +37,14 @@ private:
 // One period of a waveform at phase in [0, 1), peak 1.
 float Wave(Waveform w, double phase) {
   switch (w) {
-    case Waveform::Sine: return static_cast<float>(std::sin(kTwoPi * phase));
-    case Waveform::Square: return phase < 0.5 ? 1.f : -1.f;
-    case Waveform::Triangle: return static_cast<float>(phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase);
-    case Waveform::Sawtooth: return static_cast<float>(2.0 * phase - 1.0);
+    case Waveform::Sine:
+      return static_cast<float>(std::sin(kTwoPi * phase));
+    case Waveform::Square:
+      return phase < 0.5 ? 1.f : -1.f;
+    case Waveform::Triangle:
+      return static_cast<float>(phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase);
+    case Waveform::Sawtooth:
+      return static_cast<float>(2.0 * phase - 1.0);
   }
   return 0.f;
 }
@@ -150,8 +156,8 @@ std::shared_ptr<AudioClip> MakeEngineHum(std::string name, const EngineHum& h, i
     const double cyclePos = static_cast<double>(cycles) * i / frames;  // firing cycles elapsed
     const int c = static_cast<int>(cyclePos) % cycles;
     const float blend = static_cast<float>(0.5 - 0.5 * std::cos(kTwoPi * 0.5 * (cyclePos - std::floor(cyclePos))));
-    const float level = cycleLevel[static_cast<size_t>(c)] * (1.f - blend) +
-                        cycleLevel[static_cast<size_t>((c + 1) % cycles)] * blend;
+    const float level =
+        cycleLevel[static_cast<size_t>(c)] * (1.f - blend) + cycleLevel[static_cast<size_t>((c + 1) % cycles)] * blend;
     double tone = 0.0;
     double weight = 1.0;
     for (int k = 1; k <= harmonics; ++k) {

@@ -26,22 +26,22 @@ enum class Waveform { Sine, Square, Triangle, Sawtooth };
 /// One note. The frequency glides linearly from `frequencyHz` to `endFrequencyHz` when that is
 /// above 0.
 struct Tone {
-  float frequencyHz = 440.f;    ///< 20 to 20000 Hz
-  float seconds = 0.2f;         ///< 0.001 to 60 s
+  float frequencyHz = 440.f;  ///< 20 to 20000 Hz
+  float seconds = 0.2f;       ///< 0.001 to 60 s
   Waveform waveform = Waveform::Sine;
-  float amplitude = 0.5f;       ///< peak, 0 to 1
-  float attackSeconds = 0.005f; ///< linear fade-in, within the note
-  float releaseSeconds = 0.02f; ///< linear fade-out at the end, within the note
-  float endFrequencyHz = 0.f;   ///< 0: no glide
+  float amplitude = 0.5f;        ///< peak, 0 to 1
+  float attackSeconds = 0.005f;  ///< linear fade-in, within the note
+  float releaseSeconds = 0.02f;  ///< linear fade-out at the end, within the note
+  float endFrequencyHz = 0.f;    ///< 0: no glide
 };
 
 /// Random noise, optionally darkened and dying away.
 struct Noise {
-  float seconds = 0.5f;         ///< 0.001 to 60 s
-  float amplitude = 0.5f;       ///< peak of the envelope, 0 to 1
-  float decayPerSecond = 0.f;   ///< exponential decay rate: the level falls by e every 1/rate s; 0 steady
-  float lowPassHz = 0.f;        ///< one-pole low-pass cut-off; 0 leaves the noise white
-  float attackSeconds = 0.002f; ///< linear fade-in
+  float seconds = 0.5f;          ///< 0.001 to 60 s
+  float amplitude = 0.5f;        ///< peak of the envelope, 0 to 1
+  float decayPerSecond = 0.f;    ///< exponential decay rate: the level falls by e every 1/rate s; 0 steady
+  float lowPassHz = 0.f;         ///< one-pole low-pass cut-off; 0 leaves the noise white
+  float attackSeconds = 0.002f;  ///< linear fade-in
   uint32_t seed = 1;
 };
 
@@ -49,12 +49,12 @@ struct Noise {
 /// cycle-to-cycle roughness and filtered noise. The clip loops without a click: its frequency is
 /// nudged so that a whole number of firing cycles fits its length.
 struct EngineHum {
-  float firingHz = 40.f;     ///< fundamental, 10 to 1000 Hz
-  int harmonics = 8;         ///< 1 to 32
-  float brightness = 0.6f;   ///< harmonic n has amplitude brightness^(n-1); 0 to 1
-  float roughness = 0.15f;   ///< cycle-to-cycle level variation and noise share, 0 to 1
-  float seconds = 1.f;       ///< loop length, 0.05 to 60 s
-  float amplitude = 0.5f;    ///< peak, 0 to 1
+  float firingHz = 40.f;    ///< fundamental, 10 to 1000 Hz
+  int harmonics = 8;        ///< 1 to 32
+  float brightness = 0.6f;  ///< harmonic n has amplitude brightness^(n-1); 0 to 1
+  float roughness = 0.15f;  ///< cycle-to-cycle level variation and noise share, 0 to 1
+  float seconds = 1.f;      ///< loop length, 0.05 to 60 s
+  float amplitude = 0.5f;   ///< peak, 0 to 1
   uint32_t seed = 7;
 };
 

@@ -55,10 +55,14 @@ int16_t DecodeSample(const uint8_t* p, const Format& f) {
     return FromFloat(v);
   }
   switch (f.bitsPerSample) {
-    case 8: return static_cast<int16_t>((static_cast<int>(p[0]) - 128) * 256);
-    case 16: return static_cast<int16_t>(U16(p));
-    case 24: return static_cast<int16_t>(p[1] | (p[2] << 8));
-    default: return static_cast<int16_t>(p[2] | (p[3] << 8));  // 32
+    case 8:
+      return static_cast<int16_t>((static_cast<int>(p[0]) - 128) * 256);
+    case 16:
+      return static_cast<int16_t>(U16(p));
+    case 24:
+      return static_cast<int16_t>(p[1] | (p[2] << 8));
+    default:
+      return static_cast<int16_t>(p[2] | (p[3] << 8));  // 32
   }
 }
 
@@ -80,8 +84,8 @@ std::optional<std::string> ReadFormat(const uint8_t* p, uint32_t size, Format& f
   if (rate == 0 || rate > static_cast<uint32_t>(kMaxSampleRateHz))
     return "its sample rate " + std::to_string(rate) + " Hz is outside 1 to 384000 Hz";
   f.sampleRateHz = static_cast<int>(rate);
-  const bool intOk = f.tag == kFormatPcm && (f.bitsPerSample == 8 || f.bitsPerSample == 16 ||
-                                             f.bitsPerSample == 24 || f.bitsPerSample == 32);
+  const bool intOk = f.tag == kFormatPcm &&
+                     (f.bitsPerSample == 8 || f.bitsPerSample == 16 || f.bitsPerSample == 24 || f.bitsPerSample == 32);
   const bool floatOk = f.tag == kFormatFloat && (f.bitsPerSample == 32 || f.bitsPerSample == 64);
   if (!intOk && !floatOk)
     return "it has " + std::to_string(f.bitsPerSample) + "-bit " + (f.tag == kFormatPcm ? "integer" : "float") +

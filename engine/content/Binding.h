@@ -28,9 +28,9 @@ class Component;
 class GameObject;
 
 struct Binding {
-  Ref<GameObject> target;   ///< the object whose component runs the call; copies remap it
-  std::string component;    ///< component type name ("MenuManager"); the loader fills it in
-  std::string call;         ///< operation name ("LoadLevel")
+  Ref<GameObject> target;                     ///< the object whose component runs the call; copies remap it
+  std::string component;                      ///< component type name ("MenuManager"); the loader fills it in
+  std::string call;                           ///< operation name ("LoadLevel")
   OperationArg argKind = OperationArg::None;  ///< what the operation takes, set by the loader
   int intArg = 0;
   bool boolArg = false;

@@ -16,7 +16,8 @@ namespace {
 
 // One file, as the game would read it. Templates go through the store by name, so the faults
 // of a template used by others are found (and reported) once.
-void CheckFile(const fs::path& file, const fs::path& projectFile, ResourceStore& store, std::set<std::string>& namesSeen) {
+void CheckFile(const fs::path& file, const fs::path& projectFile, ResourceStore& store,
+               std::set<std::string>& namesSeen) {
   ContentErrors errors;
   const std::string shown = ResourceStore::DisplayName(file);
   std::error_code ec;
@@ -61,15 +62,19 @@ int RunCheckContentCommand(const std::string& dirArg, std::ostream& out, std::os
   const fs::path dir = dirArg.empty() ? fs::path("content") : fs::path(dirArg);
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) {
-    err << "check-content: " << dir.string() << " is not a folder; give the content folder, such as: ridgerun check-content content\n";
+    err << "check-content: " << dir.string()
+        << " is not a folder; give the content folder, such as: ridgerun check-content content\n";
     return 2;
   }
   ContentErrors projectErrors;
   const fs::path projectFile = dir / "project.json";
   ProjectSettings settings;
   if (!fs::exists(projectFile, ec)) {
-    projectErrors.push_back({ResourceStore::DisplayName(projectFile), {1, 1}, "",
-                             "missing: the content folder needs project.json with its layer names (see docs/content-format.md)"});
+    projectErrors.push_back(
+        {ResourceStore::DisplayName(projectFile),
+         {1, 1},
+         "",
+         "missing: the content folder needs project.json with its layer names (see docs/content-format.md)"});
   } else if (std::optional<ProjectSettings> loaded = LoadProjectSettings(projectFile, projectErrors)) {
     settings = *loaded;
   }

@@ -15,7 +15,8 @@ namespace {
 
 const std::vector<std::string> kNodeKeys{"name",  "tag",        "layer",    "active", "position", "rotation",
                                          "scale", "components", "children", "use",    "overrides"};
-const std::vector<std::string> kOverrideKeys{"path", "name", "tag", "layer", "active", "position", "rotation", "scale", "components"};
+const std::vector<std::string> kOverrideKeys{"path",     "name",     "tag",   "layer",     "active",
+                                             "position", "rotation", "scale", "components"};
 const std::vector<std::string> kComponentKeys{"type", "enabled", "fields"};
 const std::vector<std::string> kOverrideComponentKeys{"type", "index", "enabled", "fields"};
 const std::vector<std::string> kReferenceKeys{"path", "template", "component"};
@@ -45,7 +46,8 @@ GameObject* WalkPath(std::vector<GameObject*> level, std::string_view path, std:
   size_t start = 0;
   while (true) {
     const size_t slash = path.find('/', start);
-    const std::string_view name = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    const std::string_view name =
+        path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     std::vector<GameObject*> matches;
     for (GameObject* o : level)
       if (o->Name() == name) matches.push_back(o);
@@ -122,7 +124,8 @@ public:
       }
     }
     m_object = &object;
-    if (const JsonValue* overrides = node.Find("overrides"); overrides && node.Find("use")) ApplyOverrides(*overrides, object);
+    if (const JsonValue* overrides = node.Find("overrides"); overrides && node.Find("use"))
+      ApplyOverrides(*overrides, object);
   }
 
   /// Second pass: every component's fields, references included (every object exists now).
@@ -135,15 +138,18 @@ public:
 
   // ---- FieldLoadContext ----
   void ErrorAt(uint32_t offset, std::string message) override {
-    m_errors.push_back({m_file, m_document.PositionOf(offset), m_object ? m_object->Path() : std::string(), std::move(message)});
+    m_errors.push_back(
+        {m_file, m_document.PositionOf(offset), m_object ? m_object->Path() : std::string(), std::move(message)});
   }
 
   /// Puts this file's faults in the order they appear in the text (fields are read after the
   /// objects, so their faults are found later).
   void SortErrors() {
-    std::stable_sort(m_errors.begin() + static_cast<long>(m_errorsBefore), m_errors.end(), [](const ContentError& a, const ContentError& b) {
-      return a.position.line != b.position.line ? a.position.line < b.position.line : a.position.column < b.position.column;
-    });
+    std::stable_sort(m_errors.begin() + static_cast<long>(m_errorsBefore), m_errors.end(),
+                     [](const ContentError& a, const ContentError& b) {
+                       return a.position.line != b.position.line ? a.position.line < b.position.line
+                                                                 : a.position.column < b.position.column;
+                     });
   }
 
   bool ResolveReference(const JsonValue& value, const TypeInfo* componentType, Object*& out) override {
@@ -164,7 +170,8 @@ public:
         return false;
       }
     } else if (!value.IsString()) {
-      Error(value, "a reference is a path (\"Root/Child\"), {\"template\": <name>} or null, not " + std::string(value.KindName()));
+      Error(value, "a reference is a path (\"Root/Child\"), {\"template\": <name>} or null, not " +
+                       std::string(value.KindName()));
       return false;
     }
     for (const JsonValue* s : {pathJson, templateJson, componentJson})
@@ -176,12 +183,14 @@ public:
     GameObject* object = nullptr;
     std::string problem;
     if (templateJson) {
-      ResourceStore::TemplateLookup t = m_store.LookUpTemplate(templateJson->Text(), ResourceStore::TemplateUse::Reference);
+      ResourceStore::TemplateLookup t =
+          m_store.LookUpTemplate(templateJson->Text(), ResourceStore::TemplateUse::Reference);
       if (!t.found) {
         Error(*templateJson, t.problem);
         return false;
       }
-      object = pathJson ? WalkPath({&t.found->Root()}, pathJson->Text(), "the top of template " + Quoted(templateJson->Text()), problem)
+      object = pathJson ? WalkPath({&t.found->Root()}, pathJson->Text(),
+                                   "the top of template " + Quoted(templateJson->Text()), problem)
                         : &t.found->Root();
     } else {
       object = FindInFile(pathJson->Text(), problem);
@@ -256,7 +265,8 @@ private:
     for (size_t i = 0; i < object.Size(); ++i) {
       const std::string_view key = object.Key(i);
       if (std::find(allowed.begin(), allowed.end(), key) == allowed.end()) {
-        ErrorAt(object.KeyOffset(i), std::string(what) + " has no key " + Quoted(key) + SuggestNames(key, allowed, "keys"));
+        ErrorAt(object.KeyOffset(i),
+                std::string(what) + " has no key " + Quoted(key) + SuggestNames(key, allowed, "keys"));
         ok = false;
       } else if (GivenBefore(object, i)) {
         ErrorAt(object.KeyOffset(i), Quoted(key) + " is given twice");
@@ -302,7 +312,8 @@ private:
         std::vector<std::string> named;
         for (int i = 0; i < Layers::kCount; ++i)
           if (!Layers::Name(i).empty()) named.push_back(Layers::Name(i));
-        Error(*node.Find("layer"), "no layer named " + Quoted(*layer) + SuggestNames(*layer, named, "layers in project.json"));
+        Error(*node.Find("layer"),
+              "no layer named " + Quoted(*layer) + SuggestNames(*layer, named, "layers in project.json"));
       }
     }
     if (const JsonValue* active = node.Find("active")) {
@@ -336,12 +347,14 @@ private:
     const std::optional<std::string> name = ReadString(typeJson, "type");
     if (!name) return nullptr;
     if (*name == "Transform") {
-      Error(*typeJson, "every object has its Transform already; set \"position\", \"rotation\" and \"scale\" on the object");
+      Error(*typeJson,
+            "every object has its Transform already; set \"position\", \"rotation\" and \"scale\" on the object");
       return nullptr;
     }
     const TypeInfo* type = TypeRegistry::Find(*name);
     if (!type) {
-      Error(*typeJson, "no component type " + Quoted(*name) + SuggestNames(*name, CreatableTypeNames(), "component types"));
+      Error(*typeJson,
+            "no component type " + Quoted(*name) + SuggestNames(*name, CreatableTypeNames(), "component types"));
       return nullptr;
     }
     return type;
@@ -362,12 +375,14 @@ private:
 
   void AddComponents(const JsonValue& list, GameObject& object) {
     if (!list.IsArray()) {
-      Error(list, "\"components\" takes an array of {\"type\": ..., \"fields\": {...}}, not " + std::string(list.KindName()));
+      Error(list,
+            "\"components\" takes an array of {\"type\": ..., \"fields\": {...}}, not " + std::string(list.KindName()));
       return;
     }
     for (const JsonValue& entry : list.Items()) {
       if (!entry.IsObject()) {
-        Error(entry, "a component is written as {\"type\": ..., \"fields\": {...}}, not " + std::string(entry.KindName()));
+        Error(entry,
+              "a component is written as {\"type\": ..., \"fields\": {...}}, not " + std::string(entry.KindName()));
         continue;
       }
       CheckKeys(entry, kComponentKeys, "a component");
@@ -421,7 +436,8 @@ private:
 
   void OverrideComponent(const JsonValue& entry, GameObject& target) {
     if (!entry.IsObject()) {
-      Error(entry, "a component override is written as {\"type\": ..., \"fields\": {...}}, not " + std::string(entry.KindName()));
+      Error(entry, "a component override is written as {\"type\": ..., \"fields\": {...}}, not " +
+                       std::string(entry.KindName()));
       return;
     }
     CheckKeys(entry, kOverrideComponentKeys, "a component override");
@@ -431,7 +447,8 @@ private:
     if (const JsonValue* indexJson = entry.Find("index")) {
       std::optional<int> i = indexJson->AsInt();
       if (!i || *i < 0) {
-        Error(*indexJson, "\"index\" takes a whole number from 0, not " + std::string(indexJson->IsNumber() ? indexJson->Text() : indexJson->KindName()));
+        Error(*indexJson, "\"index\" takes a whole number from 0, not " +
+                              std::string(indexJson->IsNumber() ? indexJson->Text() : indexJson->KindName()));
         return;
       }
       index = *i;
@@ -443,9 +460,11 @@ private:
         QueueFields(entry, *c);
         return;
       }
-    Error(*entry.Find("type"), target.Path() + " has " + (seen ? std::to_string(seen) : std::string("no")) + " " + type->name +
+    Error(*entry.Find("type"), target.Path() + " has " + (seen ? std::to_string(seen) : std::string("no")) + " " +
+                                   type->name +
                                    (index > 0 && seen ? ", so no index " + std::to_string(index) : std::string()) +
-                                   " to override (components: " + Join(ComponentNames(target)) + "); add new components on the object that uses the template");
+                                   " to override (components: " + Join(ComponentNames(target)) +
+                                   "); add new components on the object that uses the template");
   }
 
   void LoadFields(const JsonValue& fields, Component& c) {
@@ -461,8 +480,9 @@ private:
       if (!field) {
         std::vector<std::string> names;
         for (const FieldInfo* f : all) names.push_back(f->name);
-        ErrorAt(fields.KeyOffset(i), type.name + " has no field " + Quoted(key) +
-                                         (names.empty() ? std::string(" (it has no fields)") : SuggestNames(key, names, "fields")));
+        ErrorAt(fields.KeyOffset(i),
+                type.name + " has no field " + Quoted(key) +
+                    (names.empty() ? std::string(" (it has no fields)") : SuggestNames(key, names, "fields")));
         continue;
       }
       if (GivenBefore(fields, i)) {
@@ -480,7 +500,8 @@ private:
       m_indexed = true;
       for (GameObject* top : m_tops) IndexTree(*top, top->Name());
     }
-    if (auto it = m_index.find(std::string(path)); it != m_index.end() && it->second.second == 1) return it->second.first;
+    if (auto it = m_index.find(std::string(path)); it != m_index.end() && it->second.second == 1)
+      return it->second.first;
     return WalkPath(m_tops, path, "the file's top objects", problem);  // says what is wrong
   }
 
@@ -488,7 +509,8 @@ private:
     auto& [object, count] = m_index[path];
     object = &o;
     ++count;
-    for (Transform* child : o.GetTransform().Children()) IndexTree(child->GetGameObject(), path + "/" + child->GetGameObject().Name());
+    for (Transform* child : o.GetTransform().Children())
+      IndexTree(child->GetGameObject(), path + "/" + child->GetGameObject().Name());
   }
 
   const JsonDocument& m_document;
@@ -520,7 +542,8 @@ bool LoadObjects(const JsonDocument& document, const std::string& file, Resource
   }
   for (size_t i = 0; i < scene->Size(); ++i)
     if (scene->Key(i) != "objects")
-      loader.ErrorAt(scene->KeyOffset(i), "a scene has no key " + Quoted(scene->Key(i)) + SuggestNames(scene->Key(i), kSceneKeys, "keys"));
+      loader.ErrorAt(scene->KeyOffset(i),
+                     "a scene has no key " + Quoted(scene->Key(i)) + SuggestNames(scene->Key(i), kSceneKeys, "keys"));
   const JsonValue* objects = scene->Find("objects");
   if (objects && !objects->IsArray()) {
     loader.Error(*objects, "\"objects\" takes an array of objects, not " + std::string(objects->KindName()));
@@ -553,8 +576,9 @@ ContentFileKind DetectContentKind(const JsonDocument& document, const std::strin
                           SuggestNames(key, kKinds, "kinds")});
     return ContentFileKind::Unknown;
   }
-  errors.push_back({file, document.PositionOf(root.Offset()), "",
-                    "a content file is an object with one key: {\"template\": {...}}, {\"scene\": {...}} or {\"project\": {...}}"});
+  errors.push_back(
+      {file, document.PositionOf(root.Offset()), "",
+       "a content file is an object with one key: {\"template\": {...}}, {\"scene\": {...}} or {\"project\": {...}}"});
   return ContentFileKind::Unknown;
 }
 
@@ -585,12 +609,14 @@ bool LoadTemplateInto(const JsonDocument& document, const std::string& file, Tem
 bool LoadSceneInto(const JsonDocument& document, const std::string& file, Scene& scene, ResourceStore& store,
                    ContentErrors& errors) {
   Scene::BuildScope scope(scene);
-  return LoadObjects(document, file, store, errors, [&](const std::string& name) -> GameObject& { return scene.CreateObject(name); });
+  return LoadObjects(document, file, store, errors,
+                     [&](const std::string& name) -> GameObject& { return scene.CreateObject(name); });
 }
 
 bool CheckSceneInto(const JsonDocument& document, const std::string& file, ObjectStore& target, ResourceStore& store,
                     ContentErrors& errors) {
-  return LoadObjects(document, file, store, errors, [&](const std::string& name) -> GameObject& { return target.Create(name); });
+  return LoadObjects(document, file, store, errors,
+                     [&](const std::string& name) -> GameObject& { return target.Create(name); });
 }
 
 std::optional<std::string> ReadContentFile(const std::string& path, ContentErrors& errors) {

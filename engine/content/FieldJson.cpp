@@ -14,10 +14,14 @@ namespace engine {
 
 std::string FieldTypeName(const FieldType& type) {
   switch (type.kind) {
-    case FieldKind::Array: return "array of " + FieldTypeName(*type.element);
-    case FieldKind::ComponentRef: return "Ref<" + (type.refType ? type.refType()->name : std::string("Component")) + ">";
-    case FieldKind::Asset: return std::string(type.assetKind);
-    default: return std::string(type.name);
+    case FieldKind::Array:
+      return "array of " + FieldTypeName(*type.element);
+    case FieldKind::ComponentRef:
+      return "Ref<" + (type.refType ? type.refType()->name : std::string("Component")) + ">";
+    case FieldKind::Asset:
+      return std::string(type.assetKind);
+    default:
+      return std::string(type.name);
   }
 }
 
@@ -26,14 +30,22 @@ namespace {
 // The JSON form a kind of field takes, for messages about a value of the wrong JSON kind.
 const char* ExpectedForm(FieldKind kind) {
   switch (kind) {
-    case FieldKind::Bool: return "true or false";
-    case FieldKind::Int: return "a whole number";
-    case FieldKind::Float: return "a number";
-    case FieldKind::String: return "a string";
-    case FieldKind::Array: return "an array";
-    case FieldKind::Asset: return "an asset name or null";
-    case FieldKind::Struct: return "an object";
-    default: return "another value";  // the other kinds report their own forms
+    case FieldKind::Bool:
+      return "true or false";
+    case FieldKind::Int:
+      return "a whole number";
+    case FieldKind::Float:
+      return "a number";
+    case FieldKind::String:
+      return "a string";
+    case FieldKind::Array:
+      return "an array";
+    case FieldKind::Asset:
+      return "an asset name or null";
+    case FieldKind::Struct:
+      return "an object";
+    default:
+      return "another value";  // the other kinds report their own forms
   }
 }
 
@@ -45,7 +57,8 @@ class What {
 public:
   What(const FieldPath& path, const FieldType& type) : m_path(path), m_type(type) {}
   std::string Format() const {
-    return "field " + Quoted(m_path.Format()) + " (" + (IsBinding(m_type) ? std::string("Binding") : FieldTypeName(m_type)) + ")";
+    return "field " + Quoted(m_path.Format()) + " (" +
+           (IsBinding(m_type) ? std::string("Binding") : FieldTypeName(m_type)) + ")";
   }
   friend std::string operator+(const What& w, std::string_view rest) { return w.Format() + std::string(rest); }
 
@@ -70,8 +83,9 @@ template <size_t N>
 std::optional<std::array<float, N>> ReadFloatArray(const JsonValue& json, const What& what, const char* form,
                                                    FieldLoadContext& context, size_t minCount = N) {
   if (!json.IsArray() || json.Size() < minCount || json.Size() > N) {
-    context.Error(json, what + " takes " + form + ", not " +
-                            (json.IsArray() ? "an array of " + std::to_string(json.Size()) : std::string(json.KindName())));
+    context.Error(json,
+                  what + " takes " + form + ", not " +
+                      (json.IsArray() ? "an array of " + std::to_string(json.Size()) : std::string(json.KindName())));
     return std::nullopt;
   }
   std::array<float, N> out{};
@@ -141,7 +155,8 @@ bool LoadEnum(const JsonValue& json, const FieldType& type, void* value, const W
       context.Error(j, what + " has no value " + Quoted(j.Text()) +
                            (names.empty() ? "; it takes numbers only" : SuggestNames(j.Text(), names, "values")));
     else
-      context.Error(j, what + " takes a value name, not " + std::string(j.KindName()) + SuggestNames("", names, "values"));
+      context.Error(j,
+                    what + " takes a value name, not " + std::string(j.KindName()) + SuggestNames("", names, "values"));
     return std::nullopt;
   };
   std::optional<int> result;
@@ -153,7 +168,8 @@ bool LoadEnum(const JsonValue& json, const FieldType& type, void* value, const W
     for (const auto& [name, v] : type.enumValues) known = known || (n && *n == v);
     if (!known) {
       context.Error(json, what + " has no value " + std::string(json.Text()) +
-                              (type.enumFlags ? std::string("; its flags are ") + std::to_string(allBits) + " at most" : std::string()) +
+                              (type.enumFlags ? std::string("; its flags are ") + std::to_string(allBits) + " at most"
+                                              : std::string()) +
                               SuggestNames(json.Text(), names, "values"));
       return false;
     }
@@ -167,8 +183,9 @@ bool LoadEnum(const JsonValue& json, const FieldType& type, void* value, const W
     }
     result = bits;
   } else {
-    context.Error(json, what + " takes a value name" + (type.enumFlags ? std::string(" or a list of them") : std::string()) +
-                            ", not " + std::string(json.KindName()) + SuggestNames("", names, "values"));
+    context.Error(json, what + " takes a value name" +
+                            (type.enumFlags ? std::string(" or a list of them") : std::string()) + ", not " +
+                            std::string(json.KindName()) + SuggestNames("", names, "values"));
     return false;
   }
   if (result) type.enumSet(value, *result);
@@ -208,16 +225,21 @@ std::vector<std::string> OperationNames(const TypeInfo& type) {
 
 const char* ArgName(OperationArg arg) {
   switch (arg) {
-    case OperationArg::Int: return "an int";
-    case OperationArg::Bool: return "a boolean";
-    case OperationArg::String: return "a string";
-    case OperationArg::None: break;
+    case OperationArg::Int:
+      return "an int";
+    case OperationArg::Bool:
+      return "a boolean";
+    case OperationArg::String:
+      return "a string";
+    case OperationArg::None:
+      break;
   }
   return "no";
 }
 
 bool LoadBinding(const JsonValue& json, Binding& binding, const What& what, FieldLoadContext& context) {
-  constexpr const char* kForm = "{\"target\": <object path>, \"component\": <type, optional>, \"call\": <operation>, \"arg\": <if it takes one>}";
+  constexpr const char* kForm =
+      "{\"target\": <object path>, \"component\": <type, optional>, \"call\": <operation>, \"arg\": <if it takes one>}";
   if (!json.IsObject()) {
     context.Error(json, what + " takes " + kForm + ", not " + std::string(json.KindName()));
     return false;
@@ -226,7 +248,8 @@ bool LoadBinding(const JsonValue& json, Binding& binding, const What& what, Fiel
   bool ok = true;
   for (size_t i = 0; i < json.Size(); ++i)
     if (std::find(kKeys.begin(), kKeys.end(), json.Key(i)) == kKeys.end()) {
-      context.ErrorAt(json.KeyOffset(i), what + " has no member " + Quoted(json.Key(i)) + SuggestNames(json.Key(i), kKeys, "members"));
+      context.ErrorAt(json.KeyOffset(i),
+                      what + " has no member " + Quoted(json.Key(i)) + SuggestNames(json.Key(i), kKeys, "members"));
       ok = false;
     }
   const JsonValue* targetJson = json.Find("target");
@@ -242,7 +265,8 @@ bool LoadBinding(const JsonValue& json, Binding& binding, const What& what, Fiel
     return false;
   }
   if (componentJson && !componentJson->IsString()) {
-    context.Error(*componentJson, what + ": \"component\" takes a component type name, not " + std::string(componentJson->KindName()));
+    context.Error(*componentJson,
+                  what + ": \"component\" takes a component type name, not " + std::string(componentJson->KindName()));
     return false;
   }
   Object* targetObject = nullptr;
@@ -263,7 +287,8 @@ bool LoadBinding(const JsonValue& json, Binding& binding, const What& what, Fiel
     if (!component) {
       std::vector<std::string> present;
       for (const auto& c : target->Components()) present.push_back(c->GetType().name);
-      context.Error(*componentJson, what + ": " + target->Path() + " has no component " + Quoted(componentJson->Text()) +
+      context.Error(*componentJson, what + ": " + target->Path() + " has no component " +
+                                        Quoted(componentJson->Text()) +
                                         SuggestNames(componentJson->Text(), present, "components"));
       return false;
     }
@@ -280,8 +305,9 @@ bool LoadBinding(const JsonValue& json, Binding& binding, const What& what, Fiel
       for (const std::string& n : OperationNames(c->GetType())) all.push_back(n);
     }
     if (!op) {
-      context.Error(*callJson, what + ": no component of " + target->Path() + " has an operation " + Quoted(call) +
-                                   (all.empty() ? std::string(" (it has no operations)") : SuggestNames(call, all, "operations")));
+      context.Error(*callJson,
+                    what + ": no component of " + target->Path() + " has an operation " + Quoted(call) +
+                        (all.empty() ? std::string(" (it has no operations)") : SuggestNames(call, all, "operations")));
       return false;
     }
   }
@@ -343,7 +369,8 @@ bool LoadFieldValue(const JsonValue& json, const FieldType& type, void* value, c
       if (!json.IsNumber()) break;
       const std::optional<int> i = json.AsInt();
       if (!i) {
-        context.Error(json, what + " takes a whole number from -2147483648 to 2147483647, not " + std::string(json.Text()));
+        context.Error(json,
+                      what + " takes a whole number from -2147483648 to 2147483647, not " + std::string(json.Text()));
         return false;
       }
       *static_cast<int*>(value) = *i;
@@ -435,10 +462,20 @@ void DumpBinding(const Binding& b, JsonWriter& out, const FieldDumpContext& cont
   out.Key("call");
   out.String(b.call);
   switch (b.argKind) {
-    case OperationArg::Int: out.Key("arg"); out.Int(b.intArg); break;
-    case OperationArg::Bool: out.Key("arg"); out.Bool(b.boolArg); break;
-    case OperationArg::String: out.Key("arg"); out.String(b.stringArg); break;
-    case OperationArg::None: break;
+    case OperationArg::Int:
+      out.Key("arg");
+      out.Int(b.intArg);
+      break;
+    case OperationArg::Bool:
+      out.Key("arg");
+      out.Bool(b.boolArg);
+      break;
+    case OperationArg::String:
+      out.Key("arg");
+      out.String(b.stringArg);
+      break;
+    case OperationArg::None:
+      break;
   }
   out.EndObject();
 }
@@ -452,10 +489,18 @@ void DumpFieldValue(const FieldType& type, const void* value, JsonWriter& out, c
   }
   void* mutableValue = const_cast<void*>(value);  // the walkers' accessors take mutable pointers; only read here
   switch (type.kind) {
-    case FieldKind::Bool: out.Bool(*static_cast<const bool*>(value)); return;
-    case FieldKind::Int: out.Int(*static_cast<const int*>(value)); return;
-    case FieldKind::Float: out.Float(*static_cast<const float*>(value)); return;
-    case FieldKind::String: out.String(*static_cast<const std::string*>(value)); return;
+    case FieldKind::Bool:
+      out.Bool(*static_cast<const bool*>(value));
+      return;
+    case FieldKind::Int:
+      out.Int(*static_cast<const int*>(value));
+      return;
+    case FieldKind::Float:
+      out.Float(*static_cast<const float*>(value));
+      return;
+    case FieldKind::String:
+      out.String(*static_cast<const std::string*>(value));
+      return;
     case FieldKind::Vector2: {
       const auto& v = *static_cast<const Vector2*>(value);
       DumpFloats(out, {v.x, v.y});

@@ -21,7 +21,9 @@ void JsonWriter::StartObject() { m_impl->writer.StartObject(); }
 void JsonWriter::EndObject() { m_impl->writer.EndObject(); }
 void JsonWriter::StartArray() { m_impl->writer.StartArray(); }
 void JsonWriter::EndArray() { m_impl->writer.EndArray(); }
-void JsonWriter::Key(std::string_view key) { m_impl->writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size())); }
+void JsonWriter::Key(std::string_view key) {
+  m_impl->writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
+}
 void JsonWriter::String(std::string_view text) {
   m_impl->writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
 }

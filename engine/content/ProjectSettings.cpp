@@ -31,7 +31,8 @@ std::vector<std::filesystem::path> ProjectSettings::SearchFolders(const std::fil
   return folders;
 }
 
-std::optional<ProjectSettings> ReadProjectSettings(const JsonDocument& document, const std::string& file, ContentErrors& errors) {
+std::optional<ProjectSettings> ReadProjectSettings(const JsonDocument& document, const std::string& file,
+                                                   ContentErrors& errors) {
   const size_t before = errors.size();
   auto error = [&](uint32_t offset, std::string message) {
     errors.push_back({file, document.PositionOf(offset), "", std::move(message)});
@@ -58,7 +59,8 @@ std::optional<ProjectSettings> ReadProjectSettings(const JsonDocument& document,
       for (size_t l = 0; l < value.Size(); ++l) {
         const JsonValue& name = value[l];
         if (!name.IsString()) {
-          error(name.Offset(), "layer " + std::to_string(l) + " takes a name (or \"\" for none), not " + std::string(name.KindName()));
+          error(name.Offset(),
+                "layer " + std::to_string(l) + " takes a name (or \"\" for none), not " + std::string(name.KindName()));
         } else if (l == 0 && name.Text() != "Default") {
           error(name.Offset(), "layer 0 is \"Default\"; put other layers after it");
         } else if (!name.Text().empty() &&
@@ -70,7 +72,8 @@ std::optional<ProjectSettings> ReadProjectSettings(const JsonDocument& document,
     } else if (key == "physicsStepSeconds") {
       const std::optional<float> h = value.AsFloat();
       if (!h || *h <= 0.f || *h > 1.f)
-        error(value.Offset(), "\"physicsStepSeconds\" takes a step length above 0 and at most 1 (seconds), such as 0.02");
+        error(value.Offset(),
+              "\"physicsStepSeconds\" takes a step length above 0 and at most 1 (seconds), such as 0.02");
       else
         settings.physicsStepSeconds = *h;
     } else if (key == "gravity") {
@@ -85,7 +88,8 @@ std::optional<ProjectSettings> ReadProjectSettings(const JsonDocument& document,
       bool ok = value.IsArray() && value.Size() > 0;
       for (size_t p = 0; ok && p < value.Size(); ++p) ok = value[p].IsString() && !value[p].Text().empty();
       if (!ok) {
-        error(value.Offset(), "\"searchPaths\" takes an array of folder names relative to the content folder, such as [\".\"]");
+        error(value.Offset(),
+              "\"searchPaths\" takes an array of folder names relative to the content folder, such as [\".\"]");
         continue;
       }
       settings.searchPaths.clear();

@@ -34,7 +34,8 @@ struct ProjectSettings {
 
 /// Reads a project settings file. nullopt, with the faults in `errors`, when it cannot be read
 /// or holds a fault (a name given twice, an out-of-range value, an unknown key).
-[[nodiscard]] std::optional<ProjectSettings> LoadProjectSettings(const std::filesystem::path& file, ContentErrors& errors);
+[[nodiscard]] std::optional<ProjectSettings> LoadProjectSettings(const std::filesystem::path& file,
+                                                                 ContentErrors& errors);
 /// The same from a parsed text; `file` names it in messages.
 [[nodiscard]] std::optional<ProjectSettings> ReadProjectSettings(const JsonDocument& document, const std::string& file,
                                                                  ContentErrors& errors);

@@ -36,7 +36,8 @@ void LogErrors(const ContentErrors& errors, size_t from) {
 }
 }  // namespace
 
-ResourceStore::ResourceStore(std::vector<fs::path> searchPaths) : m_searchPaths(std::move(searchPaths)), m_previous(CurrentStore()) {
+ResourceStore::ResourceStore(std::vector<fs::path> searchPaths)
+    : m_searchPaths(std::move(searchPaths)), m_previous(CurrentStore()) {
   for (size_t i = 0; i < m_searchPaths.size(); ++i) IndexFolder(i);
   CurrentStore() = this;
 }
@@ -84,7 +85,7 @@ void ResourceStore::IndexFolder(size_t folder) {
 }
 
 std::optional<fs::path> ResourceStore::FindFile(std::string_view name, const std::vector<std::string>& extensions,
-                                                 std::string& problem) const {
+                                                std::string& problem) const {
   std::vector<const FileEntry*> found;
   if (auto it = m_files.find(name); it != m_files.end())
     for (const FileEntry& f : it->second) {
@@ -97,7 +98,8 @@ std::optional<fs::path> ResourceStore::FindFile(std::string_view name, const std
     std::string folders;
     for (const fs::path& p : m_searchPaths) folders += (folders.empty() ? "" : ", ") + DisplayName(p);
     problem = "no file " + std::string(name) + " (" + JoinExtensions(extensions) + ") under " +
-              (folders.empty() ? std::string("no search folder") : folders) + SuggestNames(name, Names(extensions), "names");
+              (folders.empty() ? std::string("no search folder") : folders) +
+              SuggestNames(name, Names(extensions), "names");
     return std::nullopt;
   }
   problem = "the name " + Quoted(name) + " is ambiguous: ";
@@ -130,7 +132,9 @@ std::vector<fs::path> ResourceStore::AllContentFiles() const {
   return out;
 }
 
-void ResourceStore::AddErrors(const ContentErrors& errors) { m_errors.insert(m_errors.end(), errors.begin(), errors.end()); }
+void ResourceStore::AddErrors(const ContentErrors& errors) {
+  m_errors.insert(m_errors.end(), errors.begin(), errors.end());
+}
 
 // ---- templates ----
 
@@ -150,7 +154,8 @@ ResourceStore::TemplateLookup ResourceStore::LookUpTemplate(std::string_view nam
       std::string chain;
       auto from = std::find(m_loadingStack.begin(), m_loadingStack.end(), name);
       for (auto s = from; s != m_loadingStack.end(); ++s) chain += *s + " -> ";
-      return {nullptr, "template " + Quoted(name) + " uses itself (" + chain + std::string(name) + "); a template cannot contain a copy of itself"};
+      return {nullptr, "template " + Quoted(name) + " uses itself (" + chain + std::string(name) +
+                           "); a template cannot contain a copy of itself"};
     }
     if (entry.failed) return {nullptr, entry.problem};
     return {entry.tmpl.get(), ""};
@@ -182,8 +187,11 @@ Template* ResourceStore::LoadTemplateFile(const std::string& name, const fs::pat
         m_loadingStack.pop_back();
         entry.loading = false;
       } else if (kind != ContentFileKind::Unknown) {
-        errors.push_back({shown, {1, 1}, "", Quoted(name) + " is a " + (kind == ContentFileKind::Scene ? "scene" : "project") +
-                                                 " file, not a template"});
+        errors.push_back({shown,
+                          {1, 1},
+                          "",
+                          Quoted(name) + " is a " + (kind == ContentFileKind::Scene ? "scene" : "project") +
+                              " file, not a template"});
       }
     }
   }
@@ -192,7 +200,8 @@ Template* ResourceStore::LoadTemplateFile(const std::string& name, const fs::pat
   entry.failed = true;
   entry.tmpl.reset();
   entry.problem = "template " + Quoted(name) + " cannot be used: " + shown + " has " + std::to_string(errors.size()) +
-                  (errors.size() == 1 ? " error" : " errors") + (errors.empty() ? "" : " (first: " + errors.front().Format() + ")");
+                  (errors.size() == 1 ? " error" : " errors") +
+                  (errors.empty() ? "" : " (first: " + errors.front().Format() + ")");
   return nullptr;
 }
 

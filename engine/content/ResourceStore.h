@@ -118,7 +118,7 @@ private:
   std::vector<std::filesystem::path> m_searchPaths;
   std::map<std::string, std::vector<FileEntry>, std::less<>> m_files;  // by stem, search order
   std::map<std::string, TemplateEntry, std::less<>> m_templates;
-  std::vector<std::string> m_loadingStack;  // template names being loaded, outermost first
+  std::vector<std::string> m_loadingStack;                   // template names being loaded, outermost first
   std::map<std::string, AssetLookup, std::less<>> m_assets;  // by kind + '\n' + name
   std::map<const void*, std::string> m_assetNames;
   ContentErrors m_errors;

@@ -14,9 +14,9 @@ enum class LogLevel { Info, Warning, Error };
 
 struct LogLine {
   LogLevel level = LogLevel::Info;
-  std::string text;          ///< the line as written, tag included ("[physics] ...")
-  long long frame = 0;       ///< frame number when written
-  double unscaledTime = 0.0; ///< seconds since the loop started
+  std::string text;           ///< the line as written, tag included ("[physics] ...")
+  long long frame = 0;        ///< frame number when written
+  double unscaledTime = 0.0;  ///< seconds since the loop started
 };
 
 namespace Log {

@@ -49,7 +49,8 @@ std::string FormatFixed(double v, int decimals) {
 
 std::string FormatPadded(long long v, int width) {
   const bool negative = v < 0;
-  const unsigned long long mag = negative ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  const unsigned long long mag =
+      negative ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
   std::string digits = std::to_string(mag);
   if (static_cast<int>(digits.size()) < width) digits.insert(0, width - digits.size(), '0');
   return negative ? "-" + digits : digits;

@@ -20,14 +20,19 @@ const InputState& Cur() {
 }
 
 constexpr std::string_view kKeyNames[] = {
-    "None",
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
-    "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z",
-    "Digit0", "Digit1", "Digit2", "Digit3", "Digit4", "Digit5", "Digit6", "Digit7", "Digit8", "Digit9",
-    "Up", "Down", "Left", "Right",
-    "Space", "Return", "Escape", "Backspace", "Tab",
-    "LeftShift", "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt",
-    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+    "None",    "A",         "B",          "C",           "D",
+    "E",       "F",         "G",          "H",           "I",
+    "J",       "K",         "L",          "M",           "N",
+    "O",       "P",         "Q",          "R",           "S",
+    "T",       "U",         "V",          "W",           "X",
+    "Y",       "Z",         "Digit0",     "Digit1",      "Digit2",
+    "Digit3",  "Digit4",    "Digit5",     "Digit6",      "Digit7",
+    "Digit8",  "Digit9",    "Up",         "Down",        "Left",
+    "Right",   "Space",     "Return",     "Escape",      "Backspace",
+    "Tab",     "LeftShift", "RightShift", "LeftControl", "RightControl",
+    "LeftAlt", "RightAlt",  "F1",         "F2",          "F3",
+    "F4",      "F5",        "F6",         "F7",          "F8",
+    "F9",      "F10",       "F11",        "F12",
 };
 static_assert(std::size(kKeyNames) == static_cast<size_t>(Key::Count));
 
@@ -221,7 +226,8 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
       if (!needArgs(1, (verb + " KEY").c_str())) return std::nullopt;
       const auto key = KeyFromName(w[2]);
       if (!key || *key == Key::None)
-        return fail("unknown key '" + w[2] + "' (keys are named like Up, Down, Left, Right, W, R, Space, Escape, Return)");
+        return fail("unknown key '" + w[2] +
+                    "' (keys are named like Up, Down, Left, Right, W, R, Space, Escape, Return)");
       e.event = {verb == "keydown" ? T::KeyDown : T::KeyUp, *key, 0, {}};
       script.m_entries.push_back(e);
     } else if (verb == "tap" || verb == "press") {

@@ -19,12 +19,69 @@ namespace engine {
 
 enum class Key : uint8_t {
   None,
-  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-  Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
-  Up, Down, Left, Right,
-  Space, Return, Escape, Backspace, Tab,
-  LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  A,
+  B,
+  C,
+  D,
+  E,
+  F,
+  G,
+  H,
+  I,
+  J,
+  K,
+  L,
+  M,
+  N,
+  O,
+  P,
+  Q,
+  R,
+  S,
+  T,
+  U,
+  V,
+  W,
+  X,
+  Y,
+  Z,
+  Digit0,
+  Digit1,
+  Digit2,
+  Digit3,
+  Digit4,
+  Digit5,
+  Digit6,
+  Digit7,
+  Digit8,
+  Digit9,
+  Up,
+  Down,
+  Left,
+  Right,
+  Space,
+  Return,
+  Escape,
+  Backspace,
+  Tab,
+  LeftShift,
+  RightShift,
+  LeftControl,
+  RightControl,
+  LeftAlt,
+  RightAlt,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
   Count
 };
 
@@ -36,13 +93,23 @@ std::optional<Key> KeyFromName(std::string_view name);
 enum class TouchPhase : uint8_t { Began, Moved, Stationary, Ended };
 
 struct Touch {
-  int id = 0;               ///< finger id, stable while the finger is down
-  Vector2 position;         ///< pixels
+  int id = 0;        ///< finger id, stable while the finger is down
+  Vector2 position;  ///< pixels
   TouchPhase phase = TouchPhase::Began;
 };
 
 struct InputEvent {
-  enum class Type : uint8_t { KeyDown, KeyUp, PointerDown, PointerMove, PointerUp, TouchDown, TouchMove, TouchUp, Quit };
+  enum class Type : uint8_t {
+    KeyDown,
+    KeyUp,
+    PointerDown,
+    PointerMove,
+    PointerUp,
+    TouchDown,
+    TouchMove,
+    TouchUp,
+    Quit
+  };
   Type type = Type::KeyDown;
   Key key = Key::None;
   int touchId = 0;

@@ -11,7 +11,8 @@ void BoxCollider::Reflect(TypeBuilder<BoxCollider>& t) { t.Field("size", &BoxCol
 
 void BoxCollider::SetSize(Vector3 size) {
   if (!(size.IsFinite() && size.x > 0.f && size.y > 0.f && size.z > 0.f)) {
-    Log::Warning("physics", "BoxCollider on " + GetGameObject().Path() + ": size must be three positive lengths; ignored");
+    Log::Warning("physics",
+                 "BoxCollider on " + GetGameObject().Path() + ": size must be three positive lengths; ignored");
     return;
   }
   if (size == m_size) return;

@@ -17,7 +17,8 @@ void CapsuleCollider::Reflect(TypeBuilder<CapsuleCollider>& t) {
 
 void CapsuleCollider::SetRadius(float radius) {
   if (!(std::isfinite(radius) && radius > 0.f)) {
-    Log::Warning("physics", "CapsuleCollider on " + GetGameObject().Path() + ": radius must be a positive length; ignored");
+    Log::Warning("physics",
+                 "CapsuleCollider on " + GetGameObject().Path() + ": radius must be a positive length; ignored");
     return;
   }
   if (radius == m_radius) return;
@@ -37,7 +38,8 @@ void CapsuleCollider::SetHeight(float height) {
 
 void CapsuleCollider::SetDirection(int axis) {
   if (axis < 0 || axis > 2) {
-    Log::Warning("physics", "CapsuleCollider on " + GetGameObject().Path() + ": direction must be 0 (x), 1 (y) or 2 (z); ignored");
+    Log::Warning("physics",
+                 "CapsuleCollider on " + GetGameObject().Path() + ": direction must be 0 (x), 1 (y) or 2 (z); ignored");
     return;
   }
   if (axis == m_direction) return;

@@ -53,7 +53,8 @@ void Collider::SetIsTrigger(bool trigger) {
 
 void Collider::SetCenter(Vector3 local) {
   if (!local.IsFinite()) {
-    Log::Warning("physics", std::string(GetType().name) + " on " + GetGameObject().Path() + ": center is not finite; ignored");
+    Log::Warning("physics",
+                 std::string(GetType().name) + " on " + GetGameObject().Path() + ": center is not finite; ignored");
     return;
   }
   if (local == m_center) return;

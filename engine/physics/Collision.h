@@ -18,18 +18,18 @@ class Rigidbody;
 
 /// One point of contact between two colliders.
 struct ContactPoint {
-  Vector3 point;                    ///< world position, metres (midway between the two surfaces)
-  Vector3 normal;                   ///< unit vector from the other collider toward this one
-  float separation = 0.f;           ///< gap between the surfaces, metres; negative when overlapping
+  Vector3 point;           ///< world position, metres (midway between the two surfaces)
+  Vector3 normal;          ///< unit vector from the other collider toward this one
+  float separation = 0.f;  ///< gap between the surfaces, metres; negative when overlapping
   Collider* thisCollider = nullptr;
   Collider* otherCollider = nullptr;
 };
 
 struct Collision {
-  Collider* collider = nullptr;       ///< the other collider
-  Rigidbody* rigidbody = nullptr;     ///< the body the other collider belongs to; nullptr if static
-  GameObject* gameObject = nullptr;   ///< the other collider's object
-  Collider* thisCollider = nullptr;   ///< the receiving side's collider
+  Collider* collider = nullptr;      ///< the other collider
+  Rigidbody* rigidbody = nullptr;    ///< the body the other collider belongs to; nullptr if static
+  GameObject* gameObject = nullptr;  ///< the other collider's object
+  Collider* thisCollider = nullptr;  ///< the receiving side's collider
   /// Velocity of the other collider's body minus this one's, m/s, taken before the step in which
   /// the contact was found (so an impact reports the approach speed). Static colliders count as 0.
   Vector3 relativeVelocity;

@@ -52,12 +52,12 @@ struct ConfigurableJointSettings {
   SoftJointLimit angularYLimit;      ///< ±degrees
   SoftJointLimit angularZLimit;      ///< ±degrees
   JointDrive xDrive, yDrive, zDrive;
-  JointDrive angularXDrive;          ///< about x
-  JointDrive angularYZDrive;         ///< about y and z
-  Vector3 targetPosition;            ///< metres, joint axes
-  Vector3 targetVelocity;            ///< m/s, joint axes
-  Quaternion targetRotation;         ///< relative to the rest pose, joint axes
-  Vector3 targetAngularVelocity;     ///< rad/s about the joint axes
+  JointDrive angularXDrive;       ///< about x
+  JointDrive angularYZDrive;      ///< about y and z
+  Vector3 targetPosition;         ///< metres, joint axes
+  Vector3 targetVelocity;         ///< m/s, joint axes
+  Quaternion targetRotation;      ///< relative to the rest pose, joint axes
+  Vector3 targetAngularVelocity;  ///< rad/s about the joint axes
 };
 
 class ConfigurableJoint final : public Joint, private ConfigurableJointSettings {

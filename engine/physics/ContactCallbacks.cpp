@@ -15,13 +15,16 @@
 namespace engine::detail {
 namespace {
 
-
 btScalar Combine(float a, float b, PhysicsMaterialCombine ma, PhysicsMaterialCombine mb) {
   switch (std::max(ma, mb)) {
-    case PhysicsMaterialCombine::Average: return btScalar((a + b) * 0.5f);
-    case PhysicsMaterialCombine::Minimum: return btScalar(std::min(a, b));
-    case PhysicsMaterialCombine::Multiply: return btScalar(a * b);
-    case PhysicsMaterialCombine::Maximum: return btScalar(std::max(a, b));
+    case PhysicsMaterialCombine::Average:
+      return btScalar((a + b) * 0.5f);
+    case PhysicsMaterialCombine::Minimum:
+      return btScalar(std::min(a, b));
+    case PhysicsMaterialCombine::Multiply:
+      return btScalar(a * b);
+    case PhysicsMaterialCombine::Maximum:
+      return btScalar(std::max(a, b));
   }
   return btScalar(a * b);
 }
@@ -71,8 +74,8 @@ bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int
   if (c0 && c1) {
     cp.m_combinedFriction = Combine(c0->material.friction, c1->material.friction, c0->material.frictionCombine,
                                     c1->material.frictionCombine);
-    cp.m_combinedRestitution = Combine(c0->material.bounciness, c1->material.bounciness,
-                                       c0->material.bounceCombine, c1->material.bounceCombine);
+    cp.m_combinedRestitution = Combine(c0->material.bounciness, c1->material.bounciness, c0->material.bounceCombine,
+                                       c1->material.bounceCombine);
   }
   constexpr int kFlags = BT_TRIANGLE_CONVEX_DOUBLE_SIDED | BT_TRIANGLE_CONCAVE_DOUBLE_SIDED;
   if (IsEdgeSmoothedMesh(w1, c1)) {

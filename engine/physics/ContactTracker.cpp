@@ -12,9 +12,7 @@
 namespace engine::detail {
 namespace {
 
-Rigidbody* BodyOf(const ColliderRecord* c) {
-  return c->owner && c->owner->live ? c->owner->body : nullptr;
-}
+Rigidbody* BodyOf(const ColliderRecord* c) { return c->owner && c->owner->live ? c->owner->body : nullptr; }
 
 Vector3 VelocityOf(const ColliderRecord* c) {
   return c->owner && c->owner->live ? FromBt(c->owner->preStepVelocity) : Vector3::Zero();

@@ -75,9 +75,9 @@ private:
 
   std::vector<Sample> m_samples;
   std::vector<Contact> m_contacts;
-  std::vector<Pair> m_touching;      // after the last EndStep
+  std::vector<Pair> m_touching;  // after the last EndStep
   std::vector<Pair> m_newTouching;
-  std::vector<Pair> m_overlaps;      // trigger pairs (no contacts)
+  std::vector<Pair> m_overlaps;  // trigger pairs (no contacts)
   std::vector<Pair> m_newOverlaps;
   std::vector<Event> m_events;
   std::vector<ContactPoint> m_view;  // one side's contacts while delivering

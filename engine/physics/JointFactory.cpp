@@ -28,7 +28,8 @@ btMatrix3x3 JointBasis(const Joint& joint) {
   btVector3 y, z;
   btPlaneSpace1(x, y, z);  // y, z perpendicular: the same for a hinge in either build
   if (joint.Kind() == JointKind::Configurable) {
-    const btVector3 secondary = UnitOr(static_cast<const ConfigurableJoint&>(joint).SecondaryAxis(), btVector3(0, 1, 0));
+    const btVector3 secondary =
+        UnitOr(static_cast<const ConfigurableJoint&>(joint).SecondaryAxis(), btVector3(0, 1, 0));
     const btVector3 across = secondary - x * x.dot(secondary);
     if (across.length2() > btScalar(1e-8)) y = across.normalized();
   }
@@ -189,7 +190,8 @@ std::unique_ptr<btTypedConstraint> MakeConstraint(const Joint& joint, btRigidBod
     case JointKind::Fixed:
       return std::make_unique<btFixedConstraint>(b, a, frameB, frameA);
     case JointKind::Hinge:
-      if (!UsesSixDof(joint)) return std::make_unique<btHingeConstraint>(a, b, frameA * kHingeFromSixDof, frameB * kHingeFromSixDof, false);
+      if (!UsesSixDof(joint))
+        return std::make_unique<btHingeConstraint>(a, b, frameA * kHingeFromSixDof, frameB * kHingeFromSixDof, false);
       [[fallthrough]];
     case JointKind::Configurable:
       return std::make_unique<btGeneric6DofSpring2Constraint>(b, a, frameB, frameA, RO_XYZ);
@@ -215,7 +217,8 @@ void ApplyJointSettings(const Joint& joint, btTypedConstraint& constraint, float
     return;
   }
   if (joint.Kind() == JointKind::Configurable)
-    ApplyConfigurable(static_cast<const ConfigurableJoint&>(joint), static_cast<btGeneric6DofSpring2Constraint&>(constraint));
+    ApplyConfigurable(static_cast<const ConfigurableJoint&>(joint),
+                      static_cast<btGeneric6DofSpring2Constraint&>(constraint));
 }
 
 float HingeAngleDegrees(const Joint&, btTypedConstraint& constraint) {

@@ -31,8 +31,8 @@ btTransform JointFrameInOwn(const Joint& joint);
 /// world frame seen from the connected object (or the world when `connected` is null), with
 /// its origin moved to the connected anchor when that is not automatic. Returns the connected
 /// anchor that results (in the connected object's frame, or the world).
-Vector3 MeasureJointFrames(const Joint& joint, const Transform& own, const Transform* connected,
-                           btTransform& frameA, btTransform& frameB);
+Vector3 MeasureJointFrames(const Joint& joint, const Transform& own, const Transform* connected, btTransform& frameA,
+                           btTransform& frameB);
 
 /// Makes the constraint; frames are in the bodies' centre-of-mass frames.
 std::unique_ptr<btTypedConstraint> MakeConstraint(const Joint& joint, btRigidBody& a, btRigidBody& b,

@@ -31,7 +31,8 @@ void MeshCollider::SetTriangles(std::vector<Vector3> vertices, std::vector<int> 
 
 void MeshCollider::SetProfile(std::vector<Vector2> points, float depth) {
   if (!(std::isfinite(depth) && depth > 0.f)) {
-    Log::Warning("physics", "MeshCollider on " + GetGameObject().Path() + ": profile depth must be a positive length; ignored");
+    Log::Warning("physics",
+                 "MeshCollider on " + GetGameObject().Path() + ": profile depth must be a positive length; ignored");
     return;
   }
   m_profile = std::move(points);

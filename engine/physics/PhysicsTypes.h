@@ -106,8 +106,8 @@ namespace engine {
 
 /// The surface of a collider.
 struct PhysicsMaterial {
-  float friction = 0.6f;    ///< Coulomb coefficient, >= 0 (0 is ice, 1 is rubber on concrete)
-  float bounciness = 0.f;   ///< restitution, 0 (no bounce) to 1 (keeps all speed)
+  float friction = 0.6f;   ///< Coulomb coefficient, >= 0 (0 is ice, 1 is rubber on concrete)
+  float bounciness = 0.f;  ///< restitution, 0 (no bounce) to 1 (keeps all speed)
   PhysicsMaterialCombine frictionCombine = PhysicsMaterialCombine::Average;
   PhysicsMaterialCombine bounceCombine = PhysicsMaterialCombine::Average;
 
@@ -119,7 +119,6 @@ struct PhysicsMaterial {
   }
   bool operator==(const PhysicsMaterial&) const = default;
 };
-
 
 /// Bit i set: layer i takes part. Every layer by default.
 inline constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
@@ -136,4 +135,3 @@ struct RaycastHit {
 };
 
 }  // namespace engine
-

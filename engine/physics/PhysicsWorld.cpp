@@ -61,7 +61,9 @@ uint32_t PhysicsWorld::LayerCollisionMask(int layer) const {
   return layer >= 0 && layer < Layers::kCount ? m_state->Filter().LayerMask(layer) : 0u;
 }
 
-void PhysicsWorld::IgnoreCollision(const Collider& a, const Collider& b, bool ignore) { m_state->SetIgnore(a, b, ignore); }
+void PhysicsWorld::IgnoreCollision(const Collider& a, const Collider& b, bool ignore) {
+  m_state->SetIgnore(a, b, ignore);
+}
 
 bool PhysicsWorld::GetIgnoreCollision(const Collider& a, const Collider& b) const {
   return m_state->Filter().IsIgnored(a.Handle(), b.Handle());

@@ -78,7 +78,8 @@ btScalar RayCallback::addSingleResult(btCollisionWorld::LocalRayResult& r, bool 
   else
     c = ColliderAt(o, 0);
   if (!c || !m_reports(*c)) return m_closestHitFraction;
-  const btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+  const btVector3 normal =
+      normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
   hits.push_back({r.m_hitFraction, c, normal});
   if (m_all) return m_closestHitFraction;
   m_closestHitFraction = r.m_hitFraction;

@@ -33,18 +33,18 @@ enum ObjectKind : int { kBodyObject = 1, kColliderObject = 2 };
 
 struct ColliderRecord {
   WorldState* world = nullptr;
-  Collider* collider = nullptr;    // null once the component is freed
-  ObjectHandle handle;             // of the component, for ignore rules
-  uint32_t serial = 0;             // registration order; fixes every iteration order
+  Collider* collider = nullptr;  // null once the component is freed
+  ObjectHandle handle;           // of the component, for ignore rules
+  uint32_t serial = 0;           // registration order; fixes every iteration order
   bool live = true;
   bool trigger = false;
   int layer = 0;
-  int ignoreCount = 0;             // ignore rules naming this collider
-  bool shapeDirty = true;          // leaf shape to rebuild
-  bool objectDirty = true;         // standalone object to (re)make or drop
+  int ignoreCount = 0;      // ignore rules naming this collider
+  bool shapeDirty = true;   // leaf shape to rebuild
+  bool objectDirty = true;  // standalone object to (re)make or drop
 
-  BodyRecord* owner = nullptr;     // body it belongs to; nullptr: static
-  int childIndex = -1;             // index among the owner's parts
+  BodyRecord* owner = nullptr;  // body it belongs to; nullptr: static
+  int childIndex = -1;          // index among the owner's parts
 
   // The leaf shape in the collider's own frame (centre applied by the frame, scale baked in).
   std::unique_ptr<btCollisionShape> shape;
@@ -67,18 +67,18 @@ struct ColliderRecord {
 
 struct BodyRecord {
   WorldState* world = nullptr;
-  Rigidbody* body = nullptr;       // null once the component is freed
+  Rigidbody* body = nullptr;  // null once the component is freed
   uint32_t serial = 0;
   bool live = true;
-  bool shapeDirty = true;          // shape, mass or kinematic change: remove, rebuild, re-add
-  bool settingsDirty = true;       // other settings to apply in place
+  bool shapeDirty = true;     // shape, mass or kinematic change: remove, rebuild, re-add
+  bool settingsDirty = true;  // other settings to apply in place
   bool settingsQueued = false;
 
   std::unique_ptr<btRigidBody> rb;
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btCompoundShape> empty;  // the shape of a body with no solid collider
   bool inWorld = false;
-  bool kinematic = false;          // as built
+  bool kinematic = false;  // as built
 
   std::vector<ColliderRecord*> solids;    // solid colliders it owns, in serial order
   std::vector<ColliderRecord*> parts;     // the solids in its shape; index = compound child
@@ -95,16 +95,16 @@ struct BodyRecord {
   btVector3 linearMask{1, 1, 1};
   btVector3 angularMask{1, 1, 1};
   bool positionLocked = false;
-  bool rotationLocked = false;     // all three rotation axes
+  bool rotationLocked = false;  // all three rotation axes
   float maxAngular = 7.f;
-  float dampingStep = -1.f;        // step length the damping was converted for
+  float dampingStep = -1.f;  // step length the damping was converted for
   bool ccd = false;
 
   // Per-step state.
   btVector3 preStepVelocity{0, 0, 0};
   btTransform heldPose = btTransform::getIdentity();  // pose at the step's start, for locks
-  bool movedByRequest = false;     // a kinematic body moved by MovePosition/MoveRotation
-  int depth = 0;                   // transform depth, parents are written back first
+  bool movedByRequest = false;                        // a kinematic body moved by MovePosition/MoveRotation
+  int depth = 0;                                      // transform depth, parents are written back first
   // Interpolation: the object's poses after the last two steps.
   Vector3 previousPosition, currentPosition;
   Quaternion previousRotation, currentRotation;
@@ -117,23 +117,23 @@ struct JointRecord {
   Joint* joint = nullptr;
   uint32_t serial = 0;
   bool live = true;
-  bool dirty = true;               // reconnect: measure the rest pose again
-  bool rebuild = false;            // remake the constraint with the frames already measured
+  bool dirty = true;     // reconnect: measure the rest pose again
+  bool rebuild = false;  // remake the constraint with the frames already measured
   bool settingsDirty = true;
 
   BodyRecord* a = nullptr;
-  BodyRecord* b = nullptr;         // nullptr with toWorld: the world
+  BodyRecord* b = nullptr;  // nullptr with toWorld: the world
   bool toWorld = false;
   Ref<Rigidbody> connectedAtBuild;
   std::unique_ptr<btTypedConstraint> constraint;
   bool inWorld = false;
-  bool usesSixDof = false;         // a hinge with a spring or limits is built as a six-axis joint
+  bool usesSixDof = false;  // a hinge with a spring or limits is built as a six-axis joint
   // Joint frames measured at connection: in A's object frame, and in B's object frame (world
   // frame when anchored to the world).
   btTransform frameA = btTransform::getIdentity();
   btTransform frameB = btTransform::getIdentity();
   bool framesValid = false;
-  float motorForce = 0.f;          // hinge motor cap, N·m, turned into an impulse per step
+  float motorForce = 0.f;  // hinge motor cap, N·m, turned into an impulse per step
   float motorStep = -1.f;
 };
 
@@ -151,7 +151,7 @@ inline ColliderRecord* ColliderAt(const btCollisionObject* object, int childInde
     if (b->parts.empty()) return nullptr;
     if (b->parts.size() == 1) return b->parts[0];
     return childIndex >= 0 && childIndex < static_cast<int>(b->parts.size()) ? b->parts[static_cast<size_t>(childIndex)]
-                                                                              : nullptr;
+                                                                             : nullptr;
   }
   return StandaloneOfObject(object);
 }

@@ -16,15 +16,15 @@ RIDGERUN_REGISTER_COMPONENT(Rigidbody)
 namespace {
 
 bool Refuse(const Rigidbody& body, const char* what, const std::string& value, const char* rule) {
-  Log::Warning("physics", "Rigidbody on " + body.GetGameObject().Path() + ": " + what + " " + value + " " + rule +
-                              "; ignored");
+  Log::Warning("physics",
+               "Rigidbody on " + body.GetGameObject().Path() + ": " + what + " " + value + " " + rule + "; ignored");
   return false;
 }
 
 bool FiniteOrRefuse(const Rigidbody& body, const char* what, Vector3 v) {
-  return v.IsFinite() || Refuse(body, what, "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " +
-                                                  std::to_string(v.z) + ")",
-                                "is not finite");
+  return v.IsFinite() ||
+         Refuse(body, what, "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")",
+                "is not finite");
 }
 
 bool AtLeastZero(const Rigidbody& body, const char* what, float v) {
@@ -116,8 +116,8 @@ RigidbodyConstraints Rigidbody::Constraints() const {
 }
 
 void Rigidbody::SetFreezeRotation(bool freeze) {
-  const RigidbodyConstraints c =
-      freeze ? m_constraints | RigidbodyConstraints::FreezeRotation : m_constraints & ~RigidbodyConstraints::FreezeRotation;
+  const RigidbodyConstraints c = freeze ? m_constraints | RigidbodyConstraints::FreezeRotation
+                                        : m_constraints & ~RigidbodyConstraints::FreezeRotation;
   if (c == m_constraints && freeze == m_freezeRotation) return;
   m_constraints = c;
   m_freezeRotation = freeze;
@@ -228,10 +228,18 @@ void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
   detail::BodyRecord* r = Live();
   if (!r || r->kinematic) return;
   switch (mode) {
-    case ForceMode::Force: m_pendingForce += force; break;
-    case ForceMode::Acceleration: m_pendingForce += force * m_mass; break;
-    case ForceMode::Impulse: r->rb->applyCentralImpulse(detail::ToBt(force)); break;
-    case ForceMode::VelocityChange: r->rb->applyCentralImpulse(detail::ToBt(force * m_mass)); break;
+    case ForceMode::Force:
+      m_pendingForce += force;
+      break;
+    case ForceMode::Acceleration:
+      m_pendingForce += force * m_mass;
+      break;
+    case ForceMode::Impulse:
+      r->rb->applyCentralImpulse(detail::ToBt(force));
+      break;
+    case ForceMode::VelocityChange:
+      r->rb->applyCentralImpulse(detail::ToBt(force * m_mass));
+      break;
   }
 }
 
@@ -243,7 +251,9 @@ void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
   if (!r || r->kinematic) return;
   btRigidBody& rb = *r->rb;
   switch (mode) {
-    case ForceMode::Force: m_pendingTorque += torque; break;
+    case ForceMode::Force:
+      m_pendingTorque += torque;
+      break;
     case ForceMode::Acceleration: {
       // Torque = world inertia tensor x angular acceleration.
       const btMatrix3x3& axes = rb.getWorldTransform().getBasis();
@@ -251,7 +261,9 @@ void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
       m_pendingTorque += detail::FromBt(axes * (local * r->unitInertia * btScalar(m_mass)));
       break;
     }
-    case ForceMode::Impulse: rb.applyTorqueImpulse(detail::ToBt(torque)); break;
+    case ForceMode::Impulse:
+      rb.applyTorqueImpulse(detail::ToBt(torque));
+      break;
     case ForceMode::VelocityChange:
       rb.setAngularVelocity(rb.getAngularVelocity() + detail::ToBt(torque) * rb.getAngularFactor());
       break;

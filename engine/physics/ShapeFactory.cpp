@@ -18,7 +18,7 @@
 namespace engine::detail {
 namespace {
 
-constexpr float kMinExtent = 1e-4f;      // metres: smaller shapes are grown to this
+constexpr float kMinExtent = 1e-4f;        // metres: smaller shapes are grown to this
 constexpr btScalar kConvexMargin = 0.04f;  // Bullet's usual collision margin, metres
 constexpr btScalar kHullMargin = 0.005f;   // hulls grow outward by their margin: keep it small
 
@@ -95,10 +95,10 @@ bool BuildMesh(const MeshCollider& mesh, Vector3 scale, ColliderRecord& out, std
     const btVector3 extent = max - min;
     // A hull's volume and inertia are taken from its bounding box, as Bullet does.
     out.volume = std::max(float(extent.x() * extent.y() * extent.z()), kMinExtent * kMinExtent * kMinExtent);
-    out.unitInertia = btVector3(extent.y() * extent.y() + extent.z() * extent.z(),
-                                extent.x() * extent.x() + extent.z() * extent.z(),
-                                extent.x() * extent.x() + extent.y() * extent.y()) /
-                      btScalar(12);
+    out.unitInertia =
+        btVector3(extent.y() * extent.y() + extent.z() * extent.z(), extent.x() * extent.x() + extent.z() * extent.z(),
+                  extent.x() * extent.x() + extent.y() * extent.y()) /
+        btScalar(12);
     out.shape = std::move(hull);
     return true;
   }

@@ -13,7 +13,8 @@ void SphereCollider::Reflect(TypeBuilder<SphereCollider>& t) { t.Field("radius",
 
 void SphereCollider::SetRadius(float radius) {
   if (!(std::isfinite(radius) && radius > 0.f)) {
-    Log::Warning("physics", "SphereCollider on " + GetGameObject().Path() + ": radius must be a positive length; ignored");
+    Log::Warning("physics",
+                 "SphereCollider on " + GetGameObject().Path() + ": radius must be a positive length; ignored");
     return;
   }
   if (radius == m_radius) return;

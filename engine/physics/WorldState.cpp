@@ -258,7 +258,8 @@ void WorldState::Flush() {
         ReleaseJoint(*j);
         continue;
       }
-      const bool bodyChanging = (j->a && (j->a->shapeDirty || !j->a->live)) || (j->b && (j->b->shapeDirty || !j->b->live));
+      const bool bodyChanging =
+          (j->a && (j->a->shapeDirty || !j->a->live)) || (j->b && (j->b->shapeDirty || !j->b->live));
       if (j->inWorld && (j->dirty || bodyChanging || j->usesSixDof != UsesSixDof(*j->joint))) {
         if (!j->dirty) j->rebuild = true;
         ReleaseJoint(*j);
@@ -331,9 +332,10 @@ void WorldState::ResolveOwners() {
     c->objectDirty = true;
     if (owner) {
       auto& list = c->trigger ? owner->triggers : owner->solids;
-      list.insert(std::upper_bound(list.begin(), list.end(), c.get(),
-                                   [](const ColliderRecord* a, const ColliderRecord* b) { return a->serial < b->serial; }),
-                  c.get());
+      list.insert(
+          std::upper_bound(list.begin(), list.end(), c.get(),
+                           [](const ColliderRecord* a, const ColliderRecord* b) { return a->serial < b->serial; }),
+          c.get());
       if (!c->trigger) owner->shapeDirty = true;
     }
   }
@@ -348,8 +350,9 @@ void WorldState::RebuildLeaf(ColliderRecord& c) {
   if (c.shape) {
     // Bodies may still point at the old shape until they are rebuilt below.
     m_retiredShapes.push_back(std::move(c.shape));
-    if (c.meshInterface) m_retiredMeshes.push_back({std::move(c.meshInterface), std::move(c.meshVertices),
-                                                    std::move(c.meshIndices), std::move(c.edgeInfo)});
+    if (c.meshInterface)
+      m_retiredMeshes.push_back(
+          {std::move(c.meshInterface), std::move(c.meshVertices), std::move(c.meshIndices), std::move(c.edgeInfo)});
   }
   std::string error;
   if (!BuildLeafShape(comp, comp.GetTransform().LossyScale(), c, error))
@@ -362,9 +365,10 @@ void WorldState::RebuildLeaf(ColliderRecord& c) {
       std::erase(c.owner->solids, &c);
       std::erase(c.owner->triggers, &c);
       auto& list = c.trigger ? c.owner->triggers : c.owner->solids;
-      list.insert(std::upper_bound(list.begin(), list.end(), &c,
-                                   [](const ColliderRecord* a, const ColliderRecord* b) { return a->serial < b->serial; }),
-                  &c);
+      list.insert(
+          std::upper_bound(list.begin(), list.end(), &c,
+                           [](const ColliderRecord* a, const ColliderRecord* b) { return a->serial < b->serial; }),
+          &c);
     }
     if (!c.trigger || !wasTrigger) c.owner->shapeDirty = true;
   }
@@ -566,7 +570,8 @@ void WorldState::ConnectJoint(JointRecord& j) {
   Rigidbody* own = comp.GetGameObject().GetComponent<Rigidbody>();
   BodyRecord* a = own && own->m_record && own->m_record->live && own->m_record->inWorld ? own->m_record : nullptr;
   Rigidbody* other = comp.ConnectedBody();
-  BodyRecord* b = other && other->m_record && other->m_record->live && other->m_record->inWorld ? other->m_record : nullptr;
+  BodyRecord* b =
+      other && other->m_record && other->m_record->live && other->m_record->inWorld ? other->m_record : nullptr;
   const bool toWorld = !other && comp.m_anchorToWorld;
   if (!a || (!b && !toWorld)) {
     // Released, or a body is not in the world yet: tried again whenever bodies come and go, with
@@ -750,7 +755,8 @@ void WorldState::BeforeStep(float h) {
     if (comp.m_hasMovePosition || comp.m_hasMoveRotation) {
       const btTransform current = start * b->principalInverse;
       const btVector3 position = comp.m_hasMovePosition ? ToBt(comp.m_movePosition) : current.getOrigin();
-      const btQuaternion rotation = comp.m_hasMoveRotation ? ToBt(comp.m_moveRotation.Normalized()) : current.getRotation();
+      const btQuaternion rotation =
+          comp.m_hasMoveRotation ? ToBt(comp.m_moveRotation.Normalized()) : current.getRotation();
       const btTransform target = btTransform(rotation, position) * b->principal;
       if (b->kinematic) {
         // Bullet derives the kinematic body's velocity from this move over the step.
@@ -874,8 +880,7 @@ void WorldState::CollectContacts() {
 void WorldState::CollectOverlaps() {
   // Triggers on bodies follow their objects; then every bound is made exact for the tests.
   for (auto& c : m_colliders)
-    if (c->live && c->trigger && c->object && c->owner)
-      c->object->setWorldTransform(ColliderWorldFrame(*c->collider));
+    if (c->live && c->trigger && c->object && c->owner) c->object->setWorldTransform(ColliderWorldFrame(*c->collider));
   m_world->updateAabbs();
   m_aabbsStale = false;
   for (auto& c : m_colliders) {

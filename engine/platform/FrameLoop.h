@@ -19,8 +19,8 @@ class Scene;
 
 /// `--screenshot FILE --at SECONDS`: write a PNG of the frame that starts at that time.
 struct ScreenshotRequest {
-  std::string path;         ///< PNG file to write
-  double atSeconds = 0.0;   ///< unscaled seconds since the first frame, >= 0
+  std::string path;        ///< PNG file to write
+  double atSeconds = 0.0;  ///< unscaled seconds since the first frame, >= 0
 };
 
 /// Finds `--screenshot FILE` and `--at SECONDS` in `args` (either order) and removes them. With

@@ -49,7 +49,8 @@ bool PixelImage::ReadFile(const std::string& path, PixelImage& out, std::string&
   int w = 0, h = 0, n = 0;
   stbi_uc* data = stbi_load(path.c_str(), &w, &h, &n, 4);
   if (!data) {
-    error = "cannot read the picture '" + path + "': " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown error");
+    error =
+        "cannot read the picture '" + path + "': " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown error");
     return false;
   }
   out.width = w;

@@ -10,9 +10,9 @@
 namespace engine {
 
 struct PixelImage {
-  int width = 0;                 ///< pixels
-  int height = 0;                ///< pixels
-  std::vector<uint8_t> rgba;     ///< width * height * 4 bytes, row 0 is the top of the picture
+  int width = 0;              ///< pixels
+  int height = 0;             ///< pixels
+  std::vector<uint8_t> rgba;  ///< width * height * 4 bytes, row 0 is the top of the picture
 
   bool Empty() const { return width <= 0 || height <= 0 || rgba.empty(); }
   /// Colour of one pixel (x from the left, y from the top); opaque black outside the picture.

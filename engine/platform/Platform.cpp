@@ -31,25 +31,42 @@ Key KeyFromScancode(SDL_Scancode s) {
   if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9) return static_cast<Key>(int(Key::Digit1) + (s - SDL_SCANCODE_1));
   if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12) return static_cast<Key>(int(Key::F1) + (s - SDL_SCANCODE_F1));
   switch (s) {
-    case SDL_SCANCODE_0: return Key::Digit0;
-    case SDL_SCANCODE_UP: return Key::Up;
-    case SDL_SCANCODE_DOWN: return Key::Down;
-    case SDL_SCANCODE_LEFT: return Key::Left;
-    case SDL_SCANCODE_RIGHT: return Key::Right;
-    case SDL_SCANCODE_SPACE: return Key::Space;
+    case SDL_SCANCODE_0:
+      return Key::Digit0;
+    case SDL_SCANCODE_UP:
+      return Key::Up;
+    case SDL_SCANCODE_DOWN:
+      return Key::Down;
+    case SDL_SCANCODE_LEFT:
+      return Key::Left;
+    case SDL_SCANCODE_RIGHT:
+      return Key::Right;
+    case SDL_SCANCODE_SPACE:
+      return Key::Space;
     case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER: return Key::Return;
+    case SDL_SCANCODE_KP_ENTER:
+      return Key::Return;
     case SDL_SCANCODE_ESCAPE:
-    case SDL_SCANCODE_AC_BACK: return Key::Escape;  // the phone's back button pauses like Escape
-    case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
-    case SDL_SCANCODE_TAB: return Key::Tab;
-    case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
-    case SDL_SCANCODE_RSHIFT: return Key::RightShift;
-    case SDL_SCANCODE_LCTRL: return Key::LeftControl;
-    case SDL_SCANCODE_RCTRL: return Key::RightControl;
-    case SDL_SCANCODE_LALT: return Key::LeftAlt;
-    case SDL_SCANCODE_RALT: return Key::RightAlt;
-    default: return Key::None;
+    case SDL_SCANCODE_AC_BACK:
+      return Key::Escape;  // the phone's back button pauses like Escape
+    case SDL_SCANCODE_BACKSPACE:
+      return Key::Backspace;
+    case SDL_SCANCODE_TAB:
+      return Key::Tab;
+    case SDL_SCANCODE_LSHIFT:
+      return Key::LeftShift;
+    case SDL_SCANCODE_RSHIFT:
+      return Key::RightShift;
+    case SDL_SCANCODE_LCTRL:
+      return Key::LeftControl;
+    case SDL_SCANCODE_RCTRL:
+      return Key::RightControl;
+    case SDL_SCANCODE_LALT:
+      return Key::LeftAlt;
+    case SDL_SCANCODE_RALT:
+      return Key::RightAlt;
+    default:
+      return Key::None;
   }
 }
 
@@ -63,7 +80,7 @@ SDL_Scancode ScancodeFromKey(Key k) {
 // down when the first source holds it and up when the last lets go.
 enum KeySource : uint8_t { kKeyboard = 1, kDpad = 2, kStick = 4, kTrigger = 8, kPadButton = 16 };
 
-constexpr int16_t kStickThreshold = 12000;    // of 32767: about 37 % deflection
+constexpr int16_t kStickThreshold = 12000;  // of 32767: about 37 % deflection
 constexpr int16_t kTriggerThreshold = 8000;
 
 }  // namespace
@@ -84,8 +101,7 @@ struct Platform::Impl {
     uint8_t& mask = keySources[size_t(key)];
     const bool wasHeld = mask != 0;
     mask = held ? uint8_t(mask | source) : uint8_t(mask & ~source);
-    if (wasHeld != (mask != 0))
-      input.Queue({mask ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp, key, 0, {}});
+    if (wasHeld != (mask != 0)) input.Queue({mask ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp, key, 0, {}});
   }
 
   void ReleaseEverything(InputState& input) {
@@ -126,9 +142,8 @@ bool Platform::Open(const PlatformOptions& options, std::string& error) {
   const Uint32 subsystems = SDL_INIT_VIDEO | (options.mode == PlatformMode::Window ? SDL_INIT_GAMECONTROLLER : 0);
   if (SDL_InitSubSystem(subsystems) != 0) {
     error = std::string("cannot start the video system: ") + SDL_GetError() +
-            (options.mode == PlatformMode::Window
-                 ? " (no display? run with a display, under xvfb-run, or headless)"
-                 : " (the offscreen driver needs EGL: install libegl-mesa0)");
+            (options.mode == PlatformMode::Window ? " (no display? run with a display, under xvfb-run, or headless)"
+                                                  : " (the offscreen driver needs EGL: install libegl-mesa0)");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "");
     return false;
   }
@@ -229,8 +244,10 @@ float Platform::PixelScale() const {
 
 void Platform::SetFullscreen(bool on) {
   if (!m_impl->window || m_options.mode != PlatformMode::Window) return;
-  if (SDL_SetWindowFullscreen(m_impl->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) m_fullscreen = on;
-  else Log::Warning("platform", std::string("cannot switch fullscreen: ") + SDL_GetError());
+  if (SDL_SetWindowFullscreen(m_impl->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+    m_fullscreen = on;
+  else
+    Log::Warning("platform", std::string("cannot switch fullscreen: ") + SDL_GetError());
 }
 
 void Platform::PumpEvents(InputState& input) {
@@ -264,7 +281,9 @@ void Platform::PumpEvents(InputState& input) {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT)
-          input.Queue({e.type == SDL_MOUSEBUTTONDOWN ? T::PointerDown : T::PointerUp, Key::None, 0,
+          input.Queue({e.type == SDL_MOUSEBUTTONDOWN ? T::PointerDown : T::PointerUp,
+                       Key::None,
+                       0,
                        {float(e.button.x) * scale, float(e.button.y) * scale}});
         break;
       case SDL_MOUSEMOTION:
@@ -300,14 +319,27 @@ void Platform::PumpEvents(InputState& input) {
       case SDL_CONTROLLERBUTTONUP: {
         const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
         switch (e.cbutton.button) {
-          case SDL_CONTROLLER_BUTTON_DPAD_UP: m_impl->SetSource(input, Key::Up, kDpad, down); break;
-          case SDL_CONTROLLER_BUTTON_DPAD_DOWN: m_impl->SetSource(input, Key::Down, kDpad, down); break;
-          case SDL_CONTROLLER_BUTTON_DPAD_LEFT: m_impl->SetSource(input, Key::Left, kDpad, down); break;
-          case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: m_impl->SetSource(input, Key::Right, kDpad, down); break;
+          case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            m_impl->SetSource(input, Key::Up, kDpad, down);
+            break;
+          case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            m_impl->SetSource(input, Key::Down, kDpad, down);
+            break;
+          case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            m_impl->SetSource(input, Key::Left, kDpad, down);
+            break;
+          case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            m_impl->SetSource(input, Key::Right, kDpad, down);
+            break;
           case SDL_CONTROLLER_BUTTON_START:
-          case SDL_CONTROLLER_BUTTON_BACK: m_impl->SetSource(input, Key::Escape, kPadButton, down); break;
-          case SDL_CONTROLLER_BUTTON_A: m_impl->SetSource(input, Key::Return, kPadButton, down); break;
-          default: break;
+          case SDL_CONTROLLER_BUTTON_BACK:
+            m_impl->SetSource(input, Key::Escape, kPadButton, down);
+            break;
+          case SDL_CONTROLLER_BUTTON_A:
+            m_impl->SetSource(input, Key::Return, kPadButton, down);
+            break;
+          default:
+            break;
         }
         break;
       }
@@ -322,9 +354,14 @@ void Platform::PumpEvents(InputState& input) {
             m_impl->SetSource(input, Key::Up, kStick, v < -kStickThreshold);
             m_impl->SetSource(input, Key::Down, kStick, v > kStickThreshold);
             break;
-          case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: m_impl->SetSource(input, Key::Up, kTrigger, v > kTriggerThreshold); break;
-          case SDL_CONTROLLER_AXIS_TRIGGERLEFT: m_impl->SetSource(input, Key::Down, kTrigger, v > kTriggerThreshold); break;
-          default: break;
+          case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+            m_impl->SetSource(input, Key::Up, kTrigger, v > kTriggerThreshold);
+            break;
+          case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+            m_impl->SetSource(input, Key::Down, kTrigger, v > kTriggerThreshold);
+            break;
+          default:
+            break;
         }
         break;
       }
@@ -371,16 +408,17 @@ bool Platform::PushDeviceEvent(const DeviceEvent& d) {
       break;
     case T::PadButtonDown:
     case T::PadButtonUp: {
-      static constexpr SDL_GameControllerButton kButtons[] = {SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
-                                                               SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
-                                                               SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_START};
+      static constexpr SDL_GameControllerButton kButtons[] = {
+          SDL_CONTROLLER_BUTTON_DPAD_UP,    SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+          SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_A,         SDL_CONTROLLER_BUTTON_START};
       e.type = d.type == T::PadButtonDown ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
       e.cbutton.button = Uint8(kButtons[size_t(d.padButton)]);
       break;
     }
     case T::PadAxis: {
       static constexpr SDL_GameControllerAxis kAxes[] = {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY,
-                                                         SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT};
+                                                         SDL_CONTROLLER_AXIS_TRIGGERLEFT,
+                                                         SDL_CONTROLLER_AXIS_TRIGGERRIGHT};
       e.type = SDL_CONTROLLERAXISMOTION;
       e.caxis.axis = Uint8(kAxes[size_t(d.padAxis)]);
       e.caxis.value = Sint16(std::clamp(d.axisValue, -1.f, 1.f) * 32767.f);
@@ -427,8 +465,7 @@ bool Platform::ReadPixels(PixelImage& out) const {
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
   // GL's rows run bottom to top; pictures run top to bottom.
   const size_t row = size_t(w) * 4;
-  for (int y = 0; y < h; ++y)
-    std::copy_n(&bottomUp[size_t(h - 1 - y) * row], row, &out.rgba[size_t(y) * row]);
+  for (int y = 0; y < h; ++y) std::copy_n(&bottomUp[size_t(h - 1 - y) * row], row, &out.rgba[size_t(y) * row]);
   for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;  // the frame is opaque
   return true;
 }

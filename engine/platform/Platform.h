@@ -23,11 +23,17 @@ enum class PlatformMode { Window, Offscreen, Headless };
 /// real event pump (Platform::PushDeviceEvent).
 struct DeviceEvent {
   enum class Type : uint8_t {
-    KeyDown, KeyUp,              ///< `key`
-    MouseDown, MouseUp, MouseMove,  ///< left button; `position` in window points
-    FingerDown, FingerMove, FingerUp,  ///< `finger`; `position` as fractions of the window, 0..1
-    PadButtonDown, PadButtonUp,  ///< `padButton`
-    PadAxis,                     ///< `padAxis` at `axisValue` (-1..1; triggers 0..1)
+    KeyDown,
+    KeyUp,  ///< `key`
+    MouseDown,
+    MouseUp,
+    MouseMove,  ///< left button; `position` in window points
+    FingerDown,
+    FingerMove,
+    FingerUp,  ///< `finger`; `position` as fractions of the window, 0..1
+    PadButtonDown,
+    PadButtonUp,  ///< `padButton`
+    PadAxis,      ///< `padAxis` at `axisValue` (-1..1; triggers 0..1)
     FocusLost,
     Quit,
   };
@@ -45,9 +51,9 @@ struct DeviceEvent {
 struct PlatformOptions {
   PlatformMode mode = PlatformMode::Window;
   std::string title = "Ridgerun";
-  int width = 1280;           ///< window (or offscreen surface) width, screen points
-  int height = 720;           ///< window (or offscreen surface) height, screen points
-  bool fullscreen = false;    ///< start in desktop fullscreen (Window mode)
+  int width = 1280;         ///< window (or offscreen surface) width, screen points
+  int height = 720;         ///< window (or offscreen surface) height, screen points
+  bool fullscreen = false;  ///< start in desktop fullscreen (Window mode)
   bool resizable = true;
   bool paceToDisplay = true;  ///< wait for the display's refresh in Present (Window mode)
   /// Alt+Return and F11 toggle fullscreen inside PumpEvents.

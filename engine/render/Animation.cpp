@@ -58,9 +58,12 @@ void Animation::SyncStates() {
   std::vector<AnimationState> states;
   for (size_t i = 0; i < clips.size(); ++i) {
     AnimationState s;
-    auto old = std::find_if(m_states.begin(), m_states.end(), [&](const AnimationState& o) { return o.m_name == clips[i].name; });
-    if (old != m_states.end()) s = *old;
-    else s.wrapMode = clips[i].wrapMode;
+    auto old = std::find_if(m_states.begin(), m_states.end(),
+                            [&](const AnimationState& o) { return o.m_name == clips[i].name; });
+    if (old != m_states.end())
+      s = *old;
+    else
+      s.wrapMode = clips[i].wrapMode;
     s.m_name = clips[i].name;
     s.m_length = clips[i].Length();
     s.m_clip = i;
@@ -71,8 +74,10 @@ void Animation::SyncStates() {
 
 void Animation::AddClip(AnimationClip clip) {
   auto it = std::find_if(clips.begin(), clips.end(), [&](const AnimationClip& c) { return c.name == clip.name; });
-  if (it != clips.end()) *it = std::move(clip);
-  else clips.push_back(std::move(clip));
+  if (it != clips.end())
+    *it = std::move(clip);
+  else
+    clips.push_back(std::move(clip));
   SyncStates();
 }
 
@@ -125,7 +130,8 @@ bool Animation::IsPlaying() const {
 }
 
 bool Animation::IsPlaying(std::string_view name) const {
-  return std::any_of(m_states.begin(), m_states.end(), [&](const AnimationState& s) { return s.m_playing && s.m_name == name; });
+  return std::any_of(m_states.begin(), m_states.end(),
+                     [&](const AnimationState& s) { return s.m_playing && s.m_name == name; });
 }
 
 void Animation::Apply(const AnimationClip& clip, float time) {
@@ -134,9 +140,15 @@ void Animation::Apply(const AnimationClip& clip, float time) {
     if (!target || track.keys.empty()) continue;
     const Vector3 v = track.Sample(time);
     switch (track.property) {
-      case AnimatedProperty::Position: target->SetLocalPosition(v); break;
-      case AnimatedProperty::Rotation: target->SetLocalRotation(Quaternion::Euler(v)); break;
-      case AnimatedProperty::Scale: target->SetLocalScale(v); break;
+      case AnimatedProperty::Position:
+        target->SetLocalPosition(v);
+        break;
+      case AnimatedProperty::Rotation:
+        target->SetLocalRotation(Quaternion::Euler(v));
+        break;
+      case AnimatedProperty::Scale:
+        target->SetLocalScale(v);
+        break;
     }
   }
 }
@@ -158,9 +170,14 @@ void Animation::Advance(float dt) {
           continue;
         }
         break;
-      case WrapMode::Loop: t = length > 0.f ? Mathf::Repeat(t, length) : 0.f; break;
-      case WrapMode::ClampForever: t = Mathf::Clamp(t, 0.f, length); break;
-      case WrapMode::PingPong: break;
+      case WrapMode::Loop:
+        t = length > 0.f ? Mathf::Repeat(t, length) : 0.f;
+        break;
+      case WrapMode::ClampForever:
+        t = Mathf::Clamp(t, 0.f, length);
+        break;
+      case WrapMode::PingPong:
+        break;
     }
     s.time = t;
     Apply(clip, s.wrapMode == WrapMode::PingPong && length > 0.f ? Mathf::PingPong(t, length) : t);

@@ -37,8 +37,8 @@ namespace engine {
 class Transform;
 
 struct Keyframe {
-  float time = 0.f;   ///< seconds from the clip's start
-  Vector3 value;      ///< metres, Euler degrees or scale factors
+  float time = 0.f;  ///< seconds from the clip's start
+  Vector3 value;     ///< metres, Euler degrees or scale factors
   static void ReflectStruct(StructBuilder<Keyframe>& b) {
     b.Field("time", &Keyframe::time);
     b.Field("value", &Keyframe::value);
@@ -46,7 +46,7 @@ struct Keyframe {
 };
 
 struct AnimationTrack {
-  std::string path;   ///< child path from the animated object ("Door/Hinge"); "" is the object
+  std::string path;  ///< child path from the animated object ("Door/Hinge"); "" is the object
   AnimatedProperty property = AnimatedProperty::Position;
   std::vector<Keyframe> keys;  ///< in time order
   static void ReflectStruct(StructBuilder<AnimationTrack>& b) {
@@ -75,8 +75,8 @@ struct AnimationClip {
 /// Playback state of one clip.
 class AnimationState {
 public:
-  float speed = 1.f;   ///< playback rate; negative plays backwards
-  float time = 0.f;    ///< seconds into the clip
+  float speed = 1.f;  ///< playback rate; negative plays backwards
+  float time = 0.f;   ///< seconds into the clip
   WrapMode wrapMode = WrapMode::Once;
 
   const std::string& Name() const { return m_name; }

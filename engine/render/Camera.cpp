@@ -57,7 +57,8 @@ Matrix4 Camera::ViewMatrix() const {
 
 void Camera::PixelRect(Vector2 screen, float out[4]) const {
   const float x0 = Mathf::Clamp01(viewportPosition.x), y0 = Mathf::Clamp01(viewportPosition.y);
-  const float x1 = Mathf::Clamp01(viewportPosition.x + viewportSize.x), y1 = Mathf::Clamp01(viewportPosition.y + viewportSize.y);
+  const float x1 = Mathf::Clamp01(viewportPosition.x + viewportSize.x),
+              y1 = Mathf::Clamp01(viewportPosition.y + viewportSize.y);
   out[0] = std::round(x0 * screen.x);
   out[1] = std::round((1.f - y1) * screen.y);
   out[2] = std::round(x1 * screen.x) - out[0];

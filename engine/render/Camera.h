@@ -22,8 +22,8 @@ enum class CameraClear {
 
 RIDGERUN_ENUM_NAMES(engine::Projection, {"Perspective", engine::Projection::Perspective},
                     {"Orthographic", engine::Projection::Orthographic})
-RIDGERUN_ENUM_NAMES(engine::CameraClear, {"Sky", engine::CameraClear::Sky}, {"SolidColor", engine::CameraClear::SolidColor},
-                    {"DepthOnly", engine::CameraClear::DepthOnly})
+RIDGERUN_ENUM_NAMES(engine::CameraClear, {"Sky", engine::CameraClear::Sky},
+                    {"SolidColor", engine::CameraClear::SolidColor}, {"DepthOnly", engine::CameraClear::DepthOnly})
 
 namespace engine {
 
@@ -32,13 +32,13 @@ class Camera : public Component {
 
 public:
   Projection projection = Projection::Perspective;
-  float fieldOfView = 60.f;       ///< vertical, degrees, (0, 180) (perspective)
-  float orthographicSize = 5.f;   ///< half the view height in metres (orthographic)
-  float nearClipPlane = 0.3f;     ///< metres, > 0
-  float farClipPlane = 1000.f;    ///< metres, > near
+  float fieldOfView = 60.f;      ///< vertical, degrees, (0, 180) (perspective)
+  float orthographicSize = 5.f;  ///< half the view height in metres (orthographic)
+  float nearClipPlane = 0.3f;    ///< metres, > 0
+  float farClipPlane = 1000.f;   ///< metres, > near
   CameraClear clear = CameraClear::Sky;
   Color backgroundColor{0.19f, 0.3f, 0.47f, 1.f};
-  float depth = 0.f;              ///< drawing order among cameras
+  float depth = 0.f;                   ///< drawing order among cameras
   Vector2 viewportPosition{0.f, 0.f};  ///< lower-left corner, fraction of the screen
   Vector2 viewportSize{1.f, 1.f};      ///< fraction of the screen
 

@@ -135,15 +135,20 @@ struct GlRenderer::Impl {
     }
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.Vertices().size() * sizeof(MeshVertex)), mesh.Vertices().data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.Vertices().size() * sizeof(MeshVertex)), mesh.Vertices().data(),
+                 GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.Indices().size() * sizeof(uint32_t)), mesh.Indices().data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.Indices().size() * sizeof(uint32_t)), mesh.Indices().data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
     g.version = mesh.Version();
     return &g;
   }
@@ -165,7 +170,8 @@ struct GlRenderer::Impl {
     // Mipmaps are picked, not blended: trilinear filtering costs software rendering dearly.
     if (t->mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                    t->mipmaps ? (linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST) : (linear ? GL_LINEAR : GL_NEAREST));
+                    t->mipmaps ? (linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST)
+                               : (linear ? GL_LINEAR : GL_NEAREST));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
     const GLint wrap = t->wrap == Texture::Wrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
@@ -215,13 +221,16 @@ struct GlRenderer::Impl {
     glUseProgram(depth.id);
     SetMatrix(depth, "uViewProj", f.lightViewProj);
     for (const DrawItem& d : f.shadowCasters) {
-      if (d.material->doubleSided) glDisable(GL_CULL_FACE);
-      else glEnable(GL_CULL_FACE);
+      if (d.material->doubleSided)
+        glDisable(GL_CULL_FACE);
+      else
+        glEnable(GL_CULL_FACE);
       GpuMesh* g = Upload(*d.mesh);
       const Mesh::Submesh& sm = d.mesh->Submeshes()[d.submesh];
       glBindVertexArray(g->vao);
       SetMatrix(depth, "uModel", d.model);
-      glDrawElements(GL_TRIANGLES, GLsizei(sm.indexCount), GL_UNSIGNED_INT, reinterpret_cast<void*>(size_t(sm.firstIndex) * 4));
+      glDrawElements(GL_TRIANGLES, GLsizei(sm.indexCount), GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(size_t(sm.firstIndex) * 4));
       ++stats.drawCalls;
       stats.triangles += sm.indexCount / 3;
       stats.shadowTriangles += sm.indexCount / 3;
@@ -291,11 +300,15 @@ struct GlRenderer::Impl {
       if (&m != lastMaterial) {
         if (transparent) {
           glEnable(GL_BLEND);
-          if (m.blend == BlendMode::Additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-          else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+          if (m.blend == BlendMode::Additive)
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+          else
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         }
-        if (m.doubleSided) glDisable(GL_CULL_FACE);
-        else glEnable(GL_CULL_FACE);
+        if (m.doubleSided)
+          glDisable(GL_CULL_FACE);
+        else
+          glEnable(GL_CULL_FACE);
         const Color c = m.GetColor();
         glUniform4f(p.Loc("uColor"), c.r, c.g, c.b, c.a);
         SetRgb(p, "uEmission", m.GetColor("_EmissionColor", Color::Black()));
@@ -313,7 +326,8 @@ struct GlRenderer::Impl {
       SetMatrix(p, "uModel", d.model);
       glUniformMatrix3fv(p.Loc("uNormalMatrix"), 1, GL_FALSE, d.normalMatrix);
       const Mesh::Submesh& sm = d.mesh->Submeshes()[d.submesh];
-      glDrawElements(GL_TRIANGLES, GLsizei(sm.indexCount), GL_UNSIGNED_INT, reinterpret_cast<void*>(size_t(sm.firstIndex) * 4));
+      glDrawElements(GL_TRIANGLES, GLsizei(sm.indexCount), GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(size_t(sm.firstIndex) * 4));
       ++stats.drawCalls;
       stats.triangles += sm.indexCount / 3;
     }
@@ -359,7 +373,8 @@ struct GlRenderer::Impl {
         particleCapacity = std::max(b.instances.size(), particleCapacity * 2);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particleCapacity * sizeof(ParticleInstance)), nullptr, GL_STREAM_DRAW);
       }
-      glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(b.instances.size() * sizeof(ParticleInstance)), b.instances.data());
+      glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(b.instances.size() * sizeof(ParticleInstance)),
+                      b.instances.data());
       glBlendFunc(GL_SRC_ALPHA, b.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
       glBindTexture(GL_TEXTURE_2D, TextureId(b.texture ? b.texture.get() : softDot.get()));
       glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(b.instances.size()));
@@ -384,7 +399,8 @@ struct GlRenderer::Impl {
     glUniform1i(sprite.Loc("uTexture"), 0);
     glBindVertexArray(spriteVao);
     glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
-    const size_t vbytes = batch.Vertices().size() * sizeof(SpriteVertex), ibytes = batch.Indices().size() * sizeof(uint32_t);
+    const size_t vbytes = batch.Vertices().size() * sizeof(SpriteVertex),
+                 ibytes = batch.Indices().size() * sizeof(uint32_t);
     if (vbytes > spriteVboBytes) {
       spriteVboBytes = std::max(vbytes, spriteVboBytes * 2);
       glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(spriteVboBytes), nullptr, GL_STREAM_DRAW);
@@ -405,7 +421,8 @@ struct GlRenderer::Impl {
         glDisable(GL_SCISSOR_TEST);
       }
       glBindTexture(GL_TEXTURE_2D, TextureId(c.texture.get()));
-      glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT, reinterpret_cast<void*>(size_t(c.firstIndex) * 4));
+      glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(size_t(c.firstIndex) * 4));
       ++stats.drawCalls;
     }
     glDisable(GL_SCISSOR_TEST);
@@ -416,16 +433,16 @@ struct GlRenderer::Impl {
 GlRenderer::GlRenderer(bool gles) : m_impl(std::make_unique<Impl>()) {
   Impl& g = *m_impl;
   g.generation = Platform::GraphicsGeneration();
-  const char* header = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision mediump sampler2DShadow;\n"
-                            : "#version 330 core\n";
+  const char* header =
+      gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision mediump sampler2DShadow;\n"
+           : "#version 330 core\n";
   g.ok = true;
   for (int v = 0; v < Impl::kLitVariants && g.ok; ++v) {
     const std::string defines = std::string(header) + "#define LIT_TEXTURED " + ((v & Impl::kLitTextured) ? "1" : "0") +
                                 "\n#define LIT_SHADOWED " + ((v & Impl::kLitShadowed) ? "1" : "0") + "\n";
     g.ok = BuildProgram(g.lit[v], defines.c_str(), shaders::kLitVertex, shaders::kLitFragment, "lit");
   }
-  g.ok = g.ok &&
-         BuildProgram(g.depth, header, shaders::kDepthVertex, shaders::kDepthFragment, "depth") &&
+  g.ok = g.ok && BuildProgram(g.depth, header, shaders::kDepthVertex, shaders::kDepthFragment, "depth") &&
          BuildProgram(g.sky, header, shaders::kSkyVertex, shaders::kSkyFragment, "sky") &&
          BuildProgram(g.particle, header, shaders::kParticleVertex, shaders::kSpriteFragment, "particle") &&
          BuildProgram(g.sprite, header, shaders::kSpriteVertex, shaders::kSpriteFragment, "sprite");
@@ -472,10 +489,12 @@ GlRenderer::GlRenderer(bool gles) : m_impl(std::make_unique<Impl>()) {
   glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), nullptr);
   glVertexAttribDivisor(1, 1);
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ParticleInstance), reinterpret_cast<void*>(offsetof(ParticleInstance, rgba)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ParticleInstance),
+                        reinterpret_cast<void*>(offsetof(ParticleInstance, rgba)));
   glVertexAttribDivisor(2, 1);
   glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), reinterpret_cast<void*>(offsetof(ParticleInstance, spin)));
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                        reinterpret_cast<void*>(offsetof(ParticleInstance, spin)));
   glVertexAttribDivisor(3, 1);
 
   glGenVertexArrays(1, &g.spriteVao);
@@ -487,9 +506,11 @@ GlRenderer::GlRenderer(bool gles) : m_impl(std::make_unique<Impl>()) {
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), nullptr);
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, u)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                        reinterpret_cast<void*>(offsetof(SpriteVertex, u)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, rgba)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SpriteVertex),
+                        reinterpret_cast<void*>(offsetof(SpriteVertex, rgba)));
   glBindVertexArray(0);
   g.EnsureShadowMap(1024);
 }

@@ -26,7 +26,7 @@ struct DrawItem {
   uint32_t submesh = 0;
   Matrix4 model;
   float normalMatrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-  float distance = 0.f;     ///< from the camera, metres (sorting)
+  float distance = 0.f;  ///< from the camera, metres (sorting)
   bool receiveShadows = true;
 };
 
@@ -59,14 +59,14 @@ struct FrameData {
   std::vector<CameraPass> passes;
   bool hasSun = false;
   Vector3 sunDirection{0.f, 1.f, 0.f};  ///< toward the sun
-  Color sunColor = Color::Black();       ///< intensity applied
+  Color sunColor = Color::Black();      ///< intensity applied
   bool shadows = false;
   bool softShadows = true;
   float shadowStrength = 0.8f;
   int shadowResolution = 1024;
   Matrix4 lightViewProj;
   std::vector<DrawItem> shadowCasters;
-  Color ambientSky, ambientGround;       ///< intensity applied
+  Color ambientSky, ambientGround;  ///< intensity applied
   const Material* sky = nullptr;
   FogMode fog = FogMode::None;
   Color fogColor;

@@ -14,7 +14,8 @@ enum class LightShadows { None, Hard, Soft };
 
 }  // namespace engine
 
-RIDGERUN_ENUM_NAMES(engine::LightType, {"Directional", engine::LightType::Directional}, {"Point", engine::LightType::Point})
+RIDGERUN_ENUM_NAMES(engine::LightType, {"Directional", engine::LightType::Directional},
+                    {"Point", engine::LightType::Point})
 RIDGERUN_ENUM_NAMES(engine::LightShadows, {"None", engine::LightShadows::None}, {"Hard", engine::LightShadows::Hard},
                     {"Soft", engine::LightShadows::Soft})
 
@@ -26,10 +27,10 @@ class Light : public Component {
 public:
   LightType type = LightType::Directional;
   Color color = Color::White();
-  float intensity = 1.f;          ///< multiplier, >= 0
-  float range = 10.f;             ///< metres (point lights)
+  float intensity = 1.f;                      ///< multiplier, >= 0
+  float range = 10.f;                         ///< metres (point lights)
   LightShadows shadows = LightShadows::Soft;  ///< directional lights only
-  float shadowStrength = 0.8f;    ///< 0 (no darkening) to 1 (black shadows)
+  float shadowStrength = 0.8f;                ///< 0 (no darkening) to 1 (black shadows)
 
   static void Reflect(TypeBuilder<Light>& t);
 

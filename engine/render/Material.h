@@ -65,7 +65,9 @@ public:
   Vector3 GetVector(const std::string& property, Vector3 fallback = {}) const;
   void SetColor(const std::string& property, Color value) { m_colors[property] = value; }
   Color GetColor(const std::string& property, Color fallback = Color::White()) const;
-  void SetTexture(const std::string& property, std::shared_ptr<Texture> texture) { m_textures[property].texture = std::move(texture); }
+  void SetTexture(const std::string& property, std::shared_ptr<Texture> texture) {
+    m_textures[property].texture = std::move(texture);
+  }
   std::shared_ptr<Texture> GetTexture(const std::string& property) const;
   /// Texture coordinate offset and scale of a texture property (shifts and repeats the picture;
   /// a belt scrolls by moving its offset). Defaults (0, 0) and (1, 1).

@@ -27,9 +27,9 @@ struct Matrix4 {
   float& At(int row, int col) { return m[col * 4 + row]; }
   float At(int row, int col) const { return m[col * 4 + row]; }
   Matrix4 operator*(const Matrix4& o) const;
-  Vector3 MultiplyPoint(Vector3 p) const;       ///< with the perspective divide
-  Vector3 MultiplyPoint3x4(Vector3 p) const;    ///< affine part only
-  Vector3 MultiplyVector(Vector3 v) const;      ///< upper 3 x 3 only
+  Vector3 MultiplyPoint(Vector3 p) const;     ///< with the perspective divide
+  Vector3 MultiplyPoint3x4(Vector3 p) const;  ///< affine part only
+  Vector3 MultiplyVector(Vector3 v) const;    ///< upper 3 x 3 only
   /// x, y, z, w of M * (p, 1).
   void MultiplyHomogeneous(Vector3 p, float out[4]) const;
   /// General inverse; the identity when the matrix is singular.

@@ -51,7 +51,8 @@ void Mesh::Set(std::vector<MeshVertex> vertices, std::vector<uint32_t> indices, 
       continue;
     }
     const Vector3 n = vertices[a].normal + vertices[b].normal + vertices[c].normal;
-    const Vector3 face = Vector3::Cross(vertices[b].position - vertices[a].position, vertices[c].position - vertices[a].position);
+    const Vector3 face =
+        Vector3::Cross(vertices[b].position - vertices[a].position, vertices[c].position - vertices[a].position);
     // In this left-handed world a triangle that winds counter-clockwise on screen has a face
     // cross product pointing away from the viewer.
     if (Vector3::Dot(face, n) > 0.f) std::swap(b, c);
@@ -127,7 +128,8 @@ std::shared_ptr<Mesh> Mesh::Cylinder(float radius, float height, int segments) {
 namespace {
 // Latitude-longitude rows of a sphere of `radius`, from latitude lat0 to lat1 (radians, -pi/2 is
 // the bottom pole), moved up or down by `yShift`; used by the sphere and the capsule's caps.
-void SphereBand(Builder& b, float radius, int segments, int rings, float lat0, float lat1, float yShift, float v0, float v1) {
+void SphereBand(Builder& b, float radius, int segments, int rings, float lat0, float lat1, float yShift, float v0,
+                float v1) {
   const uint32_t first = uint32_t(b.v.size());
   for (int r = 0; r <= rings; ++r) {
     const float lat = lat0 + (lat1 - lat0) * r / rings;
@@ -171,7 +173,8 @@ std::shared_ptr<Mesh> Mesh::Capsule(float radius, float height, int segments, in
 
 std::shared_ptr<Mesh> Mesh::Plane(Vector2 size) {
   // Divided into cells of about 10 m, so per-vertex lighting and fog hold across it.
-  const int nx = std::clamp(int(std::ceil(size.x / 10.f)), 1, 40), nz = std::clamp(int(std::ceil(size.y / 10.f)), 1, 40);
+  const int nx = std::clamp(int(std::ceil(size.x / 10.f)), 1, 40),
+            nz = std::clamp(int(std::ceil(size.y / 10.f)), 1, 40);
   Builder b;
   for (int z = 0; z <= nz; ++z)
     for (int x = 0; x <= nx; ++x) {
@@ -233,8 +236,8 @@ std::vector<uint32_t> TriangulatePolygon(const std::vector<Vector2>& poly) {
   return out;
 }
 
-std::shared_ptr<Mesh> Mesh::ExtrudeProfile(const std::vector<Vector2>& profile, float depth, float baseDepth, bool closed,
-                                           float uvMetres) {
+std::shared_ptr<Mesh> Mesh::ExtrudeProfile(const std::vector<Vector2>& profile, float depth, float baseDepth,
+                                           bool closed, float uvMetres) {
   Builder b;
   const float hz = depth * 0.5f;
   const float uvScale = uvMetres > 0 ? 1.f / uvMetres : 1.f;

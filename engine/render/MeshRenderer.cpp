@@ -57,13 +57,26 @@ void MeshRenderer::EnsureBuilt() {
 void MeshRenderer::RebuildShape() {
   const int seg = std::max(segments, 3);
   switch (shape) {
-    case MeshShape::None: break;
-    case MeshShape::Box: mesh = Mesh::Box(size); break;
-    case MeshShape::Cylinder: mesh = Mesh::Cylinder(size.x * 0.5f, size.y, seg); break;
-    case MeshShape::Sphere: mesh = Mesh::Sphere(size.x * 0.5f, seg, std::max(seg * 2 / 3, 2)); break;
-    case MeshShape::Capsule: mesh = Mesh::Capsule(size.x * 0.5f, size.y, seg, std::max(seg / 3, 1)); break;
-    case MeshShape::Plane: mesh = Mesh::Plane({size.x, size.z}); break;
-    case MeshShape::Quad: mesh = Mesh::Quad({size.x, size.y}); break;
+    case MeshShape::None:
+      break;
+    case MeshShape::Box:
+      mesh = Mesh::Box(size);
+      break;
+    case MeshShape::Cylinder:
+      mesh = Mesh::Cylinder(size.x * 0.5f, size.y, seg);
+      break;
+    case MeshShape::Sphere:
+      mesh = Mesh::Sphere(size.x * 0.5f, seg, std::max(seg * 2 / 3, 2));
+      break;
+    case MeshShape::Capsule:
+      mesh = Mesh::Capsule(size.x * 0.5f, size.y, seg, std::max(seg / 3, 1));
+      break;
+    case MeshShape::Plane:
+      mesh = Mesh::Plane({size.x, size.z});
+      break;
+    case MeshShape::Quad:
+      mesh = Mesh::Quad({size.x, size.y});
+      break;
     case MeshShape::Profile:
       mesh = Mesh::ExtrudeProfile(profile, profileDepth, profileBaseDepth, profileClosed);
       break;

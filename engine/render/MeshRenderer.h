@@ -34,18 +34,18 @@ class MeshRenderer : public Component {
   RIDGERUN_COMPONENT(MeshRenderer, Component)
 
 public:
-  std::shared_ptr<Mesh> mesh;                          ///< drawn as is when set
-  std::vector<std::shared_ptr<Material>> materials;    ///< shared materials, one per submesh
+  std::shared_ptr<Mesh> mesh;                        ///< drawn as is when set
+  std::vector<std::shared_ptr<Material>> materials;  ///< shared materials, one per submesh
   // Procedural shape (used when `mesh` is empty at wake):
   MeshShape shape = MeshShape::None;
   /// Box: full size. Cylinder, capsule: x = diameter, y = height. Sphere: x = diameter.
   /// Plane: x, z. Quad: x, y.
   Vector3 size = Vector3::One();
-  int segments = 24;                                   ///< round shapes, >= 3
-  std::vector<Vector2> profile;                        ///< Profile: points in x-y
-  float profileDepth = 10.f;                           ///< Profile: extrusion along z, metres
-  float profileBaseDepth = 2.f;                        ///< Profile: side walls below the lowest point
-  bool profileClosed = false;                          ///< Profile: an outline instead of a ground line
+  int segments = 24;             ///< round shapes, >= 3
+  std::vector<Vector2> profile;  ///< Profile: points in x-y
+  float profileDepth = 10.f;     ///< Profile: extrusion along z, metres
+  float profileBaseDepth = 2.f;  ///< Profile: side walls below the lowest point
+  bool profileClosed = false;    ///< Profile: an outline instead of a ground line
   // The default material's look (used when `materials` is empty at wake):
   Color color = Color::White();
   std::shared_ptr<Texture> texture;
@@ -75,7 +75,7 @@ protected:
   void OnDestroy() override;
 
 private:
-  std::vector<bool> m_ownMaterial;  // slot holds this renderer's own copy
+  std::vector<bool> m_ownMaterial;           // slot holds this renderer's own copy
   const Material* m_autoMaterial = nullptr;  // made from the look fields; follows them while in slot 0
 };
 

@@ -96,7 +96,8 @@ void ParticleSystem::Spawn() {
   const float phi = Random01() * 2.f * Mathf::kPi;
   Vector3 dir{r * std::cos(phi), r * std::sin(phi), z};
   Vector3 offset;
-  if (shapeRadius > 0.f) offset = Vector3{Random01() - 0.5f, Random01() - 0.5f, Random01() - 0.5f} * (2.f * shapeRadius);
+  if (shapeRadius > 0.f)
+    offset = Vector3{Random01() - 0.5f, Random01() - 0.5f, Random01() - 0.5f} * (2.f * shapeRadius);
 
   Particle p;
   const float speed = startSpeed * (1.f - Mathf::Clamp01(speedRandomness) * Random01());
@@ -118,7 +119,8 @@ void ParticleSystem::Simulate(float dt) {
   if (!(dt > 0.f)) return;
   for (Particle& p : m_particles) p.age += dt;
   std::erase_if(m_particles, [](const Particle& p) { return p.age >= p.lifetime; });
-  const Vector3 g = simulationSpace == SimulationSpace::World ? gravity : Quaternion::Inverse(GetTransform().Rotation()) * gravity;
+  const Vector3 g =
+      simulationSpace == SimulationSpace::World ? gravity : Quaternion::Inverse(GetTransform().Rotation()) * gravity;
   const float keep = drag > 0.f ? std::max(0.f, 1.f - drag * dt) : 1.f;
   for (Particle& p : m_particles) {
     p.velocity = (p.velocity + g * dt) * keep;

@@ -27,8 +27,10 @@ enum class StopAction { None, Disable, Destroy };
 
 }  // namespace engine
 
-RIDGERUN_ENUM_NAMES(engine::SimulationSpace, {"World", engine::SimulationSpace::World}, {"Local", engine::SimulationSpace::Local})
-RIDGERUN_ENUM_NAMES(engine::ParticleBlend, {"Alpha", engine::ParticleBlend::Alpha}, {"Additive", engine::ParticleBlend::Additive})
+RIDGERUN_ENUM_NAMES(engine::SimulationSpace, {"World", engine::SimulationSpace::World},
+                    {"Local", engine::SimulationSpace::Local})
+RIDGERUN_ENUM_NAMES(engine::ParticleBlend, {"Alpha", engine::ParticleBlend::Alpha},
+                    {"Additive", engine::ParticleBlend::Additive})
 RIDGERUN_ENUM_NAMES(engine::StopAction, {"None", engine::StopAction::None}, {"Disable", engine::StopAction::Disable},
                     {"Destroy", engine::StopAction::Destroy})
 
@@ -56,19 +58,19 @@ class ParticleSystem : public Component {
 
 public:
   struct Particle {
-    Vector3 position;   ///< world (or local, in local space) metres
-    Vector3 velocity;   ///< metres per second
-    float age = 0.f;    ///< seconds
+    Vector3 position;  ///< world (or local, in local space) metres
+    Vector3 velocity;  ///< metres per second
+    float age = 0.f;   ///< seconds
     float lifetime = 1.f;
-    float size = 1.f;   ///< start size, metres
-    float spin = 0.f;   ///< degrees
+    float size = 1.f;  ///< start size, metres
+    float spin = 0.f;  ///< degrees
   };
 
   bool playOnAwake = true;
   bool looping = true;
-  float duration = 5.f;             ///< seconds of emission per cycle when not looping
-  float emissionRate = 10.f;        ///< particles per second
-  int burstCount = 0;               ///< particles emitted at once by Play()
+  float duration = 5.f;       ///< seconds of emission per cycle when not looping
+  float emissionRate = 10.f;  ///< particles per second
+  int burstCount = 0;         ///< particles emitted at once by Play()
   int maxParticles = 1000;
   float startLifetime = 2.f;        ///< seconds
   float lifetimeRandomness = 0.2f;  ///< 0..1: share of the lifetime that varies
@@ -79,10 +81,10 @@ public:
   float endSizeFactor = 1.f;        ///< size at death / start size
   Color startColor = Color::White();
   Color endColor{1.f, 1.f, 1.f, 0.f};
-  Vector3 gravity{0.f, 0.f, 0.f};   ///< metres per second squared, world
-  float drag = 0.f;                 ///< 1/s: share of speed lost per second
-  float coneAngle = 25.f;           ///< degrees around the object's +z (0: a jet, 180: all round)
-  float shapeRadius = 0.f;          ///< metres: particles start anywhere within this sphere
+  Vector3 gravity{0.f, 0.f, 0.f};  ///< metres per second squared, world
+  float drag = 0.f;                ///< 1/s: share of speed lost per second
+  float coneAngle = 25.f;          ///< degrees around the object's +z (0: a jet, 180: all round)
+  float shapeRadius = 0.f;         ///< metres: particles start anywhere within this sphere
   SimulationSpace simulationSpace = SimulationSpace::World;
   ParticleBlend blend = ParticleBlend::Alpha;
   StopAction stopAction = StopAction::None;  ///< done once a stopped system has no particles left

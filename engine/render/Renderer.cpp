@@ -117,7 +117,8 @@ Light* Renderer::Sun() const {
 int Renderer::AddOverlay(int order, OverlayFn fn) {
   const int id = m_nextOverlay++;
   m_overlays.push_back({id, order, std::move(fn)});
-  std::stable_sort(m_overlays.begin(), m_overlays.end(), [](const Overlay& a, const Overlay& b) { return a.order < b.order; });
+  std::stable_sort(m_overlays.begin(), m_overlays.end(),
+                   [](const Overlay& a, const Overlay& b) { return a.order < b.order; });
   return id;
 }
 
@@ -235,15 +236,18 @@ void Renderer::Render() {
       // The far side of the box: opaque things draw by it, near first, so a floor or a course
       // under everything draws after what stands on it and the depth test spares its hidden pixels.
       const Vector3 half = v.bounds.Size() * 0.5f;
-      const float farSide = dist + std::fabs(forward.x) * half.x + std::fabs(forward.y) * half.y + std::fabs(forward.z) * half.z;
+      const float farSide =
+          dist + std::fabs(forward.x) * half.x + std::fabs(forward.y) * half.y + std::fabs(forward.z) * half.z;
       itemsOf(v, [&](DrawItem d) {
         d.distance = d.material->blend == BlendMode::Opaque ? farSide : dist;
         NormalMatrix(d.model, d.normalMatrix);
         (d.material->blend == BlendMode::Opaque ? pass.opaque : pass.transparent).push_back(d);
       });
     }
-    std::sort(pass.opaque.begin(), pass.opaque.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
-    std::sort(pass.transparent.begin(), pass.transparent.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+    std::sort(pass.opaque.begin(), pass.opaque.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
+    std::sort(pass.transparent.begin(), pass.transparent.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
     for (ParticleSystem* p : m_particles) {
       if (!Live(p) || p->ParticleCount() == 0) continue;
       ParticleBatch batch;
@@ -298,7 +302,8 @@ void Renderer::Render() {
     }
     radius = std::max(radius, 1.f);
     const Vector3 lightDir = sun->GetTransform().Forward().Normalized();
-    const Quaternion lightRot = Quaternion::LookRotation(lightDir, std::fabs(lightDir.y) > 0.99f ? Vector3::Forward() : Vector3::Up());
+    const Quaternion lightRot =
+        Quaternion::LookRotation(lightDir, std::fabs(lightDir.y) > 0.99f ? Vector3::Forward() : Vector3::Up());
     // Move the centre in whole shadow texels so the shadows do not shimmer as the camera moves.
     const float texel = 2.f * radius / float(f.shadowResolution);
     Vector3 local = Quaternion::Inverse(lightRot) * center;
@@ -312,7 +317,8 @@ void Renderer::Render() {
     for (const Visible& v : visible) {
       if (!v.r->castShadows || !lightFrustum.Visible(v.bounds)) continue;
       itemsOf(v, [&](DrawItem d) {
-        if (d.material->blend == BlendMode::Opaque && d.material->shader != ShaderKind::Sky) f.shadowCasters.push_back(d);
+        if (d.material->blend == BlendMode::Opaque && d.material->shader != ShaderKind::Sky)
+          f.shadowCasters.push_back(d);
       });
     }
   }

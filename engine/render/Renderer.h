@@ -49,23 +49,23 @@ struct RenderSettings {
   Ref<Light> sun;
   FogMode fog = FogMode::None;
   Color fogColor{0.75f, 0.8f, 0.88f, 1.f};
-  float fogStart = 60.f;      ///< metres (linear)
-  float fogEnd = 400.f;       ///< metres (linear)
-  float fogDensity = 0.01f;   ///< per metre (exponential)
+  float fogStart = 60.f;        ///< metres (linear)
+  float fogEnd = 400.f;         ///< metres (linear)
+  float fogDensity = 0.01f;     ///< per metre (exponential)
   float shadowDistance = 60.f;  ///< metres from the camera that receive shadows
   int shadowResolution = 1024;  ///< shadow map size in texels (256 to 4096)
 };
 
 /// What the last Render() did.
 struct RenderStats {
-  bool drew = false;         ///< false when there was no graphics context
+  bool drew = false;  ///< false when there was no graphics context
   int drawCalls = 0;
   long long triangles = 0;        ///< every pass, the shadow map's included
   long long shadowTriangles = 0;  ///< of which drawn into the shadow map
   int particles = 0;
   int overlayQuads = 0;
-  double prepareMs = 0.0;    ///< CPU time building the frame (culling, sorting, batching)
-  double submitMs = 0.0;     ///< time spent in GL calls
+  double prepareMs = 0.0;  ///< CPU time building the frame (culling, sorting, batching)
+  double submitMs = 0.0;   ///< time spent in GL calls
 };
 
 class Renderer : public SceneSystem {

@@ -84,7 +84,8 @@ void SpriteBatch::AddQuad(const std::array<Vector2, 4>& corners, const std::arra
 }
 
 void SpriteBatch::AddRect(PixelRect r, Color color, const std::shared_ptr<Texture>& texture) {
-  AddQuad({Vector2{r.x, r.y}, Vector2{r.x + r.width, r.y}, Vector2{r.x + r.width, r.y + r.height}, Vector2{r.x, r.y + r.height}},
+  AddQuad({Vector2{r.x, r.y}, Vector2{r.x + r.width, r.y}, Vector2{r.x + r.width, r.y + r.height},
+           Vector2{r.x, r.y + r.height}},
           {Vector2{0.f, 1.f}, Vector2{1.f, 1.f}, Vector2{1.f, 0.f}, Vector2{0.f, 0.f}}, color, texture);
 }
 

@@ -19,9 +19,7 @@ const TypeInfo& Component::StaticType() {
 Transform& Component::GetTransform() const { return m_gameObject->GetTransform(); }
 Scene* Component::GetScene() const { return m_gameObject->GetScene(); }
 
-bool Component::IsActiveAndEnabled() const {
-  return m_enabled && !m_destroying && m_gameObject->ActiveInHierarchy();
-}
+bool Component::IsActiveAndEnabled() const { return m_enabled && !m_destroying && m_gameObject->ActiveInHierarchy(); }
 
 void Component::SetEnabled(bool enabled) {
   if (m_enabled == enabled) return;

@@ -4,8 +4,8 @@
 // active in the hierarchy; OnDisable when it or its object stops being active and enabled;
 // OnDestroy once, when it or its object is destroyed.
 
-#include "engine/scene/Object.h"
 #include "engine/scene/FieldTypes.h"
+#include "engine/scene/Object.h"
 #include "engine/scene/Reflect.h"
 
 namespace engine {

@@ -40,20 +40,45 @@ const FieldType& SimpleType(FieldKind kind, std::string_view name) {
 }
 }  // namespace detail
 
-template <> struct FieldTypeOf<bool> { static const FieldType& Get() { return detail::SimpleType<bool>(FieldKind::Bool, "bool"); } };
-template <> struct FieldTypeOf<int> { static const FieldType& Get() { return detail::SimpleType<int>(FieldKind::Int, "int"); } };
-template <> struct FieldTypeOf<float> { static const FieldType& Get() { return detail::SimpleType<float>(FieldKind::Float, "float"); } };
-template <> struct FieldTypeOf<std::string> { static const FieldType& Get() { return detail::SimpleType<std::string>(FieldKind::String, "string"); } };
-template <> struct FieldTypeOf<Vector2> { static const FieldType& Get() { return detail::SimpleType<Vector2>(FieldKind::Vector2, "Vector2"); } };
-template <> struct FieldTypeOf<Vector3> { static const FieldType& Get() { return detail::SimpleType<Vector3>(FieldKind::Vector3, "Vector3"); } };
-template <> struct FieldTypeOf<Quaternion> { static const FieldType& Get() { return detail::SimpleType<Quaternion>(FieldKind::Rotation, "Rotation"); } };
-template <> struct FieldTypeOf<Color> { static const FieldType& Get() { return detail::SimpleType<Color>(FieldKind::Color, "Color"); } };
+template <>
+struct FieldTypeOf<bool> {
+  static const FieldType& Get() { return detail::SimpleType<bool>(FieldKind::Bool, "bool"); }
+};
+template <>
+struct FieldTypeOf<int> {
+  static const FieldType& Get() { return detail::SimpleType<int>(FieldKind::Int, "int"); }
+};
+template <>
+struct FieldTypeOf<float> {
+  static const FieldType& Get() { return detail::SimpleType<float>(FieldKind::Float, "float"); }
+};
+template <>
+struct FieldTypeOf<std::string> {
+  static const FieldType& Get() { return detail::SimpleType<std::string>(FieldKind::String, "string"); }
+};
+template <>
+struct FieldTypeOf<Vector2> {
+  static const FieldType& Get() { return detail::SimpleType<Vector2>(FieldKind::Vector2, "Vector2"); }
+};
+template <>
+struct FieldTypeOf<Vector3> {
+  static const FieldType& Get() { return detail::SimpleType<Vector3>(FieldKind::Vector3, "Vector3"); }
+};
+template <>
+struct FieldTypeOf<Quaternion> {
+  static const FieldType& Get() { return detail::SimpleType<Quaternion>(FieldKind::Rotation, "Rotation"); }
+};
+template <>
+struct FieldTypeOf<Color> {
+  static const FieldType& Get() { return detail::SimpleType<Color>(FieldKind::Color, "Color"); }
+};
 namespace detail {
 // Defined with GameObject complete (Reflect.cpp).
 Object* GetObjectRef(const void* ref);
 bool SetObjectRef(void* ref, Object* target);
 }  // namespace detail
-template <> struct FieldTypeOf<Ref<GameObject>> {
+template <>
+struct FieldTypeOf<Ref<GameObject>> {
   static const FieldType& Get() {
     static const FieldType type = [] {
       FieldType t = detail::MakeFieldType(FieldKind::ObjectRef, "Ref<GameObject>", &detail::CopyValue<Ref<GameObject>>);
@@ -70,15 +95,15 @@ template <class E>
 struct EnumNames {
   static std::vector<std::pair<std::string, int>> Get() { return {}; }
 };
-#define RIDGERUN_ENUM_NAMES(Enum, ...)                                                   \
-  template <>                                                                            \
-  struct engine::EnumNames<Enum> {                                                       \
-    static std::vector<std::pair<std::string, int>> Get() {                              \
-      const std::pair<const char*, Enum> pairs[] = {__VA_ARGS__};                        \
-      std::vector<std::pair<std::string, int>> out;                                      \
-      for (const auto& [n, v] : pairs) out.emplace_back(n, static_cast<int>(v));         \
-      return out;                                                                        \
-    }                                                                                    \
+#define RIDGERUN_ENUM_NAMES(Enum, ...)                                           \
+  template <>                                                                    \
+  struct engine::EnumNames<Enum> {                                               \
+    static std::vector<std::pair<std::string, int>> Get() {                      \
+      const std::pair<const char*, Enum> pairs[] = {__VA_ARGS__};                \
+      std::vector<std::pair<std::string, int>> out;                              \
+      for (const auto& [n, v] : pairs) out.emplace_back(n, static_cast<int>(v)); \
+      return out;                                                                \
+    }                                                                            \
   };
 
 /// Marks an enum whose values are bit flags, so that content may combine them:
@@ -174,21 +199,23 @@ private:
 };
 
 template <class S>
-struct FieldTypeOf<S, std::enable_if_t<std::is_class_v<S> && requires(StructBuilder<S>& b) { S::ReflectStruct(b); }>> {
-  static const FieldType& Get() {
-    static const std::vector<FieldInfo> fields = [] {
-      std::vector<FieldInfo> f;
-      StructBuilder<S> b(f);
-      S::ReflectStruct(b);
-      return f;
-    }();
-    static const FieldType type = [] {
-      FieldType t = detail::MakeFieldType(FieldKind::Struct, "struct", &detail::CopyValue<S>);
-      t.structFields = &fields;
-      return t;
-    }();
-    return type;
-  }
-};
+    struct FieldTypeOf < S,
+    std::enable_if_t < std::is_class_v<S>&& requires(StructBuilder<S>& b) {
+  S::ReflectStruct(b);
+} >> {static const FieldType & Get(){static const std::vector<FieldInfo> fields = [] {
+        std::vector<FieldInfo> f;
+        StructBuilder<S> b(f);
+        S::ReflectStruct(b);
+        return f;
+      }();
+static const FieldType type = [] {
+  FieldType t = detail::MakeFieldType(FieldKind::Struct, "struct", &detail::CopyValue<S>);
+  t.structFields = &fields;
+  return t;
+}();
+return type;
+}  // namespace engine
+}
+;
 
 }  // namespace engine

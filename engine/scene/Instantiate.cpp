@@ -33,7 +33,8 @@ void CopyStructure(const GameObject& original, GameObject& copy, CopyMap& map, s
     if (oc.IsDestroying()) continue;
     const TypeInfo& type = oc.GetType();
     if (!type.create) {
-      Log::Error("scene", "cannot copy component " + type.name + " of " + original.Path() + ": its type cannot be created");
+      Log::Error("scene",
+                 "cannot copy component " + type.name + " of " + original.Path() + ": its type cannot be created");
       continue;
     }
     Component& cc = copy.AddComponent(type.create());
@@ -58,7 +59,8 @@ CopyMap CopyObjectTreeInto(const GameObject& original, GameObject& target) {
   for (const FieldCopy& f : fields) {
     auto* from = const_cast<Component*>(f.original);
     for (const TypeInfo* t = &f.original->GetType(); t; t = t->base)
-      for (const FieldInfo& field : t->fields) CopyFieldValue(*field.type, field.address(f.copy), field.address(from), map);
+      for (const FieldInfo& field : t->fields)
+        CopyFieldValue(*field.type, field.address(f.copy), field.address(from), map);
   }
   return map;
 }

@@ -10,7 +10,7 @@
 namespace engine {
 
 struct ObjectHandle {
-  uint32_t slot = 0;        ///< 0 is never used, so a default handle is absent
+  uint32_t slot = 0;  ///< 0 is never used, so a default handle is absent
   uint32_t generation = 0;
   constexpr bool operator==(const ObjectHandle&) const = default;
 };

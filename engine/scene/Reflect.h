@@ -45,7 +45,7 @@ enum class FieldKind {
   String,
   Vector2,
   Vector3,
-  Rotation,      ///< Quaternion, written as Euler degrees in content
+  Rotation,  ///< Quaternion, written as Euler degrees in content
   Color,
   Enum,          ///< an enum class; by name or number in content
   Array,         ///< std::vector of an element type
@@ -60,8 +60,8 @@ struct FieldInfo;
 /// Type-erased description of a value type. One static instance per C++ type.
 struct FieldType {
   FieldKind kind;
-  std::string_view name;                                  ///< "float", "Vector3", "Ref<Rigidbody>"
-  void (*copy)(void* dst, const void* src) = nullptr;     ///< plain value copy
+  std::string_view name;                               ///< "float", "Vector3", "Ref<Rigidbody>"
+  void (*copy)(void* dst, const void* src) = nullptr;  ///< plain value copy
   // Array only
   const FieldType* element = nullptr;
   size_t (*arraySize)(const void* array) = nullptr;
@@ -207,11 +207,11 @@ private:
 namespace detail {
 // A callback counts as overridden unless the type's member is visibly Behaviour's own; a callback
 // declared private in a derived class cannot be inspected and is taken as overridden.
-#define RIDGERUN_CALLBACK_BIT(Name, Bit)                                                  \
-  if constexpr (requires { &T::Name; }) {                                                 \
+#define RIDGERUN_CALLBACK_BIT(Name, Bit)                                                   \
+  if constexpr (requires { &T::Name; }) {                                                  \
     if constexpr (!std::is_same_v<decltype(&T::Name), void (Behaviour::*)()>) mask |= Bit; \
-  } else {                                                                                \
-    mask |= Bit;                                                                          \
+  } else {                                                                                 \
+    mask |= Bit;                                                                           \
   }
 template <class T>
 constexpr unsigned CallbackMask() {
@@ -224,7 +224,9 @@ constexpr unsigned CallbackMask() {
 #undef RIDGERUN_CALLBACK_BIT
 
 template <class T>
-concept HasReflect = requires(TypeBuilder<T>& b) { T::Reflect(b); };
+concept HasReflect = requires(TypeBuilder<T>& b) {
+  T::Reflect(b);
+};
 
 template <class T>
 TypeInfo BuildTypeInfo(std::string name, const TypeInfo* base) {
@@ -246,20 +248,20 @@ TypeInfo BuildTypeInfo(std::string name, const TypeInfo* base) {
 }  // namespace engine
 
 /// Inside a component class: declares its type information. `Base` is the direct base class.
-#define RIDGERUN_COMPONENT(Type, Base)                                       \
-public:                                                                      \
-  using Super = Base;                                                        \
-  static const ::engine::TypeInfo& StaticType();                             \
+#define RIDGERUN_COMPONENT(Type, Base)                                        \
+public:                                                                       \
+  using Super = Base;                                                         \
+  static const ::engine::TypeInfo& StaticType();                              \
   const ::engine::TypeInfo& GetType() const override { return StaticType(); } \
-                                                                             \
+                                                                              \
 private:
 
 /// In the component's .cpp: defines its type information and registers it by its class name.
-#define RIDGERUN_REGISTER_COMPONENT(Type)                                                        \
-  const ::engine::TypeInfo& Type::StaticType() {                                                 \
-    static const ::engine::TypeInfo info = ::engine::detail::BuildTypeInfo<Type>(#Type, &Super::StaticType()); \
-    return info;                                                                                 \
-  }                                                                                              \
-  namespace {                                                                                    \
+#define RIDGERUN_REGISTER_COMPONENT(Type)                                                                        \
+  const ::engine::TypeInfo& Type::StaticType() {                                                                 \
+    static const ::engine::TypeInfo info = ::engine::detail::BuildTypeInfo<Type>(#Type, &Super::StaticType());   \
+    return info;                                                                                                 \
+  }                                                                                                              \
+  namespace {                                                                                                    \
   [[maybe_unused]] const bool kRegistered_##Type = (::engine::TypeRegistry::Register(Type::StaticType()), true); \
   }

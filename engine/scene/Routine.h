@@ -28,14 +28,14 @@
 namespace engine {
 
 enum class WaitKind : uint8_t {
-  None,         ///< not waiting (running, or ready to resume at once)
+  None,  ///< not waiting (running, or ready to resume at once)
   NextFrame,
   EndOfFrame,
   PhysicsStep,
-  Seconds,      ///< scaled game time
-  Realtime,     ///< unscaled time
-  Child,        ///< a child coroutine is to run now
-  Handle,       ///< another started routine is to end
+  Seconds,   ///< scaled game time
+  Realtime,  ///< unscaled time
+  Child,     ///< a child coroutine is to run now
+  Handle,    ///< another started routine is to end
 };
 
 /// Identifies a started routine; stopping or waiting on a finished one is harmless.
@@ -60,10 +60,10 @@ public:
 
     // What the scheduler reads after a resume returns.
     WaitKind wait = WaitKind::None;
-    double waitArg = 0.0;                          ///< seconds for Seconds/Realtime
-    std::coroutine_handle<promise_type> child;     ///< for Child
-    std::coroutine_handle<promise_type> parent;    ///< set while this frame runs as a child
-    RoutineHandle awaited;                         ///< for Handle
+    double waitArg = 0.0;                        ///< seconds for Seconds/Realtime
+    std::coroutine_handle<promise_type> child;   ///< for Child
+    std::coroutine_handle<promise_type> parent;  ///< set while this frame runs as a child
+    RoutineHandle awaited;                       ///< for Handle
     std::exception_ptr error;
   };
   using Handle = std::coroutine_handle<promise_type>;

@@ -42,7 +42,7 @@ void* Routine::promise_type::operator new(std::size_t size) {
       head = n->next;
       return n;
     }
-    return ::operator new(c * kClass);
+    return ::operator new(c* kClass);
   }
   return ::operator new(size);
 }
@@ -100,7 +100,8 @@ void RoutineScheduler::Drive(uint32_t slot) {
         try {
           std::rethrow_exception(p.error);
         } catch (const std::exception& ex) {
-          Log::Error("routine", std::string("a routine of ") + e.owner->GetGameObject().Name() + " failed: " + ex.what());
+          Log::Error("routine",
+                     std::string("a routine of ") + e.owner->GetGameObject().Name() + " failed: " + ex.what());
         } catch (...) {
           Log::Error("routine", "a routine of " + e.owner->GetGameObject().Name() + " failed");
         }
@@ -197,11 +198,16 @@ void RoutineScheduler::RunFramePass() {
   RunPass([](const Entry& e, const RoutineScheduler& s) {
     if (e.requestFrame >= s.m_clock.frame) return false;
     switch (e.wait) {
-      case WaitKind::NextFrame: return true;
-      case WaitKind::Seconds: return s.m_clock.gameTime + kTimeSlack >= e.wakeAt;
-      case WaitKind::Realtime: return s.m_clock.unscaledTime + kTimeSlack >= e.wakeAt;
-      case WaitKind::Handle: return !s.IsRunning(e.awaited);
-      default: return false;
+      case WaitKind::NextFrame:
+        return true;
+      case WaitKind::Seconds:
+        return s.m_clock.gameTime + kTimeSlack >= e.wakeAt;
+      case WaitKind::Realtime:
+        return s.m_clock.unscaledTime + kTimeSlack >= e.wakeAt;
+      case WaitKind::Handle:
+        return !s.IsRunning(e.awaited);
+      default:
+        return false;
     }
   });
 }

@@ -45,7 +45,7 @@ private:
     uint32_t generation = 1;
     Behaviour* owner = nullptr;  // null: free slot
     std::string name;
-    Routine::Handle top;         // innermost frame: the one that is suspended
+    Routine::Handle top;  // innermost frame: the one that is suspended
     WaitKind wait = WaitKind::None;
     double wakeAt = 0.0;
     long long requestFrame = 0;

@@ -351,16 +351,16 @@ void Scene::RunFrame(double realSeconds) {
   Log::SetClock(m_clock.frame, m_clock.unscaledTime);
   m_clock.inFrame = true;
 
-  m_input->Latch();                                        // 1
-  RunPhysicsSteps(scaled);                                 // 2
-  RunStarts();                                             // 3
-  ForEachBehaviour(m_updaters, [](Behaviour* b) { b->Update(); });  // 4
-  m_routines->RunFramePass();                              // 5
+  m_input->Latch();                                                           // 1
+  RunPhysicsSteps(scaled);                                                    // 2
+  RunStarts();                                                                // 3
+  ForEachBehaviour(m_updaters, [](Behaviour* b) { b->Update(); });            // 4
+  m_routines->RunFramePass();                                                 // 5
   for (auto& [type, system] : m_systems) system->Animate(m_clock.deltaTime);  // 6
-  ForEachBehaviour(m_lateUpdaters, [](Behaviour* b) { b->LateUpdate(); });  // 7
-  for (auto& [type, system] : m_systems) system->Render(); // 8
-  m_routines->RunEndOfFramePass();                         // 9
-  RemoveDestroyed();                                       // 10
+  ForEachBehaviour(m_lateUpdaters, [](Behaviour* b) { b->LateUpdate(); });    // 7
+  for (auto& [type, system] : m_systems) system->Render();                    // 8
+  m_routines->RunEndOfFramePass();                                            // 9
+  RemoveDestroyed();                                                          // 10
   for (auto& [type, system] : m_systems) system->EndFrame();
 
   m_clock.gameTime += scaled;

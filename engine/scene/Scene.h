@@ -178,7 +178,7 @@ private:
   std::vector<Behaviour*> m_updaters;
   std::vector<Behaviour*> m_lateUpdaters;
   std::vector<Behaviour*> m_unstarted;
-  std::vector<Component*> m_pendingWake;     // created inside a BuildScope
+  std::vector<Component*> m_pendingWake;  // created inside a BuildScope
   std::vector<GameObject*> m_destroyQueue;
   std::vector<Component*> m_componentDestroyQueue;
   struct Delayed {

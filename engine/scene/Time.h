@@ -11,16 +11,16 @@
 namespace engine {
 
 struct Clock {
-  long long frame = 0;           ///< frame number, 0 for the first frame
-  double unscaledTime = 0.0;     ///< seconds since the first frame, unscaled
-  double gameTime = 0.0;         ///< scaled seconds
-  float unscaledDeltaTime = 0.f; ///< real duration of this frame, seconds
-  float deltaTime = 0.f;         ///< scaled duration of this frame (h inside a physics step)
-  float timeScale = 1.f;         ///< 0 pauses; clamped to [0, 100]
-  float fixedDeltaTime = 0.02f;  ///< physics step length h, seconds
-  double accumulator = 0.0;      ///< scaled time not yet stepped
+  long long frame = 0;            ///< frame number, 0 for the first frame
+  double unscaledTime = 0.0;      ///< seconds since the first frame, unscaled
+  double gameTime = 0.0;          ///< scaled seconds
+  float unscaledDeltaTime = 0.f;  ///< real duration of this frame, seconds
+  float deltaTime = 0.f;          ///< scaled duration of this frame (h inside a physics step)
+  float timeScale = 1.f;          ///< 0 pauses; clamped to [0, 100]
+  float fixedDeltaTime = 0.02f;   ///< physics step length h, seconds
+  double accumulator = 0.0;       ///< scaled time not yet stepped
   bool inPhysicsStep = false;
-  bool inFrame = false;           ///< RunFrame is running
+  bool inFrame = false;  ///< RunFrame is running
 };
 
 namespace Time {

@@ -17,8 +17,8 @@ namespace {
 constexpr std::string_view kTag = "services";
 
 // Page schemes the game's buttons use: the web, and the store apps' own link schemes.
-constexpr std::array<std::string_view, 8> kAllowedSchemes = {
-    "http", "https", "market", "amzn", "itms-apps", "itms", "ms-windows-store", "zune"};
+constexpr std::array<std::string_view, 8> kAllowedSchemes = {"http",      "https", "market",           "amzn",
+                                                             "itms-apps", "itms",  "ms-windows-store", "zune"};
 
 #ifdef __APPLE__
 constexpr const char* kOpenerProgram = "open";

@@ -75,10 +75,10 @@ public:
 private:
   // The curve sampled by length, rebuilt when the world points or the interpolation change.
   struct Table {
-    std::vector<Vector3> points;        // world control points the table was built from
+    std::vector<Vector3> points;  // world control points the table was built from
     SplineInterpolation interpolation = SplineInterpolation::CatmullRom;
-    std::vector<float> segmentStart;    // cumulative length at the start of each segment
-    std::vector<float> sampleLength;    // per segment, cumulative length at each sub-sample
+    std::vector<float> segmentStart;  // cumulative length at the start of each segment
+    std::vector<float> sampleLength;  // per segment, cumulative length at each sub-sample
     float length = 0.f;
     bool valid = false;
   };

@@ -45,9 +45,12 @@ std::string Quoted(std::string_view key) {
 
 const char* TypeName(size_t index) {
   switch (index) {
-    case 0: return "an integer";
-    case 1: return "a float";
-    default: return "a text";
+    case 0:
+      return "an integer";
+    case 1:
+      return "a float";
+    default:
+      return "a text";
   }
 }
 
@@ -122,7 +125,7 @@ bool CreatePrivateFile(const std::filesystem::path& file, std::string& error) {
 
 std::string UtcStamp() {
   const std::time_t now = std::time(nullptr);
-  std::tm tm {};
+  std::tm tm{};
   gmtime_r(&now, &tm);
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
@@ -140,9 +143,7 @@ std::unique_ptr<Store> Store::Open(const std::filesystem::path& file) {
   return store;
 }
 
-std::unique_ptr<Store> Store::OpenInDataDir(const std::filesystem::path& folder) {
-  return Open(folder / kFileName);
-}
+std::unique_ptr<Store> Store::OpenInDataDir(const std::filesystem::path& folder) { return Open(folder / kFileName); }
 
 std::unique_ptr<Store> Store::OpenInMemory() {
   std::unique_ptr<Store> store(new Store());
@@ -276,11 +277,16 @@ Store::OpenResult Store::Load(std::string& why) {
   int64_t objects = 0;
   int rc = QueryInt(m_db, "SELECT count(*) FROM sqlite_schema", objects);
   if (rc == SQLITE_OK && objects == 0) {
-    const std::string init = "BEGIN IMMEDIATE;"
-                             "PRAGMA application_id=" + std::to_string(kApplicationId) + ";"
-                             "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";"
-                             "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, value ANY NOT NULL) STRICT;"
-                             "COMMIT;";
+    const std::string init =
+        "BEGIN IMMEDIATE;"
+        "PRAGMA application_id=" +
+        std::to_string(kApplicationId) +
+        ";"
+        "PRAGMA user_version=" +
+        std::to_string(kSchemaVersion) +
+        ";"
+        "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, value ANY NOT NULL) STRICT;"
+        "COMMIT;";
     rc = Exec(m_db, init.c_str());
     if (rc != SQLITE_OK) {
       why = Describe(m_db, rc);
@@ -316,7 +322,8 @@ Store::OpenResult Store::Load(std::string& why) {
         m_values.emplace(std::move(key), std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(st, 1))));
         continue;
       }
-      default: break;
+      default:
+        break;
     }
     Log::Warning(kTag, "key " + Quoted(key) + " in " + m_file.string() +
                            " holds a value that is not an integer, float or text; ignoring it");
@@ -497,8 +504,7 @@ bool Store::Save() {
     auto values = std::move(m_values);
     m_values.clear();
     const bool moved = MoveAside(aside);
-    const bool reopened =
-        moved && CreatePrivateFile(m_file, reopenWhy) && TryOpen(m_file, reopenWhy) == OpenResult::Ok;
+    const bool reopened = moved && CreatePrivateFile(m_file, reopenWhy) && TryOpen(m_file, reopenWhy) == OpenResult::Ok;
     m_values = std::move(values);
     for (const auto& entry : m_values) m_dirty.emplace(entry.first);
     if (!reopened) {

@@ -114,7 +114,7 @@ private:
   sqlite3_stmt* m_delete = nullptr;
   std::map<std::string, Value, std::less<>> m_values;
   std::set<std::string, std::less<>> m_dirty;  // keys written or deleted since the last save
-  bool m_lostFile = false;  // meant to have a file but kept in memory only
+  bool m_lostFile = false;                     // meant to have a file but kept in memory only
 };
 
 }  // namespace engine

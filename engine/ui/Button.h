@@ -23,7 +23,7 @@ class Button : public Component {
 
 public:
   bool interactable = true;
-  Ref<Graphic> targetGraphic;      ///< tinted; the graphic on the same object when empty
+  Ref<Graphic> targetGraphic;  ///< tinted; the graphic on the same object when empty
   Color normalColor = Color::White();
   Color pressedColor{0.78f, 0.78f, 0.78f, 1.f};
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};

@@ -13,9 +13,9 @@ class CanvasGroup : public Component {
   RIDGERUN_COMPONENT(CanvasGroup, Component)
 
 public:
-  float alpha = 1.f;             ///< 0 (invisible) to 1
-  bool interactable = true;      ///< buttons below respond
-  bool blocksRaycasts = true;    ///< graphics below can be hit by the pointer
+  float alpha = 1.f;           ///< 0 (invisible) to 1
+  bool interactable = true;    ///< buttons below respond
+  bool blocksRaycasts = true;  ///< graphics below can be hit by the pointer
   bool ignoreParentGroups = false;
 
   static void Reflect(TypeBuilder<CanvasGroup>& t);

@@ -55,8 +55,12 @@ public:
   void Start() override {
     if (Button* b = throttle.Get()) {
       Ref<ParticleSystem> ex = exhaust;
-      b->AddPressListener([ex] { if (ex) ex->SetEmissionRate(60.f); });
-      b->AddReleaseListener([ex] { if (ex) ex->SetEmissionRate(8.f); });
+      b->AddPressListener([ex] {
+        if (ex) ex->SetEmissionRate(60.f);
+      });
+      b->AddReleaseListener([ex] {
+        if (ex) ex->SetEmissionRate(8.f);
+      });
     }
     StartRoutine(PulseLabel(prompt));
   }
@@ -65,7 +69,8 @@ public:
     m_time += Time::DeltaTime();
     if (TextLabel* t = timeLabel.Get()) {
       const long long ms = std::llround(double(m_time) * 1000.0);
-      t->text = FormatPadded(ms / 60000 % 60, 2) + ":" + FormatPadded(ms / 1000 % 60, 2) + ":" + FormatPadded(ms % 1000 / 10, 2);
+      t->text = FormatPadded(ms / 60000 % 60, 2) + ":" + FormatPadded(ms / 1000 % 60, 2) + ":" +
+                FormatPadded(ms % 1000 / 10, 2);
     }
     if (GameObject* g = ghost.Get()) {
       const float x = -14.f + std::fmod(m_time * 3.f, 28.f);
@@ -94,7 +99,8 @@ MeshRenderer& Shape(Scene& scene, const std::string& name, MeshShape shape, Vect
   return r;
 }
 
-RectTransform& Rect(Scene& scene, const std::string& name, Transform& parent, Vector2 anchor, Vector2 position, Vector2 size) {
+RectTransform& Rect(Scene& scene, const std::string& name, Transform& parent, Vector2 anchor, Vector2 position,
+                    Vector2 size) {
   GameObject& o = scene.CreateObject(name, &parent);
   auto& r = o.AddComponent<RectTransform>();
   r.anchorMin = r.anchorMax = r.pivot = anchor;
@@ -103,8 +109,9 @@ RectTransform& Rect(Scene& scene, const std::string& name, Transform& parent, Ve
   return r;
 }
 
-TextLabel& Label(Scene& scene, const std::string& name, Transform& parent, Vector2 anchor, Vector2 position, Vector2 size,
-                 const std::string& text, float fontSize, TextAlignment align, Color color = Color::White()) {
+TextLabel& Label(Scene& scene, const std::string& name, Transform& parent, Vector2 anchor, Vector2 position,
+                 Vector2 size, const std::string& text, float fontSize, TextAlignment align,
+                 Color color = Color::White()) {
   RectTransform& r = Rect(scene, name, parent, anchor, position, size);
   auto& l = r.GetGameObject().AddComponent<TextLabel>();
   l.text = text;
@@ -115,11 +122,13 @@ TextLabel& Label(Scene& scene, const std::string& name, Transform& parent, Vecto
   return l;
 }
 
-Button& ControlButton(Scene& scene, const std::string& name, Transform& parent, Vector2 anchor, Vector2 position, const std::string& caption) {
+Button& ControlButton(Scene& scene, const std::string& name, Transform& parent, Vector2 anchor, Vector2 position,
+                      const std::string& caption) {
   RectTransform& r = Rect(scene, name, parent, anchor, position, {150.f, 150.f});
   auto& img = r.GetGameObject().AddComponent<Image>();
   img.color = {0.1f, 0.1f, 0.12f, 0.55f};
-  Label(scene, name + "Caption", r.GetTransform(), {0.5f, 0.5f}, {0.f, 0.f}, {150.f, 150.f}, caption, 30.f, TextAlignment::MiddleCenter);
+  Label(scene, name + "Caption", r.GetTransform(), {0.5f, 0.5f}, {0.f, 0.f}, {150.f, 150.f}, caption, 30.f,
+        TextAlignment::MiddleCenter);
   return r.GetGameObject().AddComponent<Button>();
 }
 
@@ -157,7 +166,8 @@ void BuildDemoScene(Scene& scene, const DemoSceneOptions& options) {
 
   // The ground and a course profile: a ground line along x extruded across the course.
   // The ground only receives shadows: as a caster it would fill the whole shadow map.
-  Shape(scene, "Ground", MeshShape::Plane, {400.f, 1.f, 400.f}, {0.33f, 0.55f, 0.25f, 1.f}, {0.f, -0.5f, 0.f}).castShadows = false;
+  Shape(scene, "Ground", MeshShape::Plane, {400.f, 1.f, 400.f}, {0.33f, 0.55f, 0.25f, 1.f}, {0.f, -0.5f, 0.f})
+      .castShadows = false;
   const int samples = options.benchmarkLoad ? 400 : 120;
   std::vector<Vector2> profile;
   for (int i = 0; i <= samples; ++i) {
@@ -179,8 +189,8 @@ void BuildDemoScene(Scene& scene, const DemoSceneOptions& options) {
   GameObject& hub = scene.CreateObject("Sails");
   hub.GetTransform().SetPosition({14.f, 7.5f, 7.4f});
   for (int i = 0; i < 4; ++i) {
-    MeshRenderer& blade = Shape(scene, "Blade" + std::to_string(i), MeshShape::Box, {0.5f, 4.f, 0.1f}, {0.9f, 0.9f, 0.9f, 1.f},
-                                {0.f, 0.f, 0.f}, &hub.GetTransform());
+    MeshRenderer& blade = Shape(scene, "Blade" + std::to_string(i), MeshShape::Box, {0.5f, 4.f, 0.1f},
+                                {0.9f, 0.9f, 0.9f, 1.f}, {0.f, 0.f, 0.f}, &hub.GetTransform());
     blade.GetTransform().SetLocalEulerAngles({0.f, 0.f, 90.f * float(i)});
     blade.GetTransform().SetLocalPosition(blade.GetTransform().LocalRotation() * Vector3{0.f, 2.f, 0.f});
   }
@@ -194,7 +204,8 @@ void BuildDemoScene(Scene& scene, const DemoSceneOptions& options) {
 
   // The ghost: a translucent rider riding the course.
   GameObject& ghost = scene.CreateObject("Ghost");
-  MeshRenderer& ghostBody = Shape(scene, "GhostBody", MeshShape::Capsule, {0.7f, 1.8f, 1.f}, Color::White(), {}, &ghost.GetTransform());
+  MeshRenderer& ghostBody =
+      Shape(scene, "GhostBody", MeshShape::Capsule, {0.7f, 1.8f, 1.f}, Color::White(), {}, &ghost.GetTransform());
   ghostBody.materials = {Material::Ghost()};
   ghostBody.castShadows = false;
 
@@ -253,18 +264,22 @@ void BuildDemoScene(Scene& scene, const DemoSceneOptions& options) {
     // A screen full of translucent tiles with captions.
     for (int y = 0; y < 10; ++y)
       for (int x = 0; x < 20; ++x) {
-        RectTransform& tile = Rect(scene, "Tile", root, {0.f, 0.f}, {64.f * float(x) + 2.f, 72.f * float(y) + 2.f}, {60.f, 68.f});
+        RectTransform& tile =
+            Rect(scene, "Tile", root, {0.f, 0.f}, {64.f * float(x) + 2.f, 72.f * float(y) + 2.f}, {60.f, 68.f});
         auto& img = tile.GetGameObject().AddComponent<Image>();
         img.color = {0.1f + 0.04f * float(x % 5), 0.2f, 0.3f + 0.05f * float(y % 4), 0.18f};
         if ((x + y) % 4 == 0)
-          Label(scene, "TileCaption", tile.GetTransform(), {0.5f, 0.5f}, {}, {60.f, 68.f}, std::to_string(x + 20 * y), 18.f,
-                TextAlignment::MiddleCenter);
+          Label(scene, "TileCaption", tile.GetTransform(), {0.5f, 0.5f}, {}, {60.f, 68.f}, std::to_string(x + 20 * y),
+                18.f, TextAlignment::MiddleCenter);
       }
   }
-  TextLabel& level = Label(scene, "LevelLabel", root, {0.f, 1.f}, {20.f, -16.f}, {300.f, 40.f}, "Level 4", 30.f, TextAlignment::UpperLeft);
+  TextLabel& level = Label(scene, "LevelLabel", root, {0.f, 1.f}, {20.f, -16.f}, {300.f, 40.f}, "Level 4", 30.f,
+                           TextAlignment::UpperLeft);
   (void)level;
-  TextLabel& time = Label(scene, "TimeLabel", root, {0.5f, 1.f}, {0.f, -16.f}, {300.f, 50.f}, "00:00:00", 40.f, TextAlignment::UpperCenter);
-  Label(scene, "DistanceLabel", root, {1.f, 1.f}, {-20.f, -16.f}, {420.f, 40.f}, "Distance To Finish: 125m", 26.f, TextAlignment::UpperRight);
+  TextLabel& time = Label(scene, "TimeLabel", root, {0.5f, 1.f}, {0.f, -16.f}, {300.f, 50.f}, "00:00:00", 40.f,
+                          TextAlignment::UpperCenter);
+  Label(scene, "DistanceLabel", root, {1.f, 1.f}, {-20.f, -16.f}, {420.f, 40.f}, "Distance To Finish: 125m", 26.f,
+        TextAlignment::UpperRight);
   TextLabel& prompt = Label(scene, "TapToStart", root, {0.5f, 0.5f}, {0.f, 40.f}, {600.f, 80.f}, "Tap To Start", 54.f,
                             TextAlignment::MiddleCenter, {1.f, 0.92f, 0.3f, 1.f});
   RectTransform& controls = Rect(scene, "GameScreen1", root, {0.5f, 0.f}, {0.f, 0.f}, {1280.f, 200.f});

@@ -16,7 +16,7 @@ namespace engine {
 class Font {
 public:
   struct Glyph {
-    float advance = 0.f;                    ///< pixels
+    float advance = 0.f;                           ///< pixels
     float x0 = 0.f, y0 = 0.f, x1 = 0.f, y1 = 0.f;  ///< quad from the pen on the baseline, pixels, y down
     float u0 = 0.f, v0 = 0.f, u1 = 0.f, v1 = 0.f;  ///< atlas texture coordinates (v up)
   };

@@ -21,13 +21,13 @@ class MessageSign : public Behaviour {
 
 public:
   std::string text;
-  int columns = 40;                    ///< lamps across, >= 1
-  int rows = 7;                        ///< lamps down, >= 1 (7 shows whole letters)
+  int columns = 40;  ///< lamps across, >= 1
+  int rows = 7;      ///< lamps down, >= 1 (7 shows whole letters)
   Color litColor{1.f, 0.55f, 0.1f, 1.f};
   Color unlitColor{0.14f, 0.09f, 0.06f, 1.f};
   Color boardColor{0.03f, 0.03f, 0.03f, 1.f};
-  float scrollSpeed = 10.f;            ///< columns per second when the text is too long
-  Vector2 boardSize{3.f, 0.6f};        ///< metres, for the quad added when there is none
+  float scrollSpeed = 10.f;      ///< columns per second when the text is too long
+  Vector2 boardSize{3.f, 0.6f};  ///< metres, for the quad added when there is none
 
   static void Reflect(TypeBuilder<MessageSign>& t);
 

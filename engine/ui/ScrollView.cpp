@@ -48,12 +48,18 @@ void ScrollView::Clamp() {
   Vector2 shift{0.f, 0.f};
   // Vertical: the top aligns with the viewport's top when the content fits, else neither edge
   // may come inside the viewport.
-  if (hi.y - lo.y <= view.y) shift.y = view.y - hi.y;
-  else if (hi.y < view.y) shift.y = view.y - hi.y;
-  else if (lo.y > 0.f) shift.y = -lo.y;
-  if (hi.x - lo.x <= view.x) shift.x = -lo.x;
-  else if (lo.x > 0.f) shift.x = -lo.x;
-  else if (hi.x < view.x) shift.x = view.x - hi.x;
+  if (hi.y - lo.y <= view.y)
+    shift.y = view.y - hi.y;
+  else if (hi.y < view.y)
+    shift.y = view.y - hi.y;
+  else if (lo.y > 0.f)
+    shift.y = -lo.y;
+  if (hi.x - lo.x <= view.x)
+    shift.x = -lo.x;
+  else if (lo.x > 0.f)
+    shift.x = -lo.x;
+  else if (hi.x < view.x)
+    shift.x = view.x - hi.x;
   c->anchoredPosition += shift;
 }
 
@@ -72,7 +78,8 @@ Vector2 ScrollView::NormalizedPosition() const {
   ContentBounds(lo, hi);
   const Vector2 view = v->Size();
   const float rangeY = (hi.y - lo.y) - view.y, rangeX = (hi.x - lo.x) - view.x;
-  return {rangeX > 0.f ? Mathf::Clamp01(-lo.x / rangeX) : 0.f, rangeY > 0.f ? Mathf::Clamp01((hi.y - view.y) / rangeY) : 0.f};
+  return {rangeX > 0.f ? Mathf::Clamp01(-lo.x / rangeX) : 0.f,
+          rangeY > 0.f ? Mathf::Clamp01((hi.y - view.y) / rangeY) : 0.f};
 }
 
 void ScrollView::SetNormalizedPosition(Vector2 p) {

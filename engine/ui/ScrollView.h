@@ -17,10 +17,10 @@ class ScrollView : public Component {
 
 public:
   Ref<RectTransform> content;
-  Ref<RectTransform> viewport;   ///< the view's own rectangle when empty
+  Ref<RectTransform> viewport;  ///< the view's own rectangle when empty
   bool horizontal = false;
   bool vertical = true;
-  bool clampContent = true;      ///< keep the content covering the viewport
+  bool clampContent = true;  ///< keep the content covering the viewport
   float dragThresholdPixels = 10.f;
 
   static void Reflect(TypeBuilder<ScrollView>& t);

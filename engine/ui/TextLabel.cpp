@@ -100,8 +100,10 @@ void TextLabel::Paint(SpriteBatch& batch, const Canvas& canvas) {
   const int a = int(alignment);
   const int column = a % 3, row = a / 3;
   float top = 0.f;  // pixels down from the rectangle's top to the block's top
-  if (row == 1) top = (heightPx - blockHeight) * 0.5f;
-  else if (row == 2) top = heightPx - blockHeight;
+  if (row == 1)
+    top = (heightPx - blockHeight) * 0.5f;
+  else if (row == 2)
+    top = heightPx - blockHeight;
   const Affine2 m = rect->LocalToCanvas();
   auto screen = [&](float x, float y) { return canvas.CanvasToScreen(m.Apply({x / scale, size.y - y / scale})); };
   // An upright label at its own size puts each glyph on whole pixels, texel for pixel.
@@ -124,7 +126,8 @@ void TextLabel::Paint(SpriteBatch& batch, const Canvas& canvas) {
           const float w = g.x1 - g.x0, h = g.y1 - g.y0;
           q = {o, Vector2{o.x + w, o.y}, Vector2{o.x + w, o.y + h}, Vector2{o.x, o.y + h}};
         }
-        batch.AddQuad(q, {Vector2{g.u0, g.v0}, Vector2{g.u1, g.v0}, Vector2{g.u1, g.v1}, Vector2{g.u0, g.v1}}, c, atlas.texture);
+        batch.AddQuad(q, {Vector2{g.u0, g.v0}, Vector2{g.u1, g.v0}, Vector2{g.u1, g.v1}, Vector2{g.u0, g.v1}}, c,
+                      atlas.texture);
       }
       pen += f->Advance(cp, i + 1 < cps.size() ? cps[i + 1] : 0, px);
     }

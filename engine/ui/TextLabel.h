@@ -11,15 +11,26 @@
 
 namespace engine {
 
-enum class TextAlignment { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAlignment {
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
+};
 
 }  // namespace engine
 
-RIDGERUN_ENUM_NAMES(engine::TextAlignment, {"UpperLeft", engine::TextAlignment::UpperLeft},
-                    {"UpperCenter", engine::TextAlignment::UpperCenter}, {"UpperRight", engine::TextAlignment::UpperRight},
-                    {"MiddleLeft", engine::TextAlignment::MiddleLeft}, {"MiddleCenter", engine::TextAlignment::MiddleCenter},
-                    {"MiddleRight", engine::TextAlignment::MiddleRight}, {"LowerLeft", engine::TextAlignment::LowerLeft},
-                    {"LowerCenter", engine::TextAlignment::LowerCenter}, {"LowerRight", engine::TextAlignment::LowerRight})
+RIDGERUN_ENUM_NAMES(
+    engine::TextAlignment, {"UpperLeft", engine::TextAlignment::UpperLeft},
+    {"UpperCenter", engine::TextAlignment::UpperCenter}, {"UpperRight", engine::TextAlignment::UpperRight},
+    {"MiddleLeft", engine::TextAlignment::MiddleLeft}, {"MiddleCenter", engine::TextAlignment::MiddleCenter},
+    {"MiddleRight", engine::TextAlignment::MiddleRight}, {"LowerLeft", engine::TextAlignment::LowerLeft},
+    {"LowerCenter", engine::TextAlignment::LowerCenter}, {"LowerRight", engine::TextAlignment::LowerRight})
 
 namespace engine {
 
@@ -31,8 +42,8 @@ public:
   std::string font = "DejaVuSans";  ///< a DejaVu name or a font file path
   float fontSize = 14.f;            ///< canvas units (pixels at scale 1)
   TextAlignment alignment = TextAlignment::UpperLeft;
-  float lineSpacing = 1.f;          ///< multiple of the font's line height
-  bool wrap = true;                 ///< break lines at the rectangle's width
+  float lineSpacing = 1.f;  ///< multiple of the font's line height
+  bool wrap = true;         ///< break lines at the rectangle's width
 
   static void Reflect(TypeBuilder<TextLabel>& t);
 
@@ -42,7 +53,8 @@ public:
   /// The lines as they are drawn now (after line breaks and wrapping).
   std::vector<std::string> Lines() const;
   /// Lines of `text` at `pixelSize`, wrapped at `maxWidth` pixels (<= 0: no wrapping).
-  static std::vector<std::string> BreakLines(const Font& font, const std::string& text, float pixelSize, float maxWidth);
+  static std::vector<std::string> BreakLines(const Font& font, const std::string& text, float pixelSize,
+                                             float maxWidth);
 
   void Paint(SpriteBatch& batch, const Canvas& canvas) override;
 

@@ -33,7 +33,9 @@ PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
   return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
 }
 
-bool Inside(const PixelRect& r, Vector2 p) { return p.x >= r.x && p.y >= r.y && p.x <= r.x + r.width && p.y <= r.y + r.height; }
+bool Inside(const PixelRect& r, Vector2 p) {
+  return p.x >= r.x && p.y >= r.y && p.x <= r.x + r.width && p.y <= r.y + r.height;
+}
 
 }  // namespace
 
@@ -67,8 +69,10 @@ void UiSystem::Collect(std::vector<Node>& out) const {
     if (parent && parent->GetGameObject().GetComponentInParent<Canvas>()) continue;  // drawn with its parent
     roots.push_back(c);
   }
-  std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  std::function<void(const GameObject&, bool, PixelRect)> visit = [&](const GameObject& o, bool clipped, PixelRect clip) {
+  std::stable_sort(roots.begin(), roots.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::function<void(const GameObject&, bool, PixelRect)> visit = [&](const GameObject& o, bool clipped,
+                                                                      PixelRect clip) {
     if (!o.ActiveInHierarchy() || o.IsDestroying()) return;
     const bool blocks = CanvasGroup::BlocksRaycasts(o);
     for (Graphic* g : o.GetComponents<Graphic>())
@@ -173,17 +177,26 @@ void UiSystem::HandlePointers() {
   if (!in.Touches().empty()) {
     for (const Touch& t : in.Touches()) {
       switch (t.phase) {
-        case TouchPhase::Began: PointerDown(t.id, t.position); break;
-        case TouchPhase::Moved: PointerMove(t.id, t.position); break;
-        case TouchPhase::Ended: PointerUp(t.id, t.position); break;
-        case TouchPhase::Stationary: break;
+        case TouchPhase::Began:
+          PointerDown(t.id, t.position);
+          break;
+        case TouchPhase::Moved:
+          PointerMove(t.id, t.position);
+          break;
+        case TouchPhase::Ended:
+          PointerUp(t.id, t.position);
+          break;
+        case TouchPhase::Stationary:
+          break;
       }
     }
     return;
   }
   constexpr int kMouse = -1;
-  if (in.PointerDown()) PointerDown(kMouse, in.PointerPosition());
-  else if (in.PointerHeld()) PointerMove(kMouse, in.PointerPosition());
+  if (in.PointerDown())
+    PointerDown(kMouse, in.PointerPosition());
+  else if (in.PointerHeld())
+    PointerMove(kMouse, in.PointerPosition());
   if (in.PointerUp()) PointerUp(kMouse, in.PointerPosition());
 }
 

@@ -11,12 +11,13 @@
 namespace game {
 
 void RegisterContentAssets(const std::filesystem::path& contentDir) {
-  engine::AssetLoaders::Register(std::string(engine::AudioClip::kAssetKind), {},
-                                 [contentDir](const engine::AssetRequest& r, std::string& error) -> std::shared_ptr<void> {
-                                   engine::AudioClipResult clip = engine::AudioClipLibrary::Resolve(r.name, contentDir);
-                                   if (!clip) error = clip.error;
-                                   return clip.clip;
-                                 });
+  engine::AssetLoaders::Register(
+      std::string(engine::AudioClip::kAssetKind), {},
+      [contentDir](const engine::AssetRequest& r, std::string& error) -> std::shared_ptr<void> {
+        engine::AudioClipResult clip = engine::AudioClipLibrary::Resolve(r.name, contentDir);
+        if (!clip) error = clip.error;
+        return clip.clip;
+      });
   game::FlowSounds::Register();
   game::VehicleSounds::Register();
 }

@@ -47,8 +47,9 @@ void Register() {
   click.releaseSeconds = 0.02f;
   AudioClipLibrary::Register(std::string(kButtonClick), Synth::MakeTone(std::string(kButtonClick), click));
 
-  AudioClipLibrary::Register(std::string(kCountDownGo),
-                             Synth::MakeTone(std::string(kCountDownGo), Note(1760.f, 0.45f, Synth::Waveform::Square, 0.3f)));
+  AudioClipLibrary::Register(
+      std::string(kCountDownGo),
+      Synth::MakeTone(std::string(kCountDownGo), Note(1760.f, 0.45f, Synth::Waveform::Square, 0.3f)));
 
   Synth::Noise crash;
   crash.seconds = 0.9f;
@@ -58,10 +59,9 @@ void Register() {
   crash.seed = 11;
   AudioClipLibrary::Register(std::string(kCrash), Synth::MakeNoise(std::string(kCrash), crash));
 
-  const std::array<Synth::Tone, 4> jingle{Note(523.25f, 0.15f, Synth::Waveform::Square, 0.3f),
-                                          Note(659.25f, 0.15f, Synth::Waveform::Square, 0.3f),
-                                          Note(783.99f, 0.15f, Synth::Waveform::Square, 0.3f),
-                                          Note(1046.5f, 0.5f, Synth::Waveform::Square, 0.3f)};
+  const std::array<Synth::Tone, 4> jingle{
+      Note(523.25f, 0.15f, Synth::Waveform::Square, 0.3f), Note(659.25f, 0.15f, Synth::Waveform::Square, 0.3f),
+      Note(783.99f, 0.15f, Synth::Waveform::Square, 0.3f), Note(1046.5f, 0.5f, Synth::Waveform::Square, 0.3f)};
   AudioClipLibrary::Register(std::string(kWinJingle), Synth::MakeMelody(std::string(kWinJingle), jingle));
 
   Synth::Tone boost = Note(300.f, 0.6f, Synth::Waveform::Sawtooth, 0.35f);

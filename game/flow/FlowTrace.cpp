@@ -55,7 +55,8 @@ void AppendLabels(const engine::GameObject& object, std::string& line, bool& fir
     line += ':';
     AppendJsonString(line, label->GetText());
   }
-  for (const engine::Transform* child : object.GetTransform().Children()) AppendLabels(child->GetGameObject(), line, first);
+  for (const engine::Transform* child : object.GetTransform().Children())
+    AppendLabels(child->GetGameObject(), line, first);
 }
 
 }  // namespace

@@ -46,33 +46,33 @@ public:
   engine::Ref<engine::GameObject> _QuadTitle;              ///< title image of quad-bike editions
   engine::Ref<engine::GameObject> _MainMenu;
   engine::Ref<engine::GameObject> _LevelSelect;
-  engine::Ref<engine::GameObject> _LoadScreen;             ///< shown from a level load until "GO"
+  engine::Ref<engine::GameObject> _LoadScreen;  ///< shown from a level load until "GO"
   engine::Ref<engine::GameObject> _PausedScreen;
   engine::Ref<engine::GameObject> _WinScreen;
   engine::Ref<engine::GameObject> _CrashedScreen;
-  engine::Ref<engine::GameObject> _GameScreen1;            ///< first in-game screen (with a CanvasGroup)
-  engine::Ref<engine::GameObject> _GameScreen2;            ///< second in-game screen; play runs while shown
+  engine::Ref<engine::GameObject> _GameScreen1;  ///< first in-game screen (with a CanvasGroup)
+  engine::Ref<engine::GameObject> _GameScreen2;  ///< second in-game screen; play runs while shown
   engine::Ref<engine::GameObject> _CrashedSubScreen;
   engine::Ref<engine::GameObject> _SkipLevel;
-  engine::Ref<engine::GameObject> _TwoImage;               ///< second-version mark on the title
+  engine::Ref<engine::GameObject> _TwoImage;  ///< second-version mark on the title
   engine::Ref<engine::GameObject> _LoadingImage;
   engine::Ref<engine::GameObject> _LoginPanel;
   engine::Ref<engine::GameObject> _CreditsPanel;
-  engine::Ref<engine::GameObject> _LogOutButton;           ///< only ever hidden
-  engine::Ref<engine::GameObject> _HighScoresButton;       ///< only ever hidden
+  engine::Ref<engine::GameObject> _LogOutButton;      ///< only ever hidden
+  engine::Ref<engine::GameObject> _HighScoresButton;  ///< only ever hidden
   engine::Ref<engine::GameObject> _FBButton;
   engine::Ref<engine::GameObject> _FBButton2;
   engine::Ref<engine::GameObject> _PleaseWaitText;
-  int _LevelNumber = 0;  ///< current level, 1 to 10 once a level has been loaded
-  int _LevelMax = 0;     ///< copy of the stored "levelMax" taken by LocalSavesButton
+  int _LevelNumber = 0;                                 ///< current level, 1 to 10 once a level has been loaded
+  int _LevelMax = 0;                                    ///< copy of the stored "levelMax" taken by LocalSavesButton
   engine::Ref<engine::GameObject> _MotorCycleTemplate;  ///< this edition's vehicle template
   engine::Ref<engine::GameObject> _MotoTemplate;
   engine::Ref<engine::GameObject> _QuadTemplate;
   engine::Ref<engine::GameObject> _MotoGhostTemplate;
   engine::Ref<engine::GameObject> _QuadGhostTemplate;
-  bool _Crashed = false;      ///< a crash has been reported since the last level load
-  bool _IsOnGround = true;    ///< written by the vehicle and by OnGround/OffGround
-  float _LevelTimer = 0.f;    ///< run time of the current attempt, seconds
+  bool _Crashed = false;    ///< a crash has been reported since the last level load
+  bool _IsOnGround = true;  ///< written by the vehicle and by OnGround/OffGround
+  float _LevelTimer = 0.f;  ///< run time of the current attempt, seconds
   engine::Ref<engine::TextLabel> _SubTitleText;
   engine::Ref<engine::TextLabel> _TimeLabel;      ///< time read-out
   engine::Ref<engine::TextLabel> _DistanceLabel;  ///< distance read-out
@@ -84,7 +84,7 @@ public:
   engine::Ref<engine::TextLabel> _PauseInfoLabel;
   engine::Ref<engine::TextLabel> _UserText;
   engine::Ref<engine::TextLabel> _UserText2;
-  engine::Ref<engine::Image> _Overlay;            ///< full-screen overlay over the game view
+  engine::Ref<engine::Image> _Overlay;  ///< full-screen overlay over the game view
   engine::Ref<engine::TextLabel> _LoadingLabel;
   engine::Ref<engine::ScrollView> _ScrollRect;
 

@@ -73,8 +73,8 @@ size_t FormatRecordFloat(float value, char* out) {
   }
   if (std::isnan(value)) value = 0.f;
   if (std::isinf(value)) value = value > 0 ? FLT_MAX : -FLT_MAX;
-  const auto res = std::to_chars(out, out + kNumberFormMaxChars, static_cast<double>(value),
-                                 std::chars_format::general, 15);
+  const auto res =
+      std::to_chars(out, out + kNumberFormMaxChars, static_cast<double>(value), std::chars_format::general, 15);
   char* end = res.ptr;
   bool plain = true;
   for (char* p = out; p < end; ++p)

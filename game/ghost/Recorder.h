@@ -32,11 +32,11 @@ namespace game {
 
 /// One input the recorder samples every recorded frame (a setting of the template).
 struct RecordedInput {
-  std::string inputName;        ///< name passed to the axis reader ("Horizontal")
-  bool isAxis = false;          ///< sample the axis value (true), or a button
-  int mouseButtonNum = -1;      ///< 0 or more: sample that mouse button's held state
-  bool buttonState = false;     ///< recorded as it stands for a button that is not a mouse button
-  float axisValue = 0.f;        ///< starting axis value (overwritten by sampling for an axis)
+  std::string inputName;     ///< name passed to the axis reader ("Horizontal")
+  bool isAxis = false;       ///< sample the axis value (true), or a button
+  int mouseButtonNum = -1;   ///< 0 or more: sample that mouse button's held state
+  bool buttonState = false;  ///< recorded as it stands for a button that is not a mouse button
+  float axisValue = 0.f;     ///< starting axis value (overwritten by sampling for an axis)
 
   /// The fields above, for content.
   static void ReflectStruct(engine::StructBuilder<RecordedInput>& b);
@@ -53,10 +53,10 @@ public:
   using AxisReader = std::function<float(std::string_view inputName)>;
 
   // ---- settings (content) ----
-  int frameRate = 60;                     ///< frames per second of new recordings; below 1 counts as 1
-  bool syncLocation = true;               ///< record "position" and "rotation"
-  float syncRate = 1.f;                   ///< position syncs per second of game time
-  bool snapToSyncedLocation = true;       ///< playback moves the object to recorded places
+  int frameRate = 60;                ///< frames per second of new recordings; below 1 counts as 1
+  bool syncLocation = true;          ///< record "position" and "rotation"
+  float syncRate = 1.f;              ///< position syncs per second of game time
+  bool snapToSyncedLocation = true;  ///< playback moves the object to recorded places
   std::vector<RecordedInput> inputsToRecord;
 
   /// Discards the current recording and starts an empty one at the frame-rate setting (at
@@ -113,9 +113,9 @@ private:
   Recording m_recording;
   bool m_hasRecording = false;
   int m_frameIndex = 0;
-  double m_recordingTime = 0.0;   // scaled seconds since NewRecording
-  double m_playbackTime = 0.0;    // seconds into the played recording
-  double m_nextSyncTime = 0.0;    // game time after which the next position sync is due
+  double m_recordingTime = 0.0;  // scaled seconds since NewRecording
+  double m_playbackTime = 0.0;   // seconds into the played recording
+  double m_nextSyncTime = 0.0;   // game time after which the next position sync is due
   std::vector<SyncedProperty> m_queued;
 };
 

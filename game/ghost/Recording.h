@@ -35,9 +35,9 @@ struct SyncedProperty {
 };
 
 struct RecordingFrame {
-  float recordTime = 0.f;  ///< kept for the text form; the recorder never sets it
-  std::vector<InputSample> inputs;                ///< at most one per input name when recorded
-  std::vector<SyncedProperty> syncedProperties;   ///< at most one per name when recorded
+  float recordTime = 0.f;                        ///< kept for the text form; the recorder never sets it
+  std::vector<InputSample> inputs;               ///< at most one per input name when recorded
+  std::vector<SyncedProperty> syncedProperties;  ///< at most one per name when recorded
 
   bool operator==(const RecordingFrame&) const = default;
   /// The synced property of that name, or nullptr.

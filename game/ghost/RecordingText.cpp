@@ -26,7 +26,7 @@ constexpr std::array<bool, 256> kNeedsEscape = [] {
 
 void AppendCodeUnit(std::string& out, unsigned unit) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  const char esc[6] = {'\\', 'u', kHex[(unit >> 12) & 15], kHex[(unit >> 8) & 15], kHex[(unit >> 4) & 15],
+  const char esc[6] = {'\\',           'u', kHex[(unit >> 12) & 15], kHex[(unit >> 8) & 15], kHex[(unit >> 4) & 15],
                        kHex[unit & 15]};
   out.append(esc, 6);
 }
@@ -63,14 +63,29 @@ size_t DecodeUtf8(const unsigned char* p, const unsigned char* end, unsigned& cp
 const unsigned char* AppendEscape(std::string& out, const unsigned char* p, const unsigned char* end) {
   const unsigned char c = *p;
   switch (c) {
-    case '"': out.append("\\\"", 2); return p + 1;
-    case '\\': out.append("\\\\", 2); return p + 1;
-    case '\n': out.append("\\n", 2); return p + 1;
-    case '\r': out.append("\\r", 2); return p + 1;
-    case '\t': out.append("\\t", 2); return p + 1;
-    case '\f': out.append("\\f", 2); return p + 1;
-    case '\b': out.append("\\b", 2); return p + 1;
-    default: break;
+    case '"':
+      out.append("\\\"", 2);
+      return p + 1;
+    case '\\':
+      out.append("\\\\", 2);
+      return p + 1;
+    case '\n':
+      out.append("\\n", 2);
+      return p + 1;
+    case '\r':
+      out.append("\\r", 2);
+      return p + 1;
+    case '\t':
+      out.append("\\t", 2);
+      return p + 1;
+    case '\f':
+      out.append("\\f", 2);
+      return p + 1;
+    case '\b':
+      out.append("\\b", 2);
+      return p + 1;
+    default:
+      break;
   }
   if (c < 0x80) {
     AppendCodeUnit(out, c);
@@ -158,27 +173,48 @@ enum class Where : uint8_t { Start, Recording, Frames, Frame, Inputs, Input, Pro
 
 enum class Field : uint8_t {
   None,
-  FrameRate, Frames,                                              // a recording
-  RecordTime, Inputs, Properties,                                 // a frame
-  InputName, IsAxis, MouseButtonNum, ButtonState, AxisValue,      // an input sample
-  Name, PropertyText,                                             // a synced property
+  FrameRate,
+  Frames,  // a recording
+  RecordTime,
+  Inputs,
+  Properties,  // a frame
+  InputName,
+  IsAxis,
+  MouseButtonNum,
+  ButtonState,
+  AxisValue,  // an input sample
+  Name,
+  PropertyText,  // a synced property
 };
 
 const char* KeyName(Field f) {
   switch (f) {
-    case Field::FrameRate: return "frameRate";
-    case Field::Frames: return "frames";
-    case Field::RecordTime: return "recordTime";
-    case Field::Inputs: return "inputs";
-    case Field::Properties: return "syncedProperties";
-    case Field::InputName: return "inputName";
-    case Field::IsAxis: return "isAxis";
-    case Field::MouseButtonNum: return "mouseButtonNum";
-    case Field::ButtonState: return "buttonState";
-    case Field::AxisValue: return "axisValue";
-    case Field::Name: return "name";
-    case Field::PropertyText: return "property";
-    case Field::None: break;
+    case Field::FrameRate:
+      return "frameRate";
+    case Field::Frames:
+      return "frames";
+    case Field::RecordTime:
+      return "recordTime";
+    case Field::Inputs:
+      return "inputs";
+    case Field::Properties:
+      return "syncedProperties";
+    case Field::InputName:
+      return "inputName";
+    case Field::IsAxis:
+      return "isAxis";
+    case Field::MouseButtonNum:
+      return "mouseButtonNum";
+    case Field::ButtonState:
+      return "buttonState";
+    case Field::AxisValue:
+      return "axisValue";
+    case Field::Name:
+      return "name";
+    case Field::PropertyText:
+      return "property";
+    case Field::None:
+      break;
   }
   return "";
 }
@@ -190,7 +226,7 @@ bool KeyIs(const char* key, size_t len, std::string_view name) {
 // A number token as the JSON reader found it. A token with ".", "e" or "E" is floating; any
 // other is an integer token.
 struct NumberToken {
-  std::string_view text;         // the token, when the reader keeps it (for messages)
+  std::string_view text;  // the token, when the reader keeps it (for messages)
   bool floating = false;
   std::optional<int32_t> int32;  // an integer token that fits 32 bits
   std::optional<double> real;    // a floating token within the double range
@@ -226,7 +262,8 @@ public:
   bool Number(const NumberToken& token) {
     if (m_where == Where::Recording && m_field == Field::FrameRate) return ReadInt(token, m_out.frameRate);
     if (m_where == Where::Input && m_field == Field::MouseButtonNum) return ReadInt(token, Sample().mouseButtonNum);
-    if (m_where == Where::Frame && m_field == Field::RecordTime) return ReadFloat(token, m_out.frames.back().recordTime);
+    if (m_where == Where::Frame && m_field == Field::RecordTime)
+      return ReadFloat(token, m_out.frames.back().recordTime);
     if (m_where == Where::Input && m_field == Field::AxisValue) return ReadFloat(token, Sample().axisValue);
     return Mismatch("the number " + std::string(token.text));
   }
@@ -239,14 +276,23 @@ public:
   }
   bool StartObject() {
     switch (m_where) {
-      case Where::Start: m_where = Where::Recording; return true;
-      case Where::Frames: m_out.frames.emplace_back(); m_where = Where::Frame; return true;
-      case Where::Inputs: m_out.frames.back().inputs.emplace_back(); m_where = Where::Input; return true;
+      case Where::Start:
+        m_where = Where::Recording;
+        return true;
+      case Where::Frames:
+        m_out.frames.emplace_back();
+        m_where = Where::Frame;
+        return true;
+      case Where::Inputs:
+        m_out.frames.back().inputs.emplace_back();
+        m_where = Where::Input;
+        return true;
       case Where::Properties:
         m_out.frames.back().syncedProperties.emplace_back();
         m_where = Where::Property;
         return true;
-      default: return Mismatch("an object");
+      default:
+        return Mismatch("an object");
     }
   }
   bool Key(std::string_view name) {
@@ -255,26 +301,39 @@ public:
     m_field = Field::None;
     switch (m_where) {
       case Where::Recording:
-        if (KeyIs(key, len, "frameRate")) m_field = Field::FrameRate;
-        else if (KeyIs(key, len, "frames")) m_field = Field::Frames;
+        if (KeyIs(key, len, "frameRate"))
+          m_field = Field::FrameRate;
+        else if (KeyIs(key, len, "frames"))
+          m_field = Field::Frames;
         break;
       case Where::Frame:
-        if (KeyIs(key, len, "recordTime")) m_field = Field::RecordTime;
-        else if (KeyIs(key, len, "inputs")) m_field = Field::Inputs;
-        else if (KeyIs(key, len, "syncedProperties")) m_field = Field::Properties;
+        if (KeyIs(key, len, "recordTime"))
+          m_field = Field::RecordTime;
+        else if (KeyIs(key, len, "inputs"))
+          m_field = Field::Inputs;
+        else if (KeyIs(key, len, "syncedProperties"))
+          m_field = Field::Properties;
         break;
       case Where::Input:
-        if (KeyIs(key, len, "inputName")) m_field = Field::InputName;
-        else if (KeyIs(key, len, "isAxis")) m_field = Field::IsAxis;
-        else if (KeyIs(key, len, "mouseButtonNum")) m_field = Field::MouseButtonNum;
-        else if (KeyIs(key, len, "buttonState")) m_field = Field::ButtonState;
-        else if (KeyIs(key, len, "axisValue")) m_field = Field::AxisValue;
+        if (KeyIs(key, len, "inputName"))
+          m_field = Field::InputName;
+        else if (KeyIs(key, len, "isAxis"))
+          m_field = Field::IsAxis;
+        else if (KeyIs(key, len, "mouseButtonNum"))
+          m_field = Field::MouseButtonNum;
+        else if (KeyIs(key, len, "buttonState"))
+          m_field = Field::ButtonState;
+        else if (KeyIs(key, len, "axisValue"))
+          m_field = Field::AxisValue;
         break;
       case Where::Property:
-        if (KeyIs(key, len, "name")) m_field = Field::Name;
-        else if (KeyIs(key, len, "property")) m_field = Field::PropertyText;
+        if (KeyIs(key, len, "name"))
+          m_field = Field::Name;
+        else if (KeyIs(key, len, "property"))
+          m_field = Field::PropertyText;
         break;
-      default: break;
+      default:
+        break;
     }
     if (m_field != Field::None) return true;
     // Quoted as the text form writes strings, so that the message stays on one line.
@@ -284,11 +343,20 @@ public:
   }
   bool EndObject() {
     switch (m_where) {
-      case Where::Recording: m_where = Where::Done; break;
-      case Where::Frame: m_where = Where::Frames; break;
-      case Where::Input: m_where = Where::Inputs; break;
-      case Where::Property: m_where = Where::Properties; break;
-      default: break;  // RapidJSON only ends what was started
+      case Where::Recording:
+        m_where = Where::Done;
+        break;
+      case Where::Frame:
+        m_where = Where::Frames;
+        break;
+      case Where::Input:
+        m_where = Where::Inputs;
+        break;
+      case Where::Property:
+        m_where = Where::Properties;
+        break;
+      default:
+        break;  // RapidJSON only ends what was started
     }
     return true;
   }
@@ -358,23 +426,35 @@ private:
     std::string expected;
     switch (m_field) {
       case Field::FrameRate:
-      case Field::MouseButtonNum: expected = "a whole number"; break;
+      case Field::MouseButtonNum:
+        expected = "a whole number";
+        break;
       case Field::RecordTime:
-      case Field::AxisValue: expected = "a number"; break;
+      case Field::AxisValue:
+        expected = "a number";
+        break;
       case Field::Frames:
       case Field::Inputs:
-      case Field::Properties: expected = "a list"; break;
+      case Field::Properties:
+        expected = "a list";
+        break;
       case Field::IsAxis:
-      case Field::ButtonState: expected = "true or false"; break;
+      case Field::ButtonState:
+        expected = "true or false";
+        break;
       case Field::InputName:
       case Field::Name:
-      case Field::PropertyText: expected = "a string or null"; break;
-      case Field::None: expected = "an object"; break;
+      case Field::PropertyText:
+        expected = "a string or null";
+        break;
+      case Field::None:
+        expected = "an object";
+        break;
     }
     std::string path = Path();
     if (m_field == Field::None) {
       // An element of a list: name the element that was due.
-      const size_t next = m_where == Where::Frames    ? m_out.frames.size()
+      const size_t next = m_where == Where::Frames   ? m_out.frames.size()
                           : m_where == Where::Inputs ? m_out.frames.back().inputs.size()
                                                      : m_out.frames.back().syncedProperties.size();
       path += "[" + std::to_string(next) + "]";
@@ -417,10 +497,14 @@ private:
 
   std::string KnownKeys() const {
     switch (m_where) {
-      case Where::Recording: return "a recording has frameRate and frames";
-      case Where::Frame: return "a frame has recordTime, inputs and syncedProperties";
-      case Where::Input: return "an input sample has inputName, isAxis, mouseButtonNum, buttonState and axisValue";
-      default: return "a synced property has name and property";
+      case Where::Recording:
+        return "a recording has frameRate and frames";
+      case Where::Frame:
+        return "a frame has recordTime, inputs and syncedProperties";
+      case Where::Input:
+        return "an input sample has inputName, isAxis, mouseButtonNum, buttonState and axisValue";
+      default:
+        return "a synced property has name and property";
     }
   }
 
@@ -482,16 +566,20 @@ bool Walk(simdjson::dom::element e, RecordingHandler& h) {
         if (!Walk(item, h)) return false;
       return h.EndArray();
     }
-    case Type::STRING: return h.String(std::string_view(e));
-    case Type::BOOL: return h.Bool(bool(e));
-    case Type::NULL_VALUE: return h.Null();
+    case Type::STRING:
+      return h.String(std::string_view(e));
+    case Type::BOOL:
+      return h.Bool(bool(e));
+    case Type::NULL_VALUE:
+      return h.Null();
     case Type::INT64: {
       NumberToken token;
       const int64_t v = int64_t(e);
       if (v >= INT32_MIN && v <= INT32_MAX) token.int32 = static_cast<int32_t>(v);
       return h.Number(token);
     }
-    case Type::UINT64: return h.Number(NumberToken{});  // only integers beyond the int64 range
+    case Type::UINT64:
+      return h.Number(NumberToken{});  // only integers beyond the int64 range
     case Type::DOUBLE: {
       NumberToken token;
       token.floating = true;

@@ -74,7 +74,8 @@ engine::Routine Motorcycle_Controller::StartSequence() {
 
   if (body) {
     if (engine::Camera* main = engine::Camera::Main())
-      if (auto* chase = main->GetGameObject().GetComponent<CameraController>()) chase->ResetCamera(body->GetTransform());
+      if (auto* chase = main->GetGameObject().GetComponent<CameraController>())
+        chase->ResetCamera(body->GetTransform());
   }
 
   SetCollisionRules();
@@ -102,8 +103,9 @@ void Motorcycle_Controller::SetCollisionRules() {
   const std::optional<int> vehicleLayer = engine::Layers::FromName(kVehicleLayer);
   const std::optional<int> riderLayer = engine::Layers::FromName(kRiderLayer);
   if (!vehicleLayer || !riderLayer) {
-    engine::Log::Warning("vehicle", "layers \"Motorcycle\" and \"Ragdoll\" are not both named in the project settings; "
-                                    "the rider and the vehicle's parts will collide with each other");
+    engine::Log::Warning("vehicle",
+                         "layers \"Motorcycle\" and \"Ragdoll\" are not both named in the project settings; "
+                         "the rider and the vehicle's parts will collide with each other");
     return;
   }
   world->IgnoreLayerCollision(*vehicleLayer, *riderLayer);
@@ -161,7 +163,8 @@ void Motorcycle_Controller::UpdateEngineSound(float dt) {
 
 void Motorcycle_Controller::UpdateParticles() {
   const bool dirt = accelerate && (frontGround || rearGround);
-  if (exhaustParticleEM) exhaustParticleEM.SetRateOverTime(accelerate ? kExhaustRateOnThrottle : kExhaustRateOffThrottle);
+  if (exhaustParticleEM)
+    exhaustParticleEM.SetRateOverTime(accelerate ? kExhaustRateOnThrottle : kExhaustRateOffThrottle);
   if (dirtParticleEM) dirtParticleEM.SetRateOverTime(dirt ? kDirtRateOnThrottle : 0.f);
 }
 

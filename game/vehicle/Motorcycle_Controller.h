@@ -101,11 +101,11 @@ public:
   engine::Ref<engine::AudioSource> _ThrottleAudio;
 
   /// Input flags, written by the flow controller.
-  bool accelerate = false;  ///< throttle
-  bool brake = false;       ///< brake / reverse
-  bool left = false;        ///< lean back (raises the front)
-  bool right = false;       ///< lean forward (lowers the front)
-  bool leftORright = false; ///< a lean input is held; nothing here depends on it
+  bool accelerate = false;   ///< throttle
+  bool brake = false;        ///< brake / reverse
+  bool left = false;         ///< lean back (raises the front)
+  bool right = false;        ///< lean forward (lowers the front)
+  bool leftORright = false;  ///< a lean input is held; nothing here depends on it
 
   /// The joints that hold the rider to the vehicle while riding (released by a crash).
   std::vector<engine::Ref<engine::ConfigurableJoint>> _Anchors;

@@ -23,8 +23,8 @@ void RideDriver::Update() {
     m_released = true;
   }
   if (!mapKeys || !m_released) return;
-  using engine::Input::GetKey;
   using engine::Key;
+  using engine::Input::GetKey;
   vehicle->accelerate = GetKey(Key::Up) || GetKey(Key::W);
   vehicle->brake = GetKey(Key::Down) || GetKey(Key::S);
   vehicle->left = GetKey(Key::Left) || GetKey(Key::A);

@@ -76,7 +76,8 @@ TEST(Options, WrongFlagsGetOneLineNamingTheFault) {
 
 TEST(Options, ReadsCommandsAndValues) {
   std::string error;
-  auto o = Parse({"--ride", "Level2", "--headless", "--frame-time", "0.02", "--seconds", "3", "--data-dir", "/tmp/x"}, error);
+  auto o = Parse({"--ride", "Level2", "--headless", "--frame-time", "0.02", "--seconds", "3", "--data-dir", "/tmp/x"},
+                 error);
   ASSERT_TRUE(o) << error;
   EXPECT_EQ(o->command, Command::Ride);
   EXPECT_EQ(o->commandArg, "Level2");
@@ -123,8 +124,8 @@ TEST(HeadlessRunner, UnreadableFilesAreRefusedWithStatusTwo) {
   struct Case {
     std::string script, log;
   };
-  const Case cases[] = {{(dir / "missing.txt").string(), ""}, {(dir / "bad.txt").string(), ""},
-                        {"", "/nonexistent-dir/log.txt"}};
+  const Case cases[] = {
+      {(dir / "missing.txt").string(), ""}, {(dir / "bad.txt").string(), ""}, {"", "/nonexistent-dir/log.txt"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script + c.log);
     Options o;

@@ -36,7 +36,8 @@ std::vector<uint8_t> FmtChunk(const Fmt& f) {
   std::vector<uint8_t> b;
   PutTag(b, "fmt ");
   Put32(b, f.extensible ? 40 : 16);
-  const uint16_t align = f.blockAlign >= 0 ? static_cast<uint16_t>(f.blockAlign) : static_cast<uint16_t>(f.channels * f.bits / 8);
+  const uint16_t align =
+      f.blockAlign >= 0 ? static_cast<uint16_t>(f.blockAlign) : static_cast<uint16_t>(f.channels * f.bits / 8);
   Put16(b, f.extensible ? 0xFFFE : f.tag);
   Put16(b, f.channels);
   Put32(b, f.rate);
@@ -133,7 +134,13 @@ TEST(WavReaderTest, RefusesBrokenOrUnsupportedFilesWithAReason) {
   const auto pcm = Bytes({0, 0, 0, 0});
   const Case cases[] = {
       {"empty", {}, "not a RIFF/WAVE"},
-      {"other RIFF type", [] { auto b = Riff({}); std::memcpy(b.data() + 8, "AVI ", 4); return b; }(), "not a RIFF/WAVE"},
+      {"other RIFF type",
+       [] {
+         auto b = Riff({});
+         std::memcpy(b.data() + 8, "AVI ", 4);
+         return b;
+       }(),
+       "not a RIFF/WAVE"},
       {"no fmt", Riff({Chunk("LIST", pcm)}), "no fmt chunk"},
       {"no data", Riff({FmtChunk({})}), "no data chunk"},
       {"data before fmt", Riff({Chunk("data", pcm), FmtChunk({})}), "before the fmt chunk"},
@@ -163,14 +170,15 @@ protected:
   }
   void TearDown() override { AudioClipLibrary::Clear(); }
   void Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                               static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   std::filesystem::path dir;
 };
 
 TEST_F(ClipFileTest, LoadWavNamesTheClipAfterTheFileAndTheErrorAfterThePath) {
-  Write(dir / "click.wav", Riff({FmtChunk({.channels = 2, .rate = 22050}), Chunk("data", Bytes({1, 0, 2, 0, 3, 0, 4, 0}))}));
+  Write(dir / "click.wav",
+        Riff({FmtChunk({.channels = 2, .rate = 22050}), Chunk("data", Bytes({1, 0, 2, 0, 3, 0, 4, 0}))}));
   AudioClipResult good = AudioClip::LoadWav(dir / "click.wav");
   ASSERT_TRUE(good) << good.error;
   EXPECT_EQ(good.clip->Name(), "click");

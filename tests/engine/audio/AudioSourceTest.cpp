@@ -71,13 +71,14 @@ TEST_F(AudioSourceTest, SourceVolumeShotScaleAndMasterVolumeMultiply) {
     float sourceVolume, shotScale, master, expectedRatio;
   };
   const Case cases[] = {
-      {1.f, 1.f, 1.f, 1.f},   {0.5f, 1.f, 1.f, 0.5f}, {1.f, 0.5f, 1.f, 0.5f},
+      {1.f, 1.f, 1.f, 1.f},     {0.5f, 1.f, 1.f, 0.5f}, {1.f, 0.5f, 1.f, 0.5f},
       {0.5f, 0.5f, 1.f, 0.25f}, {1.f, 1.f, 0.5f, 0.5f}, {1.f, 1.f, 0.f, 0.f},
   };
   const auto clip = Sine(440.f, 0.3f);
   float reference = 0.f;
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "source " << c.sourceVolume << ", shot " << c.shotScale << ", master " << c.master);
+    SCOPED_TRACE(testing::Message() << "source " << c.sourceVolume << ", shot " << c.shotScale << ", master "
+                                    << c.master);
     // Set the master volume and let its ramp settle before the sound starts.
     AudioListener::SetVolume(c.master);
     Render(0.1f);

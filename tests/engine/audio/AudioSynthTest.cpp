@@ -26,7 +26,8 @@ TEST(AudioSynthTest, TonesHaveTheirFrequencyLengthAndPeak) {
   for (const Case c : {Case{AudioSynth::Waveform::Sine, 440.f}, Case{AudioSynth::Waveform::Square, 1000.f},
                        Case{AudioSynth::Waveform::Triangle, 250.f}, Case{AudioSynth::Waveform::Sawtooth, 80.f}}) {
     SCOPED_TRACE(c.hz);
-    auto clip = AudioSynth::MakeTone("t", {.frequencyHz = c.hz, .seconds = 0.5f, .waveform = c.waveform, .amplitude = 0.8f}, kRate);
+    auto clip = AudioSynth::MakeTone(
+        "t", {.frequencyHz = c.hz, .seconds = 0.5f, .waveform = c.waveform, .amplitude = 0.8f}, kRate);
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->FrameCount(), kRate / 2);
     const Signal s = AsSignal(*clip);
@@ -68,7 +69,8 @@ TEST(AudioSynthTest, EngineHumLoopsWithoutAJumpAtTheSeam) {
 }
 
 TEST(AudioSynthTest, NoiseDiesAwayAndIsTheSameForTheSameSeed) {
-  const AudioSynth::Noise crash{.seconds = 1.f, .amplitude = 0.9f, .decayPerSecond = 5.f, .lowPassHz = 800.f, .seed = 3};
+  const AudioSynth::Noise crash{
+      .seconds = 1.f, .amplitude = 0.9f, .decayPerSecond = 5.f, .lowPassHz = 800.f, .seed = 3};
   auto a = AudioSynth::MakeNoise("crash", crash, kRate);
   auto b = AudioSynth::MakeNoise("crash", crash, kRate);
   auto other = AudioSynth::MakeNoise("crash", {.seconds = 1.f, .decayPerSecond = 5.f, .seed = 4}, kRate);

@@ -137,6 +137,6 @@ LoadedTemplate LoadTemplateText(const std::string& text, engine::ResourceStore& 
 }  // namespace contenttest
 
 RIDGERUN_ENUM_NAMES(contenttest::Mode, {"Slow", contenttest::Mode::Slow}, {"Fast", contenttest::Mode::Fast})
-RIDGERUN_ENUM_NAMES(contenttest::Lock, {"None", contenttest::Lock::None}, {"X", contenttest::Lock::X}, {"Y", contenttest::Lock::Y},
-                    {"Z", contenttest::Lock::Z}, {"XY", contenttest::Lock::XY})
+RIDGERUN_ENUM_NAMES(contenttest::Lock, {"None", contenttest::Lock::None}, {"X", contenttest::Lock::X},
+                    {"Y", contenttest::Lock::Y}, {"Z", contenttest::Lock::Z}, {"XY", contenttest::Lock::XY})
 RIDGERUN_ENUM_FLAGS(contenttest::Lock)

@@ -30,7 +30,8 @@ constexpr const char* kRig = R"({"template": {
   ]
 }})";
 
-constexpr const char* kRamp = R"({"template": {"name": "Ramp", "components": [{"type": "Gadget", "fields": {"label": "ramp"}}]}})";
+constexpr const char* kRamp =
+    R"({"template": {"name": "Ramp", "components": [{"type": "Gadget", "fields": {"label": "ramp"}}]}})";
 
 class ContentLoaderTest : public testing::Test {
 protected:
@@ -107,8 +108,8 @@ TEST_F(ContentLoaderTest, ReadsObjectsComponentsAndEveryKindOfField) {
   EXPECT_FALSE(other.ActiveSelf());
   EXPECT_FALSE(gizmo->Enabled());
   EXPECT_EQ(gizmo->extra, 4);
-  EXPECT_EQ(gizmo->speed, 9.f);  // a base type's field
-  EXPECT_EQ(gizmo->mode, Mode::Fast);  // enum by number
+  EXPECT_EQ(gizmo->speed, 9.f);                   // a base type's field
+  EXPECT_EQ(gizmo->mode, Mode::Fast);             // enum by number
   EXPECT_EQ(gizmo->locks, static_cast<Lock>(6));  // flags combined as a number
 
   EXPECT_TRUE(AwakeJournal().empty());  // templates are never live
@@ -221,8 +222,12 @@ TEST_F(ContentLoaderTest, TemplateThatUsesItselfIsRefusedAtTheUse) {
   const Case cases[] = {
       {"directly", {{"A.json", "{\"template\": {\"children\": [\n {\"use\": \"A\"}]}}"}}, "A", "(A -> A)", "A.json", 2},
       {"through another",
-       {{"A.json", "{\"template\": {\"children\": [{\"use\": \"B\"}]}}"}, {"B.json", "{\"template\": {\"children\": [\n\n {\"use\": \"A\"}]}}"}},
-       "A", "(A -> B -> A)", "B.json", 3},
+       {{"A.json", "{\"template\": {\"children\": [{\"use\": \"B\"}]}}"},
+        {"B.json", "{\"template\": {\"children\": [\n\n {\"use\": \"A\"}]}}"}},
+       "A",
+       "(A -> B -> A)",
+       "B.json",
+       3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -243,7 +248,8 @@ TEST_F(ContentLoaderTest, TemplateThatUsesItselfIsRefusedAtTheUse) {
 
 TEST_F(ContentLoaderTest, TemplateMayReferToItself) {
   // A spawner that makes more of its own kind refers to its template without containing it.
-  folder.Write("Spawner.json", R"({"template": {"components": [{"type": "Gadget", "fields": {"target": {"template": "Spawner"}}}]}})");
+  folder.Write("Spawner.json",
+               R"({"template": {"components": [{"type": "Gadget", "fields": {"target": {"template": "Spawner"}}}]}})");
   Template& t = Get("Spawner");
   EXPECT_EQ(t.Root().GetComponent<Gadget>()->target.Get(), &t.Root());
   GameObject& copy = scene.Instantiate(t.Root(), {}, Quaternion::Identity());

@@ -36,10 +36,16 @@ TEST(Json, ValuesAndKeysKnowTheirLineAndColumn) {
   };
   const JsonValue& a = root[0];
   const Case cases[] = {
-      {"root", root, 1, 1},         {"array", a, 2, 8},        {"int", a[0], 2, 9},
-      {"float", a[1], 2, 12},       {"true", a[2], 2, 20},     {"false", a[3], 2, 26},
-      {"null", a[4], 2, 33},        {"escaped string", root[1], 3, 10},
-      {"inner object", root[2], 3, 31}, {"string of a backslash", root[2][0], 3, 37},
+      {"root", root, 1, 1},
+      {"array", a, 2, 8},
+      {"int", a[0], 2, 9},
+      {"float", a[1], 2, 12},
+      {"true", a[2], 2, 20},
+      {"false", a[3], 2, 26},
+      {"null", a[4], 2, 33},
+      {"escaped string", root[1], 3, 10},
+      {"inner object", root[2], 3, 31},
+      {"string of a backslash", root[2][0], 3, 37},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -95,8 +101,8 @@ TEST(Json, NumbersReadAsTheFieldWantsThem) {
       {"2147483648", std::nullopt, 2147483648.f},
       {"2.5", std::nullopt, 2.5f},
       {"1e3", std::nullopt, 1000.f},
-      {"1e39", std::nullopt, std::nullopt},    // beyond a float
-      {"1e-60", std::nullopt, 0.f},            // underflows to zero
+      {"1e39", std::nullopt, std::nullopt},  // beyond a float
+      {"1e-60", std::nullopt, 0.f},          // underflows to zero
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -134,7 +134,8 @@ TEST(ProjectSettings, ReadsLayersStepAndGravityAndAppliesThem) {
   EXPECT_EQ(scene.GetClock().fixedDeltaTime, 0.01f);
   EXPECT_EQ(ActiveProjectSettings().gravity, Vector3(0, -20, 0));
   const auto folders = settings->SearchFolders("content", "content/settings/ruins");
-  EXPECT_EQ(folders, (std::vector<std::filesystem::path>{"content/settings/ruins", "content/settings/hills", "content"}));
+  EXPECT_EQ(folders,
+            (std::vector<std::filesystem::path>{"content/settings/ruins", "content/settings/hills", "content"}));
 }
 
 TEST(ProjectSettings, FaultsAreReportedAndNothingIsApplied) {
@@ -164,7 +165,8 @@ TEST(ProjectSettings, FaultsAreReportedAndNothingIsApplied) {
 TEST(CheckContent, PassesGoodContentAndPrintsEveryFault) {
   ContentFolder good("check-good");
   good.Write("Ramp.json", Tagged("ramp"));
-  good.Write("scenes/Game.json", R"({"scene": {"objects": [{"use": "Ramp"}, {"name": "Menu", "components": [{"type": "Panel"}]}]}})");
+  good.Write("scenes/Game.json",
+             R"({"scene": {"objects": [{"use": "Ramp"}, {"name": "Menu", "components": [{"type": "Panel"}]}]}})");
   std::ostringstream out, err;
   EXPECT_EQ(RunCheckContentCommand(good.Root().string(), out, err), 0) << err.str();
   EXPECT_NE(out.str().find("3 files"), std::string::npos) << out.str();
@@ -172,7 +174,8 @@ TEST(CheckContent, PassesGoodContentAndPrintsEveryFault) {
 
   ContentFolder bad("check-bad");
   bad.Write("Ramp.json", R"({"template": {"components": [{"type": "Gadget", "fields": {"sped": 1}}]}})");
-  bad.Write("Game.json", "{\"scene\": {\"objects\": [\n  {\"use\": \"Ramp\"},\n  {\"name\": \"Menu\", \"layer\": \"Nope\"}]}}");
+  bad.Write("Game.json",
+            "{\"scene\": {\"objects\": [\n  {\"use\": \"Ramp\"},\n  {\"name\": \"Menu\", \"layer\": \"Nope\"}]}}");
   bad.Write("Broken.json", "{\"template\": ");
   std::ostringstream out2, err2;
   EXPECT_EQ(RunCheckContentCommand(bad.Root().string(), out2, err2), 1);

@@ -30,11 +30,11 @@ TEST(Rotation, EulerAppliesZThenXThenY) {
     Vector3 expected;
   };
   const Case cases[] = {
-      {{0, 90, 0}, Vector3::Forward(), Vector3::Right()},   // yaw right
-      {{90, 0, 0}, Vector3::Forward(), Vector3::Down()},    // pitch down
-      {{0, 0, 90}, Vector3::Up(), Vector3::Left()},         // roll
-      {{90, 90, 0}, Vector3::Forward(), Vector3::Down()},   // x before y: still down
-      {{0, 90, 90}, Vector3::Up(), Vector3::Forward()},     // z before y
+      {{0, 90, 0}, Vector3::Forward(), Vector3::Right()},  // yaw right
+      {{90, 0, 0}, Vector3::Forward(), Vector3::Down()},   // pitch down
+      {{0, 0, 90}, Vector3::Up(), Vector3::Left()},        // roll
+      {{90, 90, 0}, Vector3::Forward(), Vector3::Down()},  // x before y: still down
+      {{0, 90, 90}, Vector3::Up(), Vector3::Forward()},    // z before y
       {{30, 0, 0}, Vector3::Forward(), {0.f, -0.5f, 0.8660254f}},
   };
   for (const Case& c : cases) {
@@ -92,11 +92,16 @@ TEST(Rotation, LookRotationStraightUpOrDownIsValid) {
 }
 
 TEST(Rotation, SlerpTakesTheShortArcAndClamps) {
-  ExpectSameRotation(Quaternion::Slerp(Quaternion::Identity(), Quaternion::Euler(0, 90, 0), 0.5f), Quaternion::Euler(0, 45, 0));
-  ExpectSameRotation(Quaternion::Slerp(Quaternion::Euler(0, 350, 0), Quaternion::Euler(0, 10, 0), 0.5f), Quaternion::Identity());
-  ExpectSameRotation(Quaternion::Slerp(Quaternion::Identity(), Quaternion::Euler(0, 90, 0), 2.f), Quaternion::Euler(0, 90, 0));
+  ExpectSameRotation(Quaternion::Slerp(Quaternion::Identity(), Quaternion::Euler(0, 90, 0), 0.5f),
+                     Quaternion::Euler(0, 45, 0));
+  ExpectSameRotation(Quaternion::Slerp(Quaternion::Euler(0, 350, 0), Quaternion::Euler(0, 10, 0), 0.5f),
+                     Quaternion::Identity());
+  ExpectSameRotation(Quaternion::Slerp(Quaternion::Identity(), Quaternion::Euler(0, 90, 0), 2.f),
+                     Quaternion::Euler(0, 90, 0));
   // Constant angular rate: a quarter of the way is a quarter of the angle.
-  EXPECT_NEAR(Quaternion::Angle(Quaternion::Identity(), Quaternion::Slerp(Quaternion::Identity(), Quaternion::Euler(0, 0, 120), 0.25f)), 30.f, 1e-3f);
+  EXPECT_NEAR(Quaternion::Angle(Quaternion::Identity(),
+                                Quaternion::Slerp(Quaternion::Identity(), Quaternion::Euler(0, 0, 120), 0.25f)),
+              30.f, 1e-3f);
 }
 
 TEST(Rotation, CrossFollowsTheLeftHandedConvention) {
@@ -106,8 +111,8 @@ TEST(Rotation, CrossFollowsTheLeftHandedConvention) {
 }
 
 TEST(Rounding, HalvesGoToTheEvenNeighbour) {
-  const std::pair<double, double> cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4},
-                                             {2.4999, 2}, {2.5001, 3}, {-0.4, 0}, {7, 7}};
+  const std::pair<double, double> cases[] = {{0.5, 0},   {1.5, 2},    {2.5, 2},    {3.5, 4},  {-2.5, -2},
+                                             {-3.5, -4}, {2.4999, 2}, {2.5001, 3}, {-0.4, 0}, {7, 7}};
   for (auto [in, out] : cases) {
     SCOPED_TRACE(in);
     EXPECT_EQ(Mathf::RoundHalfEven(in), out);

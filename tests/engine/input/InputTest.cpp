@@ -81,10 +81,10 @@ TEST(InputScript, EventsApplyAtTheFirstFrameStartingAtOrAfterTheirTime) {
     if (s.GetKeyUp(Key::Up)) upUp.push_back(frame);
   }
   EXPECT_EQ(upDown, std::vector<int>{0});
-  EXPECT_EQ(tapDown, std::vector<int>{5});   // 5 x 0.02 = 0.1
-  EXPECT_EQ(tapUp, std::vector<int>{6});     // released the next frame
-  EXPECT_EQ(upUp, std::vector<int>{13});     // first frame starting at or after 0.25 is 0.26
-  EXPECT_EQ(frame, 51);                      // quit latched at frame 50
+  EXPECT_EQ(tapDown, std::vector<int>{5});  // 5 x 0.02 = 0.1
+  EXPECT_EQ(tapUp, std::vector<int>{6});    // released the next frame
+  EXPECT_EQ(upUp, std::vector<int>{13});    // first frame starting at or after 0.25 is 0.26
+  EXPECT_EQ(frame, 51);                     // quit latched at frame 50
   EXPECT_EQ(s.PointerPosition(), Vector2(640, 360));
 }
 

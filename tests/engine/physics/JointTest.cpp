@@ -225,9 +225,9 @@ TEST_F(HingeArmTest, SprungArmSettlesAtItsStaticDeflectionUnderGravity) {
     float expected;  // Angle(), degrees
   };
   const Case cases[] = {
-      {50.f, 0.f, 1.f, false, -2.807f},   {10.f, 0.f, 1.f, false, -13.655f}, {50.f, 30.f, 1.f, false, 27.507f},
-      {50.f, -30.f, 1.f, false, -32.374f}, {10.f, 45.f, 1.f, false, 33.248f}, {50.f, 0.f, -1.f, false, 2.807f},
-      {50.f, -30.f, -1.f, false, -27.507f}, {50.f, 0.f, 1.f, true, -2.807f},  {50.f, 0.f, -1.f, true, 2.807f},
+      {50.f, 0.f, 1.f, false, -2.807f},     {10.f, 0.f, 1.f, false, -13.655f}, {50.f, 30.f, 1.f, false, 27.507f},
+      {50.f, -30.f, 1.f, false, -32.374f},  {10.f, 45.f, 1.f, false, 33.248f}, {50.f, 0.f, -1.f, false, 2.807f},
+      {50.f, -30.f, -1.f, false, -27.507f}, {50.f, 0.f, 1.f, true, -2.807f},   {50.f, 0.f, -1.f, true, 2.807f},
   };
   for (SpringSet when : {SpringSet::BeforeConnecting, SpringSet::AfterConnecting})
     for (const Case& c : cases) {
@@ -429,7 +429,8 @@ TEST_F(JointTest, RiderReleasedFromATriggerCallbackIsThrownFree) {
   for (int i = 0; i < 100 && sensor.crashes == 0; ++i) {
     Step();
     if (sensor.crashes == 0)  // rides along
-      EXPECT_TRUE(Vector3::Approximately(rider.Position(), chassis.GetTransform().TransformPoint({0.f, 0.6f, 0.f}), 1e-4f));
+      EXPECT_TRUE(
+          Vector3::Approximately(rider.Position(), chassis.GetTransform().TransformPoint({0.f, 0.6f, 0.f}), 1e-4f));
   }
   ASSERT_EQ(sensor.crashes, 1);
   EXPECT_FALSE(rider.IsKinematic());
@@ -440,7 +441,7 @@ TEST_F(JointTest, RiderReleasedFromATriggerCallbackIsThrownFree) {
   Step(50);
   EXPECT_TRUE(rider.Position().IsFinite());
   EXPECT_GT(rider.Position().x - chassis.Position().x, 2.f);  // thrown clear ahead
-  EXPECT_LT(hand.Position().y, 0.2f);                          // let go: fell to the ground
+  EXPECT_LT(hand.Position().y, 0.2f);                         // let go: fell to the ground
   EXPECT_EQ(sensor.crashes, 1);
 }
 

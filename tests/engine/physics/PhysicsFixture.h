@@ -22,10 +22,10 @@ namespace physicstest {
 
 /// One physics callback as a behaviour saw it.
 struct Event {
-  std::string what;   ///< "TriggerEnter", "CollisionExit", ...
-  std::string self;   ///< the receiving behaviour's object
-  std::string other;  ///< the other collider's object
-  int step = 0;       ///< the step after which it was delivered (1 = first)
+  std::string what;                  ///< "TriggerEnter", "CollisionExit", ...
+  std::string self;                  ///< the receiving behaviour's object
+  std::string other;                 ///< the other collider's object
+  int step = 0;                      ///< the step after which it was delivered (1 = first)
   engine::Vector3 normal;            ///< first contact's normal (collisions with contacts)
   engine::Vector3 relativeVelocity;  ///< collisions
   int contacts = 0;
@@ -57,7 +57,8 @@ private:
     Events().push_back({what, GetGameObject().Name(), other.GetGameObject().Name(), CurrentStep(), {}, {}, 0});
   }
   void Contact(const char* what, const engine::Collision& c) {
-    Event e{what, GetGameObject().Name(), c.gameObject->Name(), CurrentStep(), {}, c.relativeVelocity, c.ContactCount()};
+    Event e{what, GetGameObject().Name(), c.gameObject->Name(), CurrentStep(),
+            {},   c.relativeVelocity,     c.ContactCount()};
     if (c.ContactCount() > 0) e.normal = c.GetContact(0).normal;
     Events().push_back(e);
   }

@@ -119,7 +119,8 @@ TEST_F(PhysicsWorldTest, RaycastHonoursLayerMasksAndTriggerSettings) {
   EXPECT_TRUE(Vector3::Approximately(hit.normal, Vector3::Back(), 1e-4f));
   ASSERT_TRUE(world.Raycast({0.f, 0.f, 0.f}, Vector3::Forward(), hit, 100.f, ~LayerBit(3)));
   EXPECT_EQ(hit.collider, &zone);
-  ASSERT_TRUE(world.Raycast({0.f, 0.f, 0.f}, Vector3::Forward(), hit, 100.f, ~LayerBit(3), QueryTriggerInteraction::Ignore));
+  ASSERT_TRUE(
+      world.Raycast({0.f, 0.f, 0.f}, Vector3::Forward(), hit, 100.f, ~LayerBit(3), QueryTriggerInteraction::Ignore));
   EXPECT_EQ(hit.collider->GetGameObject().Name(), "Far");
   EXPECT_FALSE(world.Raycast({0.f, 0.f, 0.f}, Vector3::Forward(), hit, 1.f));
   const std::vector<RaycastHit> all = world.RaycastAll({0.f, 0.f, 0.f}, Vector3::Forward());
@@ -175,14 +176,16 @@ TEST_F(PhysicsWorldTest, ContentFieldsAreDeclaredByTheirNames) {
       {"SphereCollider", {"isTrigger", "center", "material", "radius"}},
       {"CapsuleCollider", {"radius", "height", "direction"}},
       {"MeshCollider", {"convex", "vertices", "triangles", "profile", "profileDepth"}},
-      {"FixedJoint", {"connectedBody", "anchor", "connectedAnchor", "autoConfigureConnectedAnchor", "axis",
-                      "enableCollision", "anchorToWorld"}},
+      {"FixedJoint",
+       {"connectedBody", "anchor", "connectedAnchor", "autoConfigureConnectedAnchor", "axis", "enableCollision",
+        "anchorToWorld"}},
       {"HingeJoint", {"useLimits", "limits", "useSpring", "spring", "useMotor", "motor", "connectedBody"}},
       {"ConfigurableJoint",
-       {"secondaryAxis", "xMotion", "yMotion", "zMotion", "angularXMotion", "angularYMotion", "angularZMotion",
-        "linearLimit", "lowAngularXLimit", "highAngularXLimit", "angularYLimit", "angularZLimit", "xDrive",
-        "yDrive", "zDrive", "angularXDrive", "angularYZDrive", "targetPosition", "targetVelocity",
-        "targetRotation", "targetAngularVelocity"}},
+       {"secondaryAxis",        "xMotion",        "yMotion",        "zMotion",          "angularXMotion",
+        "angularYMotion",       "angularZMotion", "linearLimit",    "lowAngularXLimit", "highAngularXLimit",
+        "angularYLimit",        "angularZLimit",  "xDrive",         "yDrive",           "zDrive",
+        "angularXDrive",        "angularYZDrive", "targetPosition", "targetVelocity",   "targetRotation",
+        "targetAngularVelocity"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
@@ -230,7 +233,7 @@ TEST_F(PhysicsWorldTest, InterpolatedBodyShowsAPoseBetweenStepsUntilTheFrameEnds
   LatePosition& late = rb.GetGameObject().AddComponent<LatePosition>();
   rb.SetInterpolation(RigidbodyInterpolation::Interpolate);
   rb.SetVelocity({1.f, 0.f, 0.f});
-  Step(2);  // x = 0.04 after two steps
+  Step(2);               // x = 0.04 after two steps
   scene.RunFrame(0.03);  // one more step (x = 0.06) and half a step left over
   // Half way between the last two steps' poses while drawing; the true pose after the frame.
   EXPECT_NEAR(late.seen.x, 0.05f, 1e-5f);

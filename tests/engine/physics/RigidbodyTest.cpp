@@ -91,8 +91,8 @@ TEST_F(RigidbodyTest, ForceAtAPointAlsoTurnsTheBody) {
   // 10 N along +y at 0.5 m along +x: torque (0.5, 0, 0) x (0, 10, 0) = (0, 0, 5).
   ball.AddForceAtPosition({0.f, 10.f, 0.f}, {0.5f, 0.f, 0.f});
   Step();
-  EXPECT_TRUE(Vector3::Approximately(ball.Velocity(), {0.f, 0.1f, 0.f}, 1e-6f));            // 10 * 0.02 / 2
-  EXPECT_TRUE(Vector3::Approximately(ball.AngularVelocity(), {0.f, 0.f, 0.5f}, 1e-5f));     // 5 * 0.02 / 0.2
+  EXPECT_TRUE(Vector3::Approximately(ball.Velocity(), {0.f, 0.1f, 0.f}, 1e-6f));         // 10 * 0.02 / 2
+  EXPECT_TRUE(Vector3::Approximately(ball.AngularVelocity(), {0.f, 0.f, 0.5f}, 1e-5f));  // 5 * 0.02 / 0.2
 }
 
 TEST_F(RigidbodyTest, MaximumAngularSpeedCapsSpin) {
@@ -234,7 +234,7 @@ TEST_F(RigidbodyTest, KinematicMovePositionPushesWhatItMeets) {
     Step();
   }
   EXPECT_TRUE(Vector3::Approximately(pusher.GetTransform().Position(), {2.5f, 0.f, 0.f}, 1e-5f));
-  EXPECT_GT(crate.Position().x, 3.4f);       // pushed ahead of the pusher
+  EXPECT_GT(crate.Position().x, 3.4f);  // pushed ahead of the pusher
   EXPECT_GT(crate.Velocity().x, 4.f);
   // A kinematic body reports the velocity its moves imply.
   EXPECT_TRUE(Vector3::Approximately(pusher.Velocity(), {5.f, 0.f, 0.f}, 1e-3f));

@@ -89,8 +89,10 @@ TEST(AnimationPlayer, WrapModes) {
     float x;
     bool playing;
   };
-  const Case cases[] = {{WrapMode::Loop, 2.5f, 2.5f, true}, {WrapMode::PingPong, 2.5f, 7.5f, true},
-                        {WrapMode::ClampForever, 3.f, 10.f, true}, {WrapMode::Once, 3.f, 10.f, false}};
+  const Case cases[] = {{WrapMode::Loop, 2.5f, 2.5f, true},
+                        {WrapMode::PingPong, 2.5f, 7.5f, true},
+                        {WrapMode::ClampForever, 3.f, 10.f, true},
+                        {WrapMode::Once, 3.f, 10.f, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.wrap));
     Door d(c.wrap);

@@ -95,9 +95,9 @@ TEST_F(RoutineTest, WaitsFollowTheTimeScale) {
     Lines expected;
   };
   const Case cases[] = {
-      {1.f, {"scaled@5", "real@5"}},     // 0.5 s at 0.1 s frames
-      {0.3f, {"real@5", "scaled@17"}},   // scaled time crawls: 17 x 0.03 >= 0.5
-      {0.f, {"real@5"}},                 // scaled waits stand still; realtime ones go on
+      {1.f, {"scaled@5", "real@5"}},    // 0.5 s at 0.1 s frames
+      {0.3f, {"real@5", "scaled@17"}},  // scaled time crawls: 17 x 0.03 >= 0.5
+      {0.f, {"real@5"}},                // scaled waits stand still; realtime ones go on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scale);

@@ -121,7 +121,7 @@ TEST_F(SceneTest, DestroyHappensAtTheEndOfTheFrame) {
   TakeJournal();
 
   scene.Destroy(parent);
-  EXPECT_TRUE(parentRef);  // still there until the frame ends
+  EXPECT_TRUE(parentRef);                    // still there until the frame ends
   EXPECT_EQ(scene.Find("parent"), nullptr);  // but no longer found
   scene.RunFrame(0.01f);
   EXPECT_EQ(TakeJournal(), (Lines{"p.OnDisable", "c.OnDisable", "p.OnDestroy", "c.OnDestroy"}));

@@ -106,8 +106,8 @@ TEST_F(UrlOpenerModeTest, RecordModeLogsAndKeepsTheAddressWithoutLaunchingAnythi
 TEST_F(UrlOpenerModeTest, SystemModeHandsTheAddressOverAsOneArgumentWithoutAShell) {
   InstallFakeOpener();
   // Shell syntax inside an otherwise valid address must arrive as plain text.
-  const std::string url = "https://example.com/a;touch${IFS}" + (dir / "pwned").string() +
-                          ";?q=$(touch${IFS}" + (dir / "pwned2").string() + ")&r='x'`id`|cat";
+  const std::string url = "https://example.com/a;touch${IFS}" + (dir / "pwned").string() + ";?q=$(touch${IFS}" +
+                          (dir / "pwned2").string() + ")&r='x'`id`|cat";
   ASSERT_TRUE(UrlOpener::IsAllowed(url));
   EXPECT_TRUE(UrlOpener::Open(url));
   EXPECT_EQ(WaitForArgs(), "1\n" + url + "\n");

@@ -56,23 +56,27 @@ TEST_F(StoreRecovery, UnreadableFilesAreMovedAsideWholeAndAFreshStoreStarts) {
          WriteBytes(t.File(), junk);
          return junk;
        }},
-      {"a text file", [](StoreRecovery& t) {
+      {"a text file",
+       [](StoreRecovery& t) {
          WriteBytes(t.File(), "levelMax=3\n");
          return std::string("levelMax=3\n");
        }},
-      {"a store cut in half", [](StoreRecovery& t) {
+      {"a store cut in half",
+       [](StoreRecovery& t) {
          const std::string bytes = t.MakeStoreBytes();
          const std::string half = bytes.substr(0, bytes.size() / 2);
          WriteBytes(t.File(), half);
          return half;
        }},
-      {"a store with a broken page", [](StoreRecovery& t) {
+      {"a store with a broken page",
+       [](StoreRecovery& t) {
          std::string bytes = t.MakeStoreBytes();
          for (size_t i = 4096 * 2; i < 4096 * 3 && i < bytes.size(); ++i) bytes[i] = static_cast<char>(0xA5);
          WriteBytes(t.File(), bytes);
          return bytes;
        }},
-      {"another program's database", [](StoreRecovery& t) {
+      {"another program's database",
+       [](StoreRecovery& t) {
          SqlFile(t.File(), "CREATE TABLE notes(body TEXT); INSERT INTO notes VALUES('mine');");
          return ReadBytes(t.File());
        }},

@@ -82,8 +82,9 @@ TEST_F(StoreTest, SavedValuesOfEveryTypeSurviveReopening) {
 }
 
 TEST_F(StoreTest, FloatsKeepTheirExactBits) {
-  const float values[] = {0.1f, -0.f, 1.f / 3.f, FLT_MAX, -FLT_MAX, FLT_MIN, std::numeric_limits<float>::denorm_min(),
-                          16777217.f, 1e-7f, -123456.789f};
+  const float values[] = {
+      0.1f,       -0.f,  1.f / 3.f,   FLT_MAX, -FLT_MAX, FLT_MIN, std::numeric_limits<float>::denorm_min(),
+      16777217.f, 1e-7f, -123456.789f};
   {
     auto store = Store::Open(File());
     for (size_t i = 0; i < std::size(values); ++i) store->WriteFloat("f" + std::to_string(i), values[i]);

@@ -71,7 +71,8 @@ TEST_F(GroupAlpha, NestedGroupsMultiplyUnlessOneIgnoresItsParents) {
     bool ignoreParents;
     float expected;
   };
-  const Case cases[] = {{1.f, 1.f, false, 0.5f}, {0.3f, 1.f, false, 0.15f}, {0.5f, 0.5f, false, 0.125f}, {0.2f, 0.5f, true, 0.25f}};
+  const Case cases[] = {
+      {1.f, 1.f, false, 0.5f}, {0.3f, 1.f, false, 0.15f}, {0.5f, 0.5f, false, 0.125f}, {0.2f, 0.5f, true, 0.25f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.outer << " x " << c.inner << (c.ignoreParents ? " ignoring parents" : ""));
     outer.alpha = c.outer;

@@ -66,7 +66,7 @@ TEST(MessageSignDots, ALongTextScrollsInFromTheRight) {
   sign.SetText("CHECK POINT ACTIVE");  // 107 columns
   EXPECT_EQ(sign.LitCount(), 0) << "starts just off the right edge";
   for (int i = 0; i < 5; ++i) scene.RunFrame(0.1f);  // 5 columns in
-  EXPECT_EQ(Row(sign, 0).substr(15), ".###.");  // the top of the C
+  EXPECT_EQ(Row(sign, 0).substr(15), ".###.");       // the top of the C
   EXPECT_EQ(Row(sign, 0).substr(0, 15), std::string(15, '.'));
   for (int i = 0; i < 40; ++i) scene.RunFrame(0.3f);  // past 127 columns: round again
   EXPECT_LE(sign.LitCount(), 40);

@@ -28,8 +28,8 @@ protected:
   }
 
   /// An element under `parent` (the canvas when null), placed by anchors, pivot, position, size.
-  RectTransform& AddRect(const char* name, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 position, Vector2 size,
-                         GameObject* parent = nullptr) {
+  RectTransform& AddRect(const char* name, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 position,
+                         Vector2 size, GameObject* parent = nullptr) {
     GameObject& o = scene.CreateObject(name, &(parent ? *parent : canvas->GetGameObject()).GetTransform());
     auto& r = o.AddComponent<RectTransform>();
     r.anchorMin = anchorMin;

@@ -132,7 +132,7 @@ TEST_F(FlowFixture, AFlagSetByAnOnScreenControlIsLeftAloneWhileNoKeyOfItsPairAct
   Frame();
   flow->AccelerateStart();  // as the throttle button's press does
   flow->LeftStart();
-  KeyDown(Key::S);          // another pair's key is held meanwhile
+  KeyDown(Key::S);  // another pair's key is held meanwhile
   Frames(3);
   EXPECT_TRUE(vehicle->accelerate);
   EXPECT_TRUE(vehicle->left);
@@ -153,9 +153,9 @@ TEST_F(FlowFixture, ControlOperationsDoNothingWithoutAVehicle) {
   ASSERT_FALSE(game::Motorcycle_Controller::Instance);
   KeyDown(Key::W);
   Frame();  // the mapping calls AccelerateStart with no vehicle
-  for (void (MenuManager::*op)() : {&MenuManager::AccelerateStart, &MenuManager::AccelerateStop, &MenuManager::BrakeStart,
-                                    &MenuManager::BrakeStop, &MenuManager::LeftStart, &MenuManager::LeftStop,
-                                    &MenuManager::RightStart, &MenuManager::RightStop})
+  for (void (MenuManager::*op)() :
+       {&MenuManager::AccelerateStart, &MenuManager::AccelerateStop, &MenuManager::BrakeStart, &MenuManager::BrakeStop,
+        &MenuManager::LeftStart, &MenuManager::LeftStop, &MenuManager::RightStart, &MenuManager::RightStop})
     (flow->*op)();
   // The next vehicle created is the one the flow drives.
   BuildVehicle();
@@ -230,7 +230,8 @@ TEST_P(FlowStoppedTest, KeysAndTimerDoNothingWhilePlayIsNotRunning) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, FlowStoppedTest,
-                         ::testing::Values(StoppedCase{"Countdown", true, true}, StoppedCase{"CrashOrFinish", false, false},
+                         ::testing::Values(StoppedCase{"Countdown", true, true},
+                                           StoppedCase{"CrashOrFinish", false, false},
                                            StoppedCase{"LoadingBeforeScreens", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -338,12 +339,12 @@ TEST_F(FlowFixture, DeleteCheckpointClearsOnlyTheCurrentLevelAndTheUnfinishedRun
 
   EXPECT_EQ(MenuManagerTestAccess::DeathCount(*flow), 0);
   for (const std::string& key : {K::CheckPoint(3), K::CheckPointTime(3), std::string(K::kRecording),
-                                std::string(K::kRecordingDistance), std::string(K::kCurrentTime)}) {
+                                 std::string(K::kRecordingDistance), std::string(K::kCurrentTime)}) {
     SCOPED_TRACE(key);
     EXPECT_FALSE(store->Has(key));
   }
-  for (const std::string& key : {K::CheckPoint(4), K::CheckPointTime(4), K::CheckPoint(13), std::string("recording length"),
-                                K::Best(3), std::string(K::kLevelMax)}) {
+  for (const std::string& key : {K::CheckPoint(4), K::CheckPointTime(4), K::CheckPoint(13),
+                                 std::string("recording length"), K::Best(3), std::string(K::kLevelMax)}) {
     SCOPED_TRACE(key);
     EXPECT_TRUE(store->Has(key));
   }

@@ -23,8 +23,9 @@ TEST_F(FlowFixture, TraceListsShownScreensInFieldOrderAndShownLabelsByPath) {
 
   // A disabled label is not drawn; a hidden screen hides the labels below it.
   flow->_DistanceLabel->SetEnabled(false);
-  EXPECT_EQ(Trace(scene),
-            "{\"frame\":0,\"screens\":[\"_GameScreen1\",\"_GameScreen2\"],\"labels\":{\"GameScreen2/Time\":\"01:02:03\"}}");
+  EXPECT_EQ(
+      Trace(scene),
+      "{\"frame\":0,\"screens\":[\"_GameScreen1\",\"_GameScreen2\"],\"labels\":{\"GameScreen2/Time\":\"01:02:03\"}}");
   flow->PausePressed();
   EXPECT_EQ(Trace(scene), "{\"frame\":0,\"screens\":[\"_PausedScreen\"],\"labels\":{}}");
 }

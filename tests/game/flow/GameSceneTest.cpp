@@ -69,7 +69,8 @@ TEST_F(GameSceneTest, OpensOnTheMainMenuWithEveryScreenAndReadoutBound) {
         &flow->_CrashedScreen, &flow->_GameScreen1, &flow->_GameScreen2, &flow->_CrashedSubScreen, &flow->_SkipLevel,
         &flow->_LoginPanel, &flow->_CreditsPanel, &flow->_LoadingImage})
     EXPECT_TRUE(*screen);
-  EXPECT_TRUE(flow->_TimeLabel && flow->_DistanceLabel && flow->_LoadingLabel && flow->_CrashedLabel && flow->_WinLabel);
+  EXPECT_TRUE(flow->_TimeLabel && flow->_DistanceLabel && flow->_LoadingLabel && flow->_CrashedLabel &&
+              flow->_WinLabel);
   EXPECT_TRUE(flow->_SFXSource && flow->_MusicAudioSource);
   EXPECT_TRUE(flow->_ButtonClip && flow->_BoostClip && flow->_CountDownClip && flow->_CrashedClip && flow->_WinClip);
   EXPECT_TRUE(flow->_GameScreen1->GetComponent<engine::CanvasGroup>());

@@ -14,17 +14,12 @@ TEST(TimeReadout, RoundsToTheMillisecondThenShowsMinutesSecondsHundredths) {
     float seconds;
     const char* text;
   };
+  // Past an hour only the minutes within the hour show; 59.9996 s rounds up to 60 s 0 ms; 59.996 s
+  // keeps 99 hundredths (they truncate); 9.9 ms rounds to 10 ms before the hundredths are cut.
   const Case cases[] = {
-      {0.f, "00:00:00"},
-      {65.437f, "01:05:43"},
-      {3725.5f, "02:05:50"},    // past an hour: only the minutes within the hour
-      {59.9996f, "01:00:00"},   // rounds up to 60 s 0 ms
-      {59.996f, "00:59:99"},    // 59 s 996 ms: hundredths truncate
-      {0.0099f, "00:00:01"},    // 9.9 ms rounds to 10 ms before the hundredths are cut
-      {0.0094f, "00:00:00"},
-      {3599.99f, "59:59:99"},
-      {3600.f, "00:00:00"},
-      {83.25f, "01:23:25"},
+      {0.f, "00:00:00"},     {65.437f, "01:05:43"}, {3725.5f, "02:05:50"}, {59.9996f, "01:00:00"},
+      {59.996f, "00:59:99"}, {0.0099f, "00:00:01"}, {0.0094f, "00:00:00"}, {3599.99f, "59:59:99"},
+      {3600.f, "00:00:00"},  {83.25f, "01:23:25"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seconds);
@@ -51,8 +46,8 @@ TEST(DistanceReadout, StraightLineOverTheGroundRoundedHalfToEven) {
       {{124.5f, 0.f, 0.f}, {0.f, 0.f, 0.f}, "Distance To Finish: 124m"},
       {{2.5f, 0.f, 0.f}, {0.f, 0.f, 0.f}, "Distance To Finish: 2m"},
       {{0.f, 0.f, 0.f}, {0.5f, 0.f, 0.f}, "Distance To Finish: 0m"},
-      {{3.f, 100.f, 4.f}, {0.f, -40.f, 0.f}, "Distance To Finish: 5m"},   // heights do not count
-      {{10.f, 0.f, 0.f}, {20.6f, 3.f, 0.f}, "Distance To Finish: 11m"},   // behind the finish too
+      {{3.f, 100.f, 4.f}, {0.f, -40.f, 0.f}, "Distance To Finish: 5m"},  // heights do not count
+      {{10.f, 0.f, 0.f}, {20.6f, 3.f, 0.f}, "Distance To Finish: 11m"},  // behind the finish too
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

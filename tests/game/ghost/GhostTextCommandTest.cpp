@@ -28,10 +28,9 @@ TEST(GhostTextCommand, WritesAReadableTextBackInItsStoredForm) {
       "  \"frameRate\": 30 }\n");
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out,
-            R"({"frameRate":30,"frames":[{"recordTime":0.0,"inputs":[{"inputName":"caf\u00E9","isAxis":true,)"
-            R"("mouseButtonNum":-1,"buttonState":false,"axisValue":1.0}],"syncedProperties":[]}]})"
-            "\n");
+  EXPECT_EQ(r.out, R"({"frameRate":30,"frames":[{"recordTime":0.0,"inputs":[{"inputName":"caf\u00E9","isAxis":true,)"
+                   R"("mouseButtonNum":-1,"buttonState":false,"axisValue":1.0}],"syncedProperties":[]}]})"
+                   "\n");
 }
 
 TEST(GhostTextCommand, ATextThatDoesNotReadGivesOneLineAndCodeTwo) {
@@ -46,10 +45,12 @@ TEST(GhostTextCommand, ATextThatDoesNotReadGivesOneLineAndCodeTwo) {
       {"{\"frames\":[{\"sp\\need\":1}]}",
        "ghost-text: the recording text does not read: line 1, column 22: unknown key \"sp\\need\" in frames[0]; a "
        "frame has recordTime, inputs and syncedProperties\n"},
-      {"", "ghost-text: the recording text does not read: line 1, column 1: not well-formed JSON: The document is "
-           "empty.\n"},
-      {"{\"frameRate\":60,\n\"frames\":[{}", "ghost-text: the recording text does not read: line 2, column 13: not "
-                                            "well-formed JSON: Missing a comma or ']' after an array element.\n"},
+      {"",
+       "ghost-text: the recording text does not read: line 1, column 1: not well-formed JSON: The document is "
+       "empty.\n"},
+      {"{\"frameRate\":60,\n\"frames\":[{}",
+       "ghost-text: the recording text does not read: line 2, column 13: not "
+       "well-formed JSON: Missing a comma or ']' after an array element.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);

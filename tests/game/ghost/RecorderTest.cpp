@@ -123,9 +123,9 @@ TEST_F(RecorderTest, SyncRateAndSyncSwitchSetWhichFramesHoldPlaces) {
     std::vector<int> synced;
   };
   const Case cases[] = {
-      {true, 2.f, {0, 3, 6, 9}},    // next sync 0.5 s on: game time 0.75, 1.5, 2.25
+      {true, 2.f, {0, 3, 6, 9}},  // next sync 0.5 s on: game time 0.75, 1.5, 2.25
       {true, 4.f, {0, 2, 4, 6, 8, 10}},
-      {true, 0.f, {0}},             // never again after the first
+      {true, 0.f, {0}},  // never again after the first
       {false, 1.f, {}},
   };
   for (const Case& c : cases) {

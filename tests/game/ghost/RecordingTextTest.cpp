@@ -66,16 +66,17 @@ uint32_t Bits(float f) {
 
 // ---- writing ----
 
-TEST(RecordingWriter, WritesTheWorkedExampleToTheCharacter) { EXPECT_EQ(RecordingToText(WorkedExample()), kWorkedExample); }
+TEST(RecordingWriter, WritesTheWorkedExampleToTheCharacter) {
+  EXPECT_EQ(RecordingToText(WorkedExample()), kWorkedExample);
+}
 
 TEST(RecordingWriter, WritesEmptyRecordingsFramesAndListsInFull) {
   EXPECT_EQ(RecordingToText(Recording{}), R"({"frameRate":60,"frames":[]})");
   Recording r;
   r.frameRate = -7;
   r.frames.resize(2);
-  EXPECT_EQ(RecordingToText(r),
-            R"({"frameRate":-7,"frames":[{"recordTime":0.0,"inputs":[],"syncedProperties":[]},)"
-            R"({"recordTime":0.0,"inputs":[],"syncedProperties":[]}]})");
+  EXPECT_EQ(RecordingToText(r), R"({"frameRate":-7,"frames":[{"recordTime":0.0,"inputs":[],"syncedProperties":[]},)"
+                                R"({"recordTime":0.0,"inputs":[],"syncedProperties":[]}]})");
 }
 
 TEST(RecordingWriter, WritesAnInputSampleWithEveryMemberInOrder) {
@@ -157,11 +158,13 @@ TEST(RecordingWriter, EscapesStringsAsUtf16CodeUnits) {
       {std::string("\x01\x1F\x7F", 3), R"("\u0001\u001F\u007F")"},
       {std::string("\0", 1), R"("\u0000")"},
       {" ~/<>&'", R"(" ~/<>&'")"},
-      {"\xE2\x82\xAC", R"("\u20AC")"},                  // euro sign, three bytes
-      {"\xF0\x9F\x98\x80", R"("\uD83D\uDE00")"},        // beyond the BMP: a surrogate pair
-      {"\xED\xB0\x80", R"("\uDC00")"},                  // a lone surrogate a read text held
-      {"a\xFF" "b\xC3", R"("a\uFFFDb\uFFFD")"},          // bytes that are not UTF-8
-      {"\xC0\xAF", R"("\uFFFD\uFFFD")"},                // overlong form of '/'
+      {"\xE2\x82\xAC", R"("\u20AC")"},            // euro sign, three bytes
+      {"\xF0\x9F\x98\x80", R"("\uD83D\uDE00")"},  // beyond the BMP: a surrogate pair
+      {"\xED\xB0\x80", R"("\uDC00")"},            // a lone surrogate a read text held
+      {"a\xFF"
+       "b\xC3",
+       R"("a\uFFFDb\uFFFD")"},            // bytes that are not UTF-8
+      {"\xC0\xAF", R"("\uFFFD\uFFFD")"},  // overlong form of '/'
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.written);
@@ -252,8 +255,8 @@ TEST(RecordingReader, ReadsEdgesOfTheJsonGrammarBothReadersSeeDifferently) {
 }
 
 TEST(RecordingReader, TheLastOfARepeatedKeyCounts) {
-  const auto r = TextToRecording(
-      R"({"frameRate":30,"frames":[{},{}],"frameRate":50,"frames":[{"inputs":[{}],"inputs":[]}]})");
+  const auto r =
+      TextToRecording(R"({"frameRate":30,"frames":[{},{}],"frameRate":50,"frames":[{"inputs":[{}],"inputs":[]}]})");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->frameRate, 50);
   ASSERT_EQ(r->FrameCount(), 1);
@@ -275,23 +278,28 @@ TEST(RecordingReader, RejectsTheWholeTextWithAReason) {
       {R"({"frames":[{"recordTime":0.0,"speed":3}]})", "unknown key \"speed\" in frames[0]"},
       {R"({"frameRate":60,"extra":1})", "unknown key \"extra\" in the recording"},
       {R"({"frames":[{"inputs":[{"inputname":"x"}]}]})", "unknown key \"inputname\" in frames[0].inputs[0]"},
-      {R"({"frames":[{"syncedProperties":[{"name":"a","value":"b"}]}]})", "unknown key \"value\" in frames[0].syncedProperties[0]"},
+      {R"({"frames":[{"syncedProperties":[{"name":"a","value":"b"}]}]})",
+       "unknown key \"value\" in frames[0].syncedProperties[0]"},
       {R"({"frames":[{},{"recordTime":"0"}]})", "frames[1].recordTime must be a number, not a string"},
       {R"({"frames":[{"recordTime":null}]})", "frames[0].recordTime must be a number, not null"},
       {R"({"frames":[{"recordTime":4294967296}]})", "frames[0].recordTime must be a 32-bit float"},
       {R"({"frames":[{"recordTime":1e39}]})", "frames[0].recordTime 1e39 is beyond the 32-bit float range"},
       {R"({"frames":[{"recordTime":1e309}]})", "not well-formed JSON"},
-      {R"({"frames":[{"inputs":[{"mouseButtonNum":0.0}]}]})", "frames[0].inputs[0].mouseButtonNum must be a whole number"},
-      {R"({"frames":[{"inputs":[{"isAxis":1}]}]})", "frames[0].inputs[0].isAxis must be true or false, not the number 1"},
+      {R"({"frames":[{"inputs":[{"mouseButtonNum":0.0}]}]})",
+       "frames[0].inputs[0].mouseButtonNum must be a whole number"},
+      {R"({"frames":[{"inputs":[{"isAxis":1}]}]})",
+       "frames[0].inputs[0].isAxis must be true or false, not the number 1"},
       {R"({"frames":[{"inputs":[{"buttonState":null}]}]})", "buttonState must be true or false, not null"},
       {R"({"frames":[{"inputs":[{"inputName":5}]}]})", "inputName must be a string or null, not the number 5"},
-      {R"({"frames":[{"syncedProperties":[{"name":["a"]}]}]})", "frames[0].syncedProperties[0].name must be a string or null, not a list"},
+      {R"({"frames":[{"syncedProperties":[{"name":["a"]}]}]})",
+       "frames[0].syncedProperties[0].name must be a string or null, not a list"},
       {R"({"frames":null})", "frames must be a list, not null"},
       {R"({"frames":{}})", "frames must be a list, not an object"},
       {R"({"frames":[null]})", "frames[0] must be an object, not null"},
       {R"({"frames":[{},[]]})", "frames[1] must be an object, not a list"},
       {R"({"frames":[{"inputs":[{},3]}]})", "frames[0].inputs[1] must be an object, not the number 3"},
-      {R"({"frames":[{"syncedProperties":["position"]}]})", "frames[0].syncedProperties[0] must be an object, not a string"},
+      {R"({"frames":[{"syncedProperties":["position"]}]})",
+       "frames[0].syncedProperties[0] must be an object, not a string"},
       {R"({"frames":[{"inputs":null}]})", "frames[0].inputs must be a list, not null"},
       {R"([])", "a recording text must be a JSON object, not a list"},
       {R"("x")", "a recording text must be a JSON object, not a string"},
@@ -305,7 +313,7 @@ TEST(RecordingReader, RejectsTheWholeTextWithAReason) {
       {R"({'frameRate':60})", "not well-formed JSON"},
       {"{\"frames\":[{\"inputs\":[{\"inputName\":\"a\tb\"}]}]}", "not well-formed JSON"},  // raw tab in a string
       {"{\"frames\":[{\"inputs\":[{\"inputName\":\"\xC3\"}]}]}", "not well-formed JSON"},  // broken UTF-8
-      {R"({"frames":[{"inputs":[{"inputName":"\ud800"}]}]})", "not well-formed JSON"},  // lone high surrogate
+      {R"({"frames":[{"inputs":[{"inputName":"\ud800"}]}]})", "not well-formed JSON"},     // lone high surrogate
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -322,8 +330,9 @@ TEST(RecordingReader, SaysWhereTheTextStoppedReading) {
   ASSERT_FALSE(TextToRecording("{\n  \"frameRate\": 60,\n  \"frames\": [ {\"speed\": 1} ]\n}", &error));
   EXPECT_EQ(error.line, 3);
   EXPECT_EQ(error.column, 23);  // just after the unknown key
-  EXPECT_EQ(error.ToString(),
-            "line 3, column 23: unknown key \"speed\" in frames[0]; a frame has recordTime, inputs and syncedProperties");
+  EXPECT_EQ(
+      error.ToString(),
+      "line 3, column 23: unknown key \"speed\" in frames[0]; a frame has recordTime, inputs and syncedProperties");
   ASSERT_FALSE(TextToRecording("{\"frameRate\":60,\n\"frames\":[", &error));
   EXPECT_EQ(error.line, 2);
   EXPECT_EQ(error.column, 11);

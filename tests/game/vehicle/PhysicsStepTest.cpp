@@ -143,12 +143,9 @@ TEST_F(PhysicsStepTest, LeanTorqueTurnsTheChassisByFactorTimesStepSquaredOverIne
     float change;
   };
   const Case cases[] = {
-      {"back on the ground", true, true, false, grounded},
-      {"back in the air", false, true, false, airborne},
-      {"forward on the ground", true, false, true, -grounded},
-      {"forward in the air", false, false, true, -airborne},
-      {"both held: back wins", true, true, true, grounded},
-      {"neither", true, false, false, 0.f},
+      {"back on the ground", true, true, false, grounded},     {"back in the air", false, true, false, airborne},
+      {"forward on the ground", true, false, true, -grounded}, {"forward in the air", false, false, true, -airborne},
+      {"both held: back wins", true, true, true, grounded},    {"neither", true, false, false, 0.f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -175,7 +172,7 @@ TEST_F(PhysicsStepTest, WheelieLiftGrowsWithSpeedSquaredAndActsBelowTheFrontWhee
   chassis->SetAngularVelocity({});
   vehicle->left = true;
   Step();
-  EXPECT_NEAR(chassis->Velocity().y, 15.f * kStep / kChassisMass, 1e-5f);                          // 0.075 m/s
+  EXPECT_NEAR(chassis->Velocity().y, 15.f * kStep / kChassisMass, 1e-5f);                         // 0.075 m/s
   EXPECT_NEAR(SpinZ(*chassis), (20.f * kStep + 0.65f * 15.f) * kStep / kChassisInertiaZ, 1e-4f);  // 0.574 rad/s
   EXPECT_NEAR(chassis->Velocity().x, 10.f, 1e-5f);
 
@@ -198,13 +195,13 @@ TEST_F(PhysicsStepTest, GroundStateIsReportedToTheFlowOnlyWhenItChanges) {
     bool onGround, inAir;
   };
   const Row rows[] = {
-      {false, false, true, true, false, true},    // still in the air: no write
-      {true, false, false, true, true, false},    // lands: true written
-      {true, true, false, false, true, false},    // still on the ground: no write
-      {false, true, false, false, true, false},   // the other wheel touching: still on the ground
-      {false, false, true, false, false, true},   // leaves the ground: false written
-      {false, false, true, true, false, true},    // still in the air: no write
-      {false, true, false, true, true, false},    // the rear wheel alone lands it
+      {false, false, true, true, false, true},   // still in the air: no write
+      {true, false, false, true, true, false},   // lands: true written
+      {true, true, false, false, true, false},   // still on the ground: no write
+      {false, true, false, false, true, false},  // the other wheel touching: still on the ground
+      {false, false, true, false, false, true},  // leaves the ground: false written
+      {false, false, true, true, false, true},   // still in the air: no write
+      {false, true, false, true, true, false},   // the rear wheel alone lands it
   };
   int i = 0;
   for (const Row& r : rows) {

@@ -35,7 +35,7 @@ inline constexpr float kWheelMass = 0.5f;
 inline constexpr float kWheelRadius = 0.5f;
 // Worked by hand: a solid sphere's moment of inertia 2/5 m r², a box's about z m (x² + y²) / 12.
 inline constexpr float kWheelInertia = 0.4f * kWheelMass * kWheelRadius * kWheelRadius;  // 0.05 kg m²
-inline constexpr float kChassisInertiaZ = kChassisMass * (1.f + 0.04f) / 12.f;         // 0.17333 kg m²
+inline constexpr float kChassisInertiaZ = kChassisMass * (1.f + 0.04f) / 12.f;           // 0.17333 kg m²
 
 class VehicleTest : public ::testing::Test {
 protected:
