@@ -117,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(Tags, CrashContactTest,
 TEST_F(CrashTest, TheCrashThrowsTheRiderClearAndShutsTheVehicleDown) {
   chassis->SetVelocity({4.f, 0.f, 0.f});
   chassis->SetAngularVelocity({0.f, 0.f, 0.2f});
-  chassis->SetConstraints(engine::RigidbodyConstraints::FreezePositionZ | engine::RigidbodyConstraints::FreezeRotationX);
+  chassis->SetConstraints(engine::RigidbodyConstraints::FreezePositionZ |
+                          engine::RigidbodyConstraints::FreezeRotationX);
   vehicle->Crashed();
 
   EXPECT_TRUE(vehicle->crash && vehicle->crashed);
