@@ -22,6 +22,9 @@ struct Options {
   std::string traceFile;               ///< --trace
   std::string screenshotFile;          ///< --screenshot
   std::optional<double> screenshotAt;  ///< --at
+  std::optional<bool> gles;            ///< --gles (true) or --gl (false); unset: the build's default
+  int width = 1280;                    ///< --size WxH: the window or offscreen surface, pixels
+  int height = 720;
 };
 
 /// Parses argv (without the program name). On a fault returns nullopt and sets `error` to one
