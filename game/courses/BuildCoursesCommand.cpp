@@ -79,11 +79,11 @@ std::vector<Made> MakeAll(const fs::path& contentDir) {
     const CourseLayout layout = LayOutCourse(course);
     CheckCourse(course, layout, m.faults);
     if (!course.name.empty() && course.name != stem)
-      m.faults.push_back({0, "", "names the course '" + course.name + "' but the file is " + stem +
-                                     ".course; make them the same"});
+      m.faults.push_back(
+          {0, "", "names the course '" + course.name + "' but the file is " + stem + ".course; make them the same"});
     if (!course.setting.empty() && course.setting != setting)
-      m.faults.push_back({0, "", "says 'setting " + course.setting + "' but lies in courses/" + setting +
-                                     "; make them the same"});
+      m.faults.push_back(
+          {0, "", "says 'setting " + course.setting + "' but lies in courses/" + setting + "; make them the same"});
     m.target = CourseLevelPath(contentDir, setting, stem);
     if (m.faults.empty()) m.text = WriteCourseTemplate(course, layout, m.shown);
     all.push_back(std::move(m));

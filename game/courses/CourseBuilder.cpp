@@ -12,11 +12,11 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kGravity = 9.81f;
-constexpr float kWall = 0.05f;        // horizontal run of a wall or a pit's side, metres
-constexpr float kPitDepth = 8.f;      // a pit's floor below its lower rim, metres
-constexpr float kSample = 0.5f;       // spacing of the points of curved pieces, metres
-constexpr float kMarkerSpacing = 3.f;   // start, checkpoints and finish at least this far apart
-constexpr float kRunOut = 15.f;         // ground after the finish to stop on
+constexpr float kWall = 0.05f;            // horizontal run of a wall or a pit's side, metres
+constexpr float kPitDepth = 8.f;          // a pit's floor below its lower rim, metres
+constexpr float kSample = 0.5f;           // spacing of the points of curved pieces, metres
+constexpr float kMarkerSpacing = 3.f;     // start, checkpoints and finish at least this far apart
+constexpr float kRunOut = 15.f;           // ground after the finish to stop on
 constexpr float kLevelTolerance = 0.05f;  // "level ground" for the start: height change within 1.5 m
 
 class ProfileWriter {
@@ -193,8 +193,8 @@ void CheckCourse(const CourseDescription& course, const CourseLayout& layout, st
   if (course.name.empty()) faults.push_back({0, "", "has no 'course NAME' line naming its level template"});
   if (course.setting.empty()) faults.push_back({0, "", "has no 'setting NAME' line naming its setting"});
   if (layout.endX > kMaxCourseLength)
-    faults.push_back({0, "", "is " + Short(layout.endX) + " m long; a course may be at most " + Short(kMaxCourseLength) +
-                                 " m"});
+    faults.push_back(
+        {0, "", "is " + Short(layout.endX) + " m long; a course may be at most " + Short(kMaxCourseLength) + " m"});
 
   const CourseMarker* start = nullptr;
   const CourseMarker* finish = nullptr;
@@ -230,8 +230,7 @@ void CheckCourse(const CourseDescription& course, const CourseLayout& layout, st
       fault(start->line, PieceKind::Start, "needs level ground 1.5 m behind and ahead of it; put it on a flat");
   }
   if (start && finish) {
-    if (finish->x <= start->x + 10.f)
-      fault(finish->line, PieceKind::Finish, "must come at least 10 m after the start");
+    if (finish->x <= start->x + 10.f) fault(finish->line, PieceKind::Finish, "must come at least 10 m after the start");
     if (layout.endX - finish->x < kRunOut)
       fault(finish->line, PieceKind::Finish,
             "needs at least " + Short(kRunOut) + " m of ground after it to stop on; add a flat after it");
@@ -257,8 +256,7 @@ void CheckCourse(const CourseDescription& course, const CourseLayout& layout, st
   for (const CourseGap& gap : layout.gaps) {
     const float width = gap.x1 - gap.x0;
     const float angle = gap.takeoffAngleDeg * kPi / 180.f;
-    const float speed =
-        std::min(kJumpCheckSpeed, std::sqrt(2.f * kRunUpAcceleration * std::max(0.f, gap.runUp)));
+    const float speed = std::min(kJumpCheckSpeed, std::sqrt(2.f * kRunUpAcceleration * std::max(0.f, gap.runUp)));
     const float vx = speed * std::cos(angle), vy = speed * std::sin(angle);
     const float disc = vy * vy - 2.f * kGravity * gap.rise;
     float reach = 0.f;
@@ -274,7 +272,8 @@ void CheckCourse(const CourseDescription& course, const CourseLayout& layout, st
         fault(gap.line, kind,
               Short(width) + " m cannot be jumped: from a " + Short(gap.takeoffAngleDeg) + " degree take-off at " +
                   Short(speed) + " m/s after a " + Short(gap.runUp) + " m run-up a rider clears at most " +
-                  Short(reach + kBridgedGap) + " m; shorten the gap, lengthen the run-up, steepen the ramp or lower the far side");
+                  Short(reach + kBridgedGap) +
+                  " m; shorten the gap, lengthen the run-up, steepen the ramp or lower the far side");
     }
   }
 }
@@ -306,9 +305,9 @@ std::string WriteCourseTemplate(const CourseDescription& course, const CourseLay
              "\", \"position\": " + Vec({m.x, m.y, 0.f}) + "},\n";
         break;
       case PieceKind::Place:
-        s += "      {\"use\": \"" + m.templateName + "\", \"name\": \"" + m.name + "\", \"position\": " +
-             Vec({m.x, m.y, 0.f}) + (m.rotationDeg != 0.f ? ", \"rotation\": " + Vec({0.f, 0.f, m.rotationDeg}) : "") +
-             "},\n";
+        s += "      {\"use\": \"" + m.templateName + "\", \"name\": \"" + m.name +
+             "\", \"position\": " + Vec({m.x, m.y, 0.f}) +
+             (m.rotationDeg != 0.f ? ", \"rotation\": " + Vec({0.f, 0.f, m.rotationDeg}) : "") + "},\n";
         break;
       case PieceKind::Finish: {
         const float half = course.width / 2.f - 0.4f;

@@ -85,8 +85,9 @@ CourseDescription ReadCourseDescription(const std::string& text, const std::stri
   CourseDescription d;
   d.file = file;
   if (text.size() > kMaxCourseBytes) {
-    faults.push_back({0, "", "is " + std::to_string(text.size()) + " bytes; a course description may be at most " +
-                                 std::to_string(kMaxCourseBytes) + " bytes: split the course"});
+    faults.push_back({0, "",
+                      "is " + std::to_string(text.size()) + " bytes; a course description may be at most " +
+                          std::to_string(kMaxCourseBytes) + " bytes: split the course"});
     return d;
   }
   std::istringstream lines(text);
@@ -130,8 +131,9 @@ CourseDescription ReadCourseDescription(const std::string& text, const std::stri
 
     const PieceForm* form = FindForm(word);
     if (!form) {
-      fault("is not a piece; the pieces are flat, slope, hill, bumps, ramp, step, steps, gap, start, checkpoint, "
-            "place and finish (see docs/courses.md)");
+      fault(
+          "is not a piece; the pieces are flat, slope, hill, bumps, ramp, step, steps, gap, start, checkpoint, "
+          "place and finish (see docs/courses.md)");
       continue;
     }
     if (d.pieces.size() >= kMaxCoursePieces) {

@@ -43,23 +43,23 @@ enum class PieceKind {
 /// One line of a description.
 struct CoursePiece {
   PieceKind kind = PieceKind::Flat;
-  int line = 0;               ///< 1-based line in the description
-  float length = 0.f;         ///< metres along x (Flat, Slope, Hill, Ramp, Gap; width for Bumps; tread for Steps)
-  float rise = 0.f;           ///< metres up (Slope, Step, Steps, Gap); height for Hill, Bumps, Ramp
-  int count = 0;              ///< Bumps, Steps
-  std::string name;           ///< CheckPoint and Place: the object's name; Place: the template's name by default
-  std::string templateName;   ///< Place: the template to copy
-  float dx = 0.f, dy = 0.f;   ///< Place: offset from here, metres
-  float rotationDeg = 0.f;    ///< Place: rotation about z (the course's plane)
+  int line = 0;              ///< 1-based line in the description
+  float length = 0.f;        ///< metres along x (Flat, Slope, Hill, Ramp, Gap; width for Bumps; tread for Steps)
+  float rise = 0.f;          ///< metres up (Slope, Step, Steps, Gap); height for Hill, Bumps, Ramp
+  int count = 0;             ///< Bumps, Steps
+  std::string name;          ///< CheckPoint and Place: the object's name; Place: the template's name by default
+  std::string templateName;  ///< Place: the template to copy
+  float dx = 0.f, dy = 0.f;  ///< Place: offset from here, metres
+  float rotationDeg = 0.f;   ///< Place: rotation about z (the course's plane)
 };
 
 /// A whole description as read.
 struct CourseDescription {
-  std::string file;                             ///< as named to the reader, for messages
-  std::string name;                             ///< `course NAME`
-  std::string setting;                          ///< `setting NAME`
-  std::string groundColor = "#6f9a45";          ///< `ground COLOUR`
-  float width = 8.f;                            ///< `width METRES`: the ground's extent across the course
+  std::string file;                               ///< as named to the reader, for messages
+  std::string name;                               ///< `course NAME`
+  std::string setting;                            ///< `setting NAME`
+  std::string groundColor = "#6f9a45";            ///< `ground COLOUR`
+  float width = 8.f;                              ///< `width METRES`: the ground's extent across the course
   std::string checkPointTemplate = "CheckPoint";  ///< `checkpoint-template NAME`
   std::vector<CoursePiece> pieces;
 };

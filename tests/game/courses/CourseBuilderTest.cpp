@@ -56,8 +56,9 @@ void Write(const fs::path& p, const std::string& text) {
 }  // namespace
 
 TEST(CourseDescription, AGoodCourseHasNoFault) {
-  EXPECT_EQ(FaultsOf(kHead + "ramp 6 1.2\ngap 5 -1\nflat 10\ncheckpoint CP1\nflat 10\nbumps 3 0.3 6\n"
-                             "steps 3 0.2 2\nplace Crate dx=2 name=Crate1\nplace Crate\nflat 10\n" +
+  EXPECT_EQ(FaultsOf(kHead +
+                     "ramp 6 1.2\ngap 5 -1\nflat 10\ncheckpoint CP1\nflat 10\nbumps 3 0.3 6\n"
+                     "steps 3 0.2 2\nplace Crate dx=2 name=Crate1\nplace Crate\nflat 10\n" +
                      kTail),
             "");
 }
@@ -168,7 +169,8 @@ TEST(BuildCourses, WritesEachLevelAndCheckContentSeesWhenItIsStale) {
 
 TEST(BuildCourses, ADescriptionMustMatchItsFileAndFolder) {
   TempDir dir;
-  Write(dir.Path() / "courses/Hills/Level3.course", "course Level4\nsetting Coast\nflat 10\nstart\nflat 30\nfinish\nflat 20\n");
+  Write(dir.Path() / "courses/Hills/Level3.course",
+        "course Level4\nsetting Coast\nflat 10\nstart\nflat 30\nfinish\nflat 20\n");
   std::ostringstream out, err;
   EXPECT_EQ(RunBuildCoursesCommand(dir.Path(), out, err), 1);
   EXPECT_NE(err.str().find("names the course 'Level4' but the file is Level3.course"), std::string::npos);
@@ -188,8 +190,10 @@ TEST(BuildCourses, AMadeCourseIsRiddenToItsEndByTheRunner) {
         "course Level1\nsetting Hills\nflat 10\nstart\nflat 40\nramp 6 1\ngap 4 -1\nflat 20\nfinish\nflat 30\n");
   const std::string bin = std::string(RIDGERUN_BINARY_DIR) + "/ridgerun";
   const std::string quiet = " >" + (dir.Path() / "out.txt").string() + " 2>&1";
-  ASSERT_EQ(std::system((bin + " build-courses " + content.string() + quiet).c_str()), 0) << ReadAll(dir.Path() / "out.txt");
-  ASSERT_EQ(std::system((bin + " check-content " + content.string() + quiet).c_str()), 0) << ReadAll(dir.Path() / "out.txt");
+  ASSERT_EQ(std::system((bin + " build-courses " + content.string() + quiet).c_str()), 0)
+      << ReadAll(dir.Path() / "out.txt");
+  ASSERT_EQ(std::system((bin + " check-content " + content.string() + quiet).c_str()), 0)
+      << ReadAll(dir.Path() / "out.txt");
   Write(dir.Path() / "throttle.txt", "0 keydown Up\n5 keydown Up\n");
   const fs::path trace = dir.Path() / "trace.jsonl";
   const std::string ride = "RIDGERUN_CONTENT_DIR=" + content.string() + " " + bin +
