@@ -15,6 +15,8 @@ usage:
   ridgerun --ride [COURSE] [options] ride a course (the first course when none is named)
   ridgerun --demo [options]          the engine demo scene
   ridgerun check-content [DIR]       check every content file (default: the game's content folder)
+  ridgerun build-courses [DIR]       make the level templates from the course descriptions
+                                     under DIR/courses (see docs/courses.md)
   ridgerun ghost-text                read a recording text on stdin, write it back in stored form
   ridgerun --help                    this text
 
@@ -76,14 +78,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.command = Command::Help;
       return o;
     }
-    if (a == "check-content" || a == "ghost-text" || a == "--ride" || a == "--demo") {
+    if (a == "check-content" || a == "build-courses" || a == "ghost-text" || a == "--ride" || a == "--demo") {
       if (commandSeen) return fail("only one command at a time: '" + a + "'");
       commandSeen = true;
-      o.command = a == "check-content" ? Command::CheckContent
-                  : a == "ghost-text"  ? Command::GhostText
-                  : a == "--demo"      ? Command::Demo
-                                       : Command::Ride;
-      const bool takesArg = o.command == Command::CheckContent || o.command == Command::Ride;
+      o.command = a == "check-content"   ? Command::CheckContent
+                  : a == "build-courses" ? Command::BuildCourses
+                  : a == "ghost-text"    ? Command::GhostText
+                  : a == "--demo"        ? Command::Demo
+                                         : Command::Ride;
+      const bool takesArg =
+          o.command == Command::CheckContent || o.command == Command::BuildCourses || o.command == Command::Ride;
       if (takesArg && i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.commandArg = args[++i];
       continue;
     }
