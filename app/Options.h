@@ -8,11 +8,11 @@
 
 namespace ridgerun {
 
-enum class Command { Play, Ride, Demo, CheckContent, GhostText, Help };
+enum class Command { Play, Ride, Demo, CheckContent, BuildCourses, GhostText, Help };
 
 struct Options {
   Command command = Command::Play;
-  std::string commandArg;              ///< course for --ride, folder for check-content
+  std::string commandArg;              ///< course for --ride, folder for check-content and build-courses
   bool headless = false;               ///< --headless, or no display found
   std::string dataDir;                 ///< --data-dir
   double frameTime = 1.0 / 60.0;       ///< --frame-time, headless frame length in seconds
@@ -22,6 +22,9 @@ struct Options {
   std::string traceFile;               ///< --trace
   std::string screenshotFile;          ///< --screenshot
   std::optional<double> screenshotAt;  ///< --at
+  std::optional<bool> gles;            ///< --gles (true) or --gl (false); unset: the build's default
+  int width = 1280;                    ///< --size WxH: the window or offscreen surface, pixels
+  int height = 720;
 };
 
 /// Parses argv (without the program name). On a fault returns nullopt and sets `error` to one

@@ -107,6 +107,9 @@ int RunScene(engine::Scene& scene, const Options& options, const TraceExtra& tra
   platformOptions.mode = !options.headless                 ? engine::PlatformMode::Window
                          : !options.screenshotFile.empty() ? engine::PlatformMode::Offscreen
                                                            : engine::PlatformMode::Headless;
+  platformOptions.width = options.width;
+  platformOptions.height = options.height;
+  if (options.gles) platformOptions.gles = *options.gles;
   engine::Platform platform;
   std::string error;
   int status = 0;

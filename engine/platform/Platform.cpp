@@ -70,6 +70,15 @@ Key KeyFromScancode(SDL_Scancode s) {
   }
 }
 
+// The current context's version and renderer: "OpenGL ES 3.2 Mesa 22.3.6 / llvmpipe (...)".
+std::string ContextDescription() {
+  const auto text = [](GLenum e) {
+    const GLubyte* s = glGetString(e);
+    return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+  };
+  return text(GL_VERSION) + " / " + text(GL_RENDERER);
+}
+
 SDL_Scancode ScancodeFromKey(Key k) {
   for (int s = 0; s < SDL_NUM_SCANCODES; ++s)
     if (KeyFromScancode(SDL_Scancode(s)) == k) return SDL_Scancode(s);
@@ -149,15 +158,15 @@ bool Platform::Open(const PlatformOptions& options, std::string& error) {
   }
   m_impl->sdlVideo = true;
 
-#if defined(__ANDROID__) || defined(__IPHONEOS__)
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-#else
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-#endif
+  if (options.gles) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  } else {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  }
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -177,14 +186,22 @@ bool Platform::Open(const PlatformOptions& options, std::string& error) {
     return false;
   }
   m_impl->context = SDL_GL_CreateContext(m_impl->window);
+  const char* wanted = options.gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
   if (!m_impl->context) {
-    error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError() +
-            " (the graphics driver is too old; Mesa's llvmpipe works: install libgl1-mesa-dri)";
+    error = std::string("cannot create an ") + wanted + " context: " + SDL_GetError() +
+            (options.gles ? " (install libgles2 and libegl-mesa0, or run without --gles)"
+                          : " (the graphics driver is too old; Mesa's llvmpipe works: install libgl1-mesa-dri)");
     Close();
     return false;
   }
   SDL_GL_MakeCurrent(m_impl->window, m_impl->context);
   m_gles = !epoxy_is_desktop_gl();
+  if (m_gles != options.gles) {
+    error = std::string("asked for an ") + wanted + " context but the driver gave " + ContextDescription();
+    Close();
+    return false;
+  }
+  Log::Write(LogLevel::Info, std::string("[platform] ") + wanted + " context: " + ContextDescription());
   ++Generation();
   m_fullscreen = options.fullscreen && options.mode == PlatformMode::Window;
   // Some drivers refuse a swap interval (llvmpipe under X); Present then paces by the clock.
@@ -219,14 +236,7 @@ void Platform::Close() {
 
 bool Platform::HasGraphics() const { return m_open && m_impl->context != nullptr; }
 
-std::string Platform::GraphicsDescription() const {
-  if (!HasGraphics()) return "none";
-  const auto text = [](GLenum e) {
-    const GLubyte* s = glGetString(e);
-    return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
-  };
-  return text(GL_VERSION) + " / " + text(GL_RENDERER);
-}
+std::string Platform::GraphicsDescription() const { return HasGraphics() ? ContextDescription() : "none"; }
 
 Vector2 Platform::DrawableSize() const {
   if (!m_impl->window) return m_impl->surfaceSize;

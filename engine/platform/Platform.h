@@ -1,7 +1,7 @@
 #pragma once
 // The window, the OpenGL context and the event pump. Three modes:
-//  - Window: a resizable, high-DPI aware SDL2 window with an OpenGL 3.3 core context (OpenGL ES
-//    3.0 on phones), paced to the display;
+//  - Window: a resizable, high-DPI aware SDL2 window with an OpenGL 3.3 core context, or an
+//    OpenGL ES 3.0 one (PlatformOptions::gles; the default in mobile builds), paced to the display;
 //  - Offscreen: the same GL context with no display at all (SDL's offscreen video driver on EGL),
 //    for screenshots in CI and headless runs;
 //  - Headless: no window and no GL; drawing is skipped, everything else runs.
@@ -18,6 +18,14 @@
 namespace engine {
 
 enum class PlatformMode { Window, Offscreen, Headless };
+
+/// Whether contexts are OpenGL ES unless asked otherwise: set by the RIDGERUN_GLES build option,
+/// on for phone and tablet builds.
+#if defined(RIDGERUN_DEFAULT_GLES) || defined(__ANDROID__) || defined(__IPHONEOS__)
+inline constexpr bool kGlesByDefault = true;
+#else
+inline constexpr bool kGlesByDefault = false;
+#endif
 
 /// An event as a device would send it to the window system, for tests and tools that drive the
 /// real event pump (Platform::PushDeviceEvent).
@@ -56,6 +64,8 @@ struct PlatformOptions {
   bool fullscreen = false;  ///< start in desktop fullscreen (Window mode)
   bool resizable = true;
   bool paceToDisplay = true;  ///< wait for the display's refresh in Present (Window mode)
+  /// An OpenGL ES 3.0 context instead of OpenGL 3.3 core (Window and Offscreen modes).
+  bool gles = kGlesByDefault;
   /// Alt+Return and F11 toggle fullscreen inside PumpEvents.
   bool fullscreenHotkeys = true;
 };
@@ -79,7 +89,8 @@ public:
   PlatformMode Mode() const { return m_options.mode; }
   /// A GL context is current (Window and Offscreen modes).
   bool HasGraphics() const;
-  /// "4.5 (Core Profile) Mesa 22.3.6 / llvmpipe ..." or "none".
+  /// "4.5 (Core Profile) Mesa 22.3.6 / llvmpipe ...", "OpenGL ES 3.2 Mesa 22.3.6 / llvmpipe ..."
+  /// or "none".
   std::string GraphicsDescription() const;
   /// Changes every time a GL context is created; GPU objects made under an older value are gone.
   static uint64_t GraphicsGeneration();

@@ -26,6 +26,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/TextLabel.h"
+#include "game/camera/CameraShake.h"
 #include "game/flow/GameName.h"
 #include "game/vehicle/VehicleEvents.h"
 
@@ -93,8 +94,8 @@ private:
   float _RestartTimer = -1.f;  ///< long-press restart timer, seconds; negative means idle
 
 public:
-  /// The camera shake component. Typed as a behaviour until the shake component exists.
-  engine::Ref<engine::Behaviour> _CameraShake;
+  /// The camera shake on the camera the chase camera moves.
+  engine::Ref<CameraShake> _CameraShake;
   engine::Ref<engine::AudioSource> _SFXSource;         ///< one-shot sound effects
   engine::Ref<engine::AudioSource> _MusicAudioSource;  ///< music; its volume is faded
   std::shared_ptr<engine::AudioClip> _CountDownClip;
