@@ -284,7 +284,7 @@ void Motorcycle_Controller::Crashed() {
 
   isControllable = false;
   crashed = true;
-  if (MenuManager* flow = MenuManager::Instance.Get()) flow->Crashed();
+  if (VehicleEvents* events = VehicleEvents::Listener()) events->Crashed();
 
   for (engine::Rigidbody* wheel : {frontWheel.Get(), rearWheel.Get()})
     if (wheel) wheel->SetFreezeRotation(true);
