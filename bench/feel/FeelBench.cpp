@@ -75,7 +75,8 @@ public:
     v = game::Motorcycle_Controller::Instance.Get();
     m_scene.RunFrame(0.01);
     v->UnFreezeWheels();
-    if (engine::Transform* t = v->GetGameObject().GetTransform().Find("Chassis/BodyTrigger")) m_trigger = &t->GetGameObject();
+    if (engine::Transform* t = v->GetGameObject().GetTransform().Find("Chassis/BodyTrigger"))
+      m_trigger = &t->GetGameObject();
   }
   // Every body of the vehicle moving along +x at `speed`, wheels rolling with it.
   void Launch(float speed) {
@@ -84,9 +85,7 @@ public:
     for (engine::Rigidbody* wheel : {v->frontWheel.Get(), v->rearWheel.Get()})
       wheel->SetAngularVelocity({0.f, 0.f, -speed / WheelRadius()});
   }
-  float WheelRadius() const {
-    return v->frontWheel->GetGameObject().GetComponent<engine::SphereCollider>()->Radius();
-  }
+  float WheelRadius() const { return v->frontWheel->GetGameObject().GetComponent<engine::SphereCollider>()->Radius(); }
   // One frame of `dt` with these keys held.
   void Frame(const Keys& k, double dt = kFrame) {
     v->accelerate = k.throttle;
@@ -110,7 +109,9 @@ public:
   float PitchRate() const { return v->body->AngularVelocity().z * kRad2Deg; }
   float X() const { return v->body->Position().x; }
   float Speed() const { return v->body->Velocity().x; }
-  float FrontLift() const { return v->frontWheel->Position().y - WheelRadius() - GroundAt(v->frontWheel->Position().x); }
+  float FrontLift() const {
+    return v->frontWheel->Position().y - WheelRadius() - GroundAt(v->frontWheel->Position().x);
+  }
   // The ground's height under x (the highest profile segment there).
   float GroundAt(float x) const {
     float best = -1e9f;
@@ -231,7 +232,7 @@ bool HoldsWheelie(const std::string& vehicle, float centre, float speed, float l
     if (c.time >= nextLook) {
       nextLook += 0.2;
       const float seen = c.Pitch() + lead * c.PitchRate();
-      Keys want{.throttle = c.Speed() < speed, .back = seen < low, .forward = seen > high};
+      Keys want{.throttle = c.Speed() < speed, .back = seen<low, .forward = seen> high};
       // One change per look, the lean first.
       if (want.back != keys.back)
         keys.back = want.back;
@@ -267,8 +268,12 @@ float WheelieShare(const std::string& vehicle) {
 // crashed.
 bool ClearsGap(const std::string& vehicle, float runUp, float width, bool timedLean) {
   const float edge = runUp;
-  Course c(vehicle, {{-30.f, 0.f}, {edge, 0.f}, {edge + 0.01f, -8.f}, {edge + width - 0.01f, -8.f},
-                     {edge + width, 0.f}, {edge + width + 200.f, 0.f}});
+  Course c(vehicle, {{-30.f, 0.f},
+                     {edge, 0.f},
+                     {edge + 0.01f, -8.f},
+                     {edge + width - 0.01f, -8.f},
+                     {edge + width, 0.f},
+                     {edge + width + 200.f, 0.f}});
   c.Spawn({0.f, 0.f, 0.f});
   bool pressed = false;
   double leanUntil = 0.0;
