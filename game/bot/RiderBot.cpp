@@ -29,10 +29,14 @@ const RiderStyle kStyles[] = {
 
 int KeyIndex(engine::Key k) {
   switch (k) {
-    case engine::Key::Up: return 0;
-    case engine::Key::Down: return 1;
-    case engine::Key::Left: return 2;
-    default: return 3;
+    case engine::Key::Up:
+      return 0;
+    case engine::Key::Down:
+      return 1;
+    case engine::Key::Left:
+      return 2;
+    default:
+      return 3;
   }
 }
 

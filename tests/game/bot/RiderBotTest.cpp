@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 
 #include "game/bot/RiderBot.h"
 
@@ -35,8 +35,8 @@ private:
 
 // The runner's exit status, its output in `output`.
 int RunRidgerun(const TempDir& dir, const std::string& args, std::string& output) {
-  const std::string command = std::string(RIDGERUN_BINARY_DIR) + "/ridgerun " + args + " >" +
-                              (dir / "out.txt").string() + " 2>&1";
+  const std::string command =
+      std::string(RIDGERUN_BINARY_DIR) + "/ridgerun " + args + " >" + (dir / "out.txt").string() + " 2>&1";
   const int status = std::system(command.c_str());
   output = ReadAll(dir / "out.txt");
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -57,9 +57,9 @@ TEST(RiderBot, ItsScriptReplaysTheRunItRode) {
   std::string out;
   const std::string common = "--ride Level1 --headless --seconds 120 --data-dir ";
   ASSERT_EQ(RunRidgerun(dir,
-                common + (dir / "a").string() + " --bot " + (dir / "bot.txt").string() + " --trace " +
-                    (dir / "bot.jsonl").string(),
-                out),
+                        common + (dir / "a").string() + " --bot " + (dir / "bot.txt").string() + " --trace " +
+                            (dir / "bot.jsonl").string(),
+                        out),
             0)
       << out;
   const std::string script = ReadAll(dir / "bot.txt");
@@ -67,9 +67,9 @@ TEST(RiderBot, ItsScriptReplaysTheRunItRode) {
   EXPECT_NE(script.find("keydown Up"), std::string::npos);
 
   ASSERT_EQ(RunRidgerun(dir,
-                common + (dir / "b").string() + " --until-finish --script " + (dir / "bot.txt").string() +
-                    " --trace " + (dir / "replay.jsonl").string(),
-                out),
+                        common + (dir / "b").string() + " --until-finish --script " + (dir / "bot.txt").string() +
+                            " --trace " + (dir / "replay.jsonl").string(),
+                        out),
             0)
       << out;
   EXPECT_NE(out.find("reached the finish at"), std::string::npos) << out;
@@ -83,9 +83,9 @@ TEST(FinishWatch, AReplayThatFallsShortSaysHowFarItGot) {
   std::ofstream(dir / "idle.txt") << "3 tap 640 360\n";
   std::string out;
   EXPECT_EQ(RunRidgerun(dir,
-                "--ride Level1 --headless --seconds 8 --until-finish --data-dir " + (dir / "d").string() + " --script " +
-                    (dir / "idle.txt").string(),
-                out),
+                        "--ride Level1 --headless --seconds 8 --until-finish --data-dir " + (dir / "d").string() +
+                            " --script " + (dir / "idle.txt").string(),
+                        out),
             3);
   EXPECT_NE(out.find("did not reach the finish; the farthest the vehicle got was x = "), std::string::npos) << out;
 }
