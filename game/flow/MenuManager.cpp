@@ -196,7 +196,7 @@ void MenuManager::Reflect(engine::TypeBuilder<MenuManager>& t) {
   t.Operation("HighscoresButton", &MenuManager::HighscoresButton);
 }
 
-RIDGERUN_REGISTER_COMPONENT(MenuManager)
+RIDGERUN_DEFINE_COMPONENT(MenuManager)
 
 // ---- creation and the first frame ----
 

@@ -6,7 +6,7 @@
 
 namespace game {
 
-RIDGERUN_REGISTER_COMPONENT(RideDriver)
+RIDGERUN_DEFINE_COMPONENT(RideDriver)
 
 void RideDriver::Reflect(engine::TypeBuilder<RideDriver>& t) {
   t.Field("releaseAfterSeconds", &RideDriver::releaseAfterSeconds);
