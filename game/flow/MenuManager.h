@@ -28,12 +28,13 @@
 #include "engine/ui/TextLabel.h"
 #include "game/camera/CameraShake.h"
 #include "game/flow/GameName.h"
+#include "game/vehicle/VehicleEvents.h"
 
 namespace game {
 
 struct MenuManagerTestAccess;
 
-class MenuManager : public engine::Behaviour {
+class MenuManager : public engine::Behaviour, public VehicleEvents {
   RIDGERUN_COMPONENT(MenuManager, engine::Behaviour)
 
 public:
@@ -163,6 +164,14 @@ public:
   /// Plays `_ButtonClip` once on `_SFXSource`.
   void PlayButtonSound();
 
+  // ---- the vehicle's reports (VehicleEvents); Crashed and Finished are below ----
+  /// Keeps `_IsOnGround` as the vehicle reports it.
+  void GroundStateChanged(bool onGround) override;
+  /// Plays the boost sound.
+  void BoostStarted() override;
+  /// The vehicle template of `_GameName`.
+  std::string VehicleTemplate() const override;
+
   // ---- level loading ----
   /// Loads level `levelNumber` (1 to 10): stops every routine of the flow controller first.
   void LoadLevel(int levelNumber);
@@ -184,10 +193,10 @@ public:
   static constexpr float kCrashRestartAt = 0.5f;
   static constexpr float kCrashShake = 0.1f;
   static constexpr int kLastLevel = 10;
-  void Crashed();
+  void Crashed() override;
   /// The finish: next level unlocked, checkpoint cleared, a strictly lower time stored as the
   /// level's best, the finish screen with the run's time and the best time stored before it.
-  void Finished();
+  void Finished() override;
   /// Restarts the level at its last checkpoint.
   void Restart();
   /// Press of a long-press restart button: starts the restart timer.

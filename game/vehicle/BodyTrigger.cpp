@@ -6,8 +6,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Animation.h"
 #include "engine/scene/GameObject.h"
-#include "game/flow/MenuManager.h"
 #include "game/vehicle/Motorcycle_Controller.h"
+#include "game/vehicle/VehicleEvents.h"
 
 namespace game {
 
@@ -39,7 +39,7 @@ void BodyTrigger::OnTriggerEnter(engine::Collider& other) {
     engine::GameObject& root = GetTransform().Root()->GetGameObject();
     if (auto* own = root.GetComponentInChildren<Motorcycle_Controller>())
       if (own->rearWheel) own->rearWheel->SetFreezeRotation(true);
-    if (MenuManager* flow = MenuManager::Instance.Get()) flow->Finished();
+    if (VehicleEvents* events = VehicleEvents::Listener()) events->Finished();
     return;
   }
 

@@ -11,7 +11,7 @@
 #include "engine/scene/Layers.h"
 #include "engine/scene/Time.h"
 #include "game/camera/CameraController.h"
-#include "game/flow/MenuManager.h"
+#include "game/vehicle/VehicleEvents.h"
 
 using engine::Vector3;
 
@@ -229,7 +229,7 @@ void Motorcycle_Controller::UpdateGroundState() {
   const bool touching = frontGround || rearGround;
   if (touching != onGround) {
     onGround = touching;
-    if (MenuManager* flow = MenuManager::Instance.Get()) flow->_IsOnGround = touching;
+    if (VehicleEvents* events = VehicleEvents::Listener()) events->GroundStateChanged(touching);
   }
   inAir = !touching;
 }
@@ -237,7 +237,7 @@ void Motorcycle_Controller::UpdateGroundState() {
 // ---- operations ----
 
 void Motorcycle_Controller::Boost(float amount) {
-  if (MenuManager* flow = MenuManager::Instance.Get()) flow->PlayBoostSound();
+  if (VehicleEvents* events = VehicleEvents::Listener()) events->BoostStarted();
   _SpeedBoostTimer = kBoostSeconds;
   _BoostAmount = amount;
   SetWheelSpinCap(speed * amount);
@@ -284,7 +284,7 @@ void Motorcycle_Controller::Crashed() {
 
   isControllable = false;
   crashed = true;
-  if (MenuManager* flow = MenuManager::Instance.Get()) flow->Crashed();
+  if (VehicleEvents* events = VehicleEvents::Listener()) events->Crashed();
 
   for (engine::Rigidbody* wheel : {frontWheel.Get(), rearWheel.Get()})
     if (wheel) wheel->SetFreezeRotation(true);
