@@ -203,6 +203,7 @@ RIDGERUN_REGISTER_COMPONENT(MenuManager)
 
 void MenuManager::Awake() {
   Instance = this;
+  VehicleEvents::Listen(*this, *this);
   Hide(_PortalButton1);
   Hide(_PortalButton2);
   Hide(_LogOutButton);
@@ -328,6 +329,10 @@ void MenuManager::OnGround() { _IsOnGround = true; }
 void MenuManager::OffGround() { _IsOnGround = false; }
 
 void MenuManager::PlayBoostSound() { PlayOnce(_SFXSource, _BoostClip); }
+
+void MenuManager::GroundStateChanged(bool onGround) { _IsOnGround = onGround; }
+void MenuManager::BoostStarted() { PlayBoostSound(); }
+std::string MenuManager::VehicleTemplate() const { return VehicleTemplateFor(_GameName); }
 void MenuManager::PlayButtonSound() { PlayOnce(_SFXSource, _ButtonClip); }
 
 engine::Routine MenuManager::FadeMusic(bool fadeIn) {

@@ -26,13 +26,15 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/TextLabel.h"
+#include "game/camera/CameraShake.h"
 #include "game/flow/GameName.h"
+#include "game/vehicle/VehicleEvents.h"
 
 namespace game {
 
 struct MenuManagerTestAccess;
 
-class MenuManager : public engine::Behaviour {
+class MenuManager : public engine::Behaviour, public VehicleEvents {
   RIDGERUN_COMPONENT(MenuManager, engine::Behaviour)
 
 public:
@@ -92,8 +94,8 @@ private:
   float _RestartTimer = -1.f;  ///< long-press restart timer, seconds; negative means idle
 
 public:
-  /// The camera shake component. Typed as a behaviour until the shake component exists.
-  engine::Ref<engine::Behaviour> _CameraShake;
+  /// The camera shake on the camera the chase camera moves.
+  engine::Ref<CameraShake> _CameraShake;
   engine::Ref<engine::AudioSource> _SFXSource;         ///< one-shot sound effects
   engine::Ref<engine::AudioSource> _MusicAudioSource;  ///< music; its volume is faded
   std::shared_ptr<engine::AudioClip> _CountDownClip;
@@ -166,6 +168,14 @@ public:
   /// Plays `_ButtonClip` once on `_SFXSource`.
   void PlayButtonSound();
 
+  // ---- the vehicle's reports (VehicleEvents); Crashed and Finished are below ----
+  /// Keeps `_IsOnGround` as the vehicle reports it.
+  void GroundStateChanged(bool onGround) override;
+  /// Plays the boost sound.
+  void BoostStarted() override;
+  /// The vehicle template of `_GameName`.
+  std::string VehicleTemplate() const override;
+
   // ---- level loading ----
   /// Loads level `levelNumber` (1 to 10): stops every routine of the flow controller first.
   void LoadLevel(int levelNumber);
@@ -176,8 +186,8 @@ public:
   void BeginPlay(engine::Transform* finish, engine::Transform* player);
 
   // ---- crash, restart and finish ----
-  void Crashed();
-  void Finished();
+  void Crashed() override;
+  void Finished() override;
   /// Restarts the level at its last checkpoint.
   void Restart();
   /// Press of a long-press restart button: starts the restart timer.
