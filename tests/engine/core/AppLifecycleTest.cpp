@@ -34,8 +34,8 @@ TEST(AppLifecycle, ListenersHearEventsByOrderThenByArrival) {
   l.Listen(AppLifecycle::kOrderCaches, "sounds");
   AppLifecycle::Send(AppEvent::EnterBackground);
   EXPECT_TRUE(AppLifecycle::InBackground());
-  EXPECT_EQ(l.heard, (std::vector<std::string>{"game:background", "fonts:background", "sounds:background",
-                                               "store:background"}));
+  EXPECT_EQ(l.heard,
+            (std::vector<std::string>{"game:background", "fonts:background", "sounds:background", "store:background"}));
   EXPECT_TRUE(log.Contains("[app] background"));
 }
 
