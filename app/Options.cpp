@@ -33,6 +33,11 @@ options:
   --at SECONDS          when to take the screenshot (unscaled seconds since start)
   --size WxH            screen size in pixels of a headless run, a screenshot or the window
                         (default 1280x720; from 64x64 to 8192x8192)
+  --until-finish        end the run a second after the vehicle passes the finish gate; exit
+                        status 3 (and the farthest x reached) if it never does
+  --bot FILE            the rider bot plays the ride instead of a player and writes the keys it
+                        pressed to FILE as an input script (exit status 3 if it did not finish)
+  --bot-style N         which of the bot's ways of riding (0, 1, ...; see scripts/find-solutions.sh)
   --gles                draw with OpenGL ES 3.0, as phones and tablets do
   --gl                  draw with OpenGL 3.3 core (the default unless the build is for phones)
 )";
@@ -42,7 +47,8 @@ namespace {
 
 bool TakesValue(const std::string& flag) {
   return flag == "--data-dir" || flag == "--frame-time" || flag == "--seconds" || flag == "--script" ||
-         flag == "--log" || flag == "--trace" || flag == "--screenshot" || flag == "--at" || flag == "--size";
+         flag == "--log" || flag == "--trace" || flag == "--screenshot" || flag == "--at" || flag == "--size" ||
+         flag == "--bot" || flag == "--bot-style";
 }
 
 std::optional<double> PositiveSeconds(const std::string& text) {
@@ -91,6 +97,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (takesArg && i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.commandArg = args[++i];
       continue;
     }
+    if (a == "--until-finish") {
+      o.untilFinish = true;
+      continue;
+    }
     if (a == "--headless") {
       o.headless = true;
       continue;
@@ -122,6 +132,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
           return fail("--size takes WIDTHxHEIGHT in pixels, each from 64 to 8192 (such as 2400x1080), not '" + v + "'");
       } else if (a == "--script") {
         o.scriptFile = v;
+      } else if (a == "--bot") {
+        o.botFile = v;
+      } else if (a == "--bot-style") {
+        const auto n = engine::ParseInt(v);
+        if (!n || *n < 0 || *n > 99) return fail("--bot-style takes a style number from 0 to 99, not '" + v + "'");
+        o.botStyle = static_cast<int>(*n);
       } else if (a == "--log") {
         o.logFile = v;
       } else if (a == "--trace") {
@@ -133,6 +149,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
     if (a.rfind("-", 0) == 0) return fail("unknown option '" + a + "'");
     return fail("unexpected argument '" + a + "'");
+  }
+  if (!o.botFile.empty() && !o.scriptFile.empty()) {
+    error = "--bot and --script both give the input; choose one (see ridgerun --help)";
+    return std::nullopt;
   }
   if (!o.screenshotFile.empty() && !o.screenshotAt) o.screenshotAt = 0.0;
   if (o.screenshotAt && o.screenshotFile.empty()) {

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "engine/core/AppLifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
@@ -190,7 +191,13 @@ void MenuManager::Awake() {
   Hide(_PortalButton2);
   Hide(_LogOutButton);
   Hide(_HighScoresButton);
+  m_lifecycleListener = engine::AppLifecycle::AddListener(engine::AppLifecycle::kOrderGame, [this](engine::AppEvent e) {
+    if (e == engine::AppEvent::EnterBackground || e == engine::AppEvent::EnterForeground)
+      OnApplicationPause(e == engine::AppEvent::EnterBackground);
+  });
 }
+
+void MenuManager::OnDestroy() { engine::AppLifecycle::RemoveListener(m_lifecycleListener); }
 
 void MenuManager::Start() {
   engine::Store& store = engine::Store::Current();
@@ -294,6 +301,11 @@ void MenuManager::PausePressed() {
     Hide(_GameScreen2);
     engine::Time::SetTimeScale(0.f);
   }
+}
+
+void MenuManager::OnApplicationPause(bool paused) {
+  const bool playRunning = !IsShown(_LoadScreen) && IsShown(_GameScreen2);
+  if (paused && playRunning && engine::Time::TimeScale() == 1.f) PausePressed();
 }
 
 void MenuManager::OnGround() { _IsOnGround = true; }

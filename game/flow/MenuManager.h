@@ -136,6 +136,7 @@ public:
 
 private:
   static bool _HasAutoLoggedIn;
+  int m_lifecycleListener = 0;
 
 public:
   bool _SoundOn = true;  ///< state of the sound toggle; read by the ad manager
@@ -157,6 +158,9 @@ public:
   /// Pauses when the time scale is 1 (pause screen shown, in-game screens hidden, scale 0);
   /// otherwise resumes (pause screen hidden, in-game screens shown, scale 1).
   void PausePressed();
+  /// The app went to the background (a phone's home button, a call): running play pauses as the
+  /// pause button does. Coming back leaves it paused until the player resumes.
+  void OnApplicationPause(bool paused);
   void OnGround();
   void OffGround();
   /// Plays `_BoostClip` once on `_SFXSource`.
@@ -230,6 +234,7 @@ public:
 
 protected:
   void Awake() override;
+  void OnDestroy() override;
   void Start() override;
   void Update() override;
 
