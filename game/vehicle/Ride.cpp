@@ -8,16 +8,17 @@
 #include "engine/scene/ObjectStore.h"
 #include "engine/spline/SplinePath.h"
 #include "game/camera/CameraController.h"
-#include "game/flow/MenuManager.h"
 #include "game/vehicle/Motorcycle_Controller.h"
 #include "game/vehicle/RideDriver.h"
+#include "game/vehicle/VehicleEvents.h"
 
 namespace game {
 namespace {
 
 constexpr const char* kDefaultCourse = "Level1";
-// The edition the flow controller starts with when content sets none.
-constexpr GameName kDefaultEdition = GameName::QuadCoast;
+// The vehicle of the edition the flow controller starts with when content sets none (QuadCoast),
+// for rides that have no flow controller.
+constexpr const char* kDefaultVehicle = "Quad";
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
@@ -32,8 +33,6 @@ CameraController& ChaseCamera(engine::Scene& scene) {
 
 }  // namespace
 
-std::string VehicleTemplateFor(GameName edition) { return IsQuadEdition(edition) ? "Quad" : "Moto"; }
-
 bool BuildRide(engine::Scene& scene, const std::string& course, std::string& error, const std::string& vehicle) {
   engine::ResourceStore* store = engine::ResourceStore::Current();
   if (!store) {
@@ -43,8 +42,8 @@ bool BuildRide(engine::Scene& scene, const std::string& course, std::string& err
   const std::string courseName = course.empty() ? kDefaultCourse : course;
   std::string vehicleName = vehicle;
   if (vehicleName.empty()) {
-    const MenuManager* flow = MenuManager::Instance.Get();
-    vehicleName = VehicleTemplateFor(flow ? flow->_GameName : kDefaultEdition);
+    const VehicleEvents* flow = VehicleEvents::Listener();
+    vehicleName = flow ? flow->VehicleTemplate() : kDefaultVehicle;
   }
 
   engine::Template* courseTemplate = store->GetTemplate(courseName);
@@ -77,7 +76,7 @@ bool BuildRide(engine::Scene& scene, const std::string& course, std::string& err
   scene.Instantiate(vehicleTemplate->Root(), start->Position(), engine::Quaternion::Identity());
 
   auto& driver = scene.CreateObject("RideDriver").AddComponent<RideDriver>();
-  driver.mapKeys = !MenuManager::Instance;
+  driver.mapKeys = !VehicleEvents::Listener();
   return true;
 }
 

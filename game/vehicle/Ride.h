@@ -6,18 +6,14 @@
 #include <string>
 
 #include "engine/scene/Scene.h"
-#include "game/flow/GameName.h"
 
 namespace game {
 
-/// The vehicle template of an edition: "Quad" for the quad-bike editions, else "Moto".
-std::string VehicleTemplateFor(GameName edition);
-
 /// Builds a ride into `scene` from the current resource store (engine::ResourceStore::Current):
 /// the course template `course` ("Level1" when empty) at the origin, the vehicle template
-/// `vehicle` (when empty: the edition's, from the flow controller if there is one, else the
-/// default edition's) at the course's "StartPosition", a main camera with the chase camera when
-/// the scene has none, and a RideDriver. Returns false with one line in `error` naming what is
+/// `vehicle` (when empty: the edition's, from the vehicle events' listener (the flow
+/// controller) if there is one, else the default edition's) at the course's "StartPosition", a main camera with the
+/// chase camera when the scene has none, and a RideDriver. Returns false with one line in `error` naming what is
 /// missing (no store, no such course or vehicle, no "StartPosition", no "CameraSpline"); the
 /// scene may then hold the parts made before the fault.
 bool BuildRide(engine::Scene& scene, const std::string& course, std::string& error, const std::string& vehicle = "");
