@@ -88,8 +88,7 @@ void PlayButton::StopRecording(bool isBest) {
       store.Save();
       store.Delete(ProgressKeys::kCurrentTime);
       store.Save();
-    } else if (!store.Has(ProgressKeys::kRecordingDistance) ||
-               store.ReadFloat(ProgressKeys::kRecordingDistance) < x) {
+    } else if (!store.Has(ProgressKeys::kRecordingDistance) || store.ReadFloat(ProgressKeys::kRecordingDistance) < x) {
       store.WriteFloat(ProgressKeys::kRecordingDistance, x);
       store.WriteText(ProgressKeys::kRecording, RecordingToText(recording));
       store.WriteFloat(ProgressKeys::kRecordingLength, WholeSeconds(recording));
@@ -174,7 +173,8 @@ engine::Routine PlayButton::Player() {
   engine::Scene* scene = GetScene();
   if (!original || !scene) co_return;  // no ghost template for this edition
 
-  engine::GameObject& ghost = scene->Instantiate(original->GetGameObject(), {0.f, kGhostParkingY, 0.f}, recordingStartRot);
+  engine::GameObject& ghost =
+      scene->Instantiate(original->GetGameObject(), {0.f, kGhostParkingY, 0.f}, recordingStartRot);
   m_ghost = &ghost;
   curPlayer = ghost.GetComponentInChildren<Recorder>(true);
   if (curPlayer) curPlayer->Play(*recording, startTime);

@@ -142,10 +142,10 @@ TEST_F(PlayButtonTest, AnAttemptIsStoredOnlyWhenItGotStrictlyFarther) {
     float storedLength;  // "recording length" afterwards: whole seconds of the kept attempt
   };
   const Case cases[] = {
-      {130, 50.f, 50.f, 2.f},   // the first crash stores
-      {250, 50.f, 50.f, 2.f},   // an equal x keeps the stored one
-      {190, 80.f, 80.f, 3.f},   // a greater x replaces it
-      {400, 79.f, 80.f, 3.f},   // a smaller x keeps it
+      {130, 50.f, 50.f, 2.f},  // the first crash stores
+      {250, 50.f, 50.f, 2.f},  // an equal x keeps the stored one
+      {190, 80.f, 80.f, 3.f},  // a greater x replaces it
+      {400, 79.f, 80.f, 3.f},  // a smaller x keeps it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.endX);
