@@ -163,6 +163,7 @@ TEST_F(CheckPointTest, RidingTheFirstCoursePassesItsCheckpointsInTurn) {
     input.Feed(scene.Input(), scene.GetClock().unscaledTime);
     scene.RunFrame(1.0 / 60.0);
   }
+  EXPECT_FALSE(Vehicle()->crash) << "the vehicle's body trigger rides through checkpoints";
   EXPECT_EQ(progress->ReadText(keys::CheckPoint(kLevel)), "CheckPoint2") << "only the later checkpoint is kept";
   EXPECT_GT(progress->ReadFloat(keys::CheckPointTime(kLevel)), recordedTime);
 }
