@@ -187,6 +187,7 @@ RIDGERUN_DEFINE_COMPONENT(MenuManager)
 void MenuManager::Awake() {
   Instance = this;
   VehicleEvents::Listen(*this, *this);
+  GhostHost::Listen(*this, *this);
   Hide(_PortalButton1);
   Hide(_PortalButton2);
   Hide(_LogOutButton);
@@ -318,6 +319,13 @@ void MenuManager::PlayBoostSound() { PlayOnce(_SFXSource, _BoostClip); }
 void MenuManager::GroundStateChanged(bool onGround) { _IsOnGround = onGround; }
 void MenuManager::BoostStarted() { PlayBoostSound(); }
 std::string MenuManager::VehicleTemplate() const { return VehicleTemplateFor(_GameName); }
+void MenuManager::WheelsReleased() {
+  if (PlayButton* ghost = _PlayButton.Get()) {
+    ghost->StartRecording();
+    ghost->StartPlay();
+  }
+}
+int MenuManager::LevelNumber() const { return _LevelNumber; }
 void MenuManager::PlayButtonSound() { PlayOnce(_SFXSource, _ButtonClip); }
 
 engine::Routine MenuManager::FadeMusic(bool fadeIn) {

@@ -28,6 +28,7 @@
 #include "engine/ui/TextLabel.h"
 #include "game/camera/CameraShake.h"
 #include "game/flow/GameName.h"
+#include "game/ghost/GhostHost.h"
 #include "game/ghost/PlayButton.h"
 #include "game/vehicle/VehicleEvents.h"
 
@@ -35,7 +36,7 @@ namespace game {
 
 struct MenuManagerTestAccess;
 
-class MenuManager : public engine::Behaviour, public VehicleEvents {
+class MenuManager : public engine::Behaviour, public VehicleEvents, public GhostHost {
   RIDGERUN_COMPONENT(MenuManager, engine::Behaviour)
 
 public:
@@ -175,6 +176,12 @@ public:
   void BoostStarted() override;
   /// The vehicle template of `_GameName`.
   std::string VehicleTemplate() const override;
+  /// As at "GO": the attempt is recorded and the stored ghost, if any, rides along.
+  void WheelsReleased() override;
+
+  // ---- what the ghost asks (GhostHost) ----
+  /// `_LevelNumber`.
+  int LevelNumber() const override;
 
   // ---- level loading ----
   /// Loads level `levelNumber` (1 to 10): stops every routine of the flow controller first.

@@ -2,8 +2,8 @@
 
 #include "engine/input/Input.h"
 #include "engine/scene/Time.h"
-#include "game/flow/MenuManager.h"
 #include "game/vehicle/Motorcycle_Controller.h"
+#include "game/vehicle/VehicleEvents.h"
 
 namespace game {
 
@@ -22,12 +22,8 @@ void RideDriver::Update() {
   if (!m_released && engine::Time::GameTime() >= m_releaseAt) {
     vehicle->UnFreezeWheels();
     m_released = true;
-    // As at "GO": the attempt is recorded and the stored ghost, if any, rides along.
-    if (MenuManager* flow = MenuManager::Instance.Get())
-      if (PlayButton* ghost = flow->_PlayButton.Get()) {
-        ghost->StartRecording();
-        ghost->StartPlay();
-      }
+    // As at "GO": the flow controller, if there is one, starts the recording and the ghost.
+    if (VehicleEvents* events = VehicleEvents::Listener()) events->WheelsReleased();
   }
   if (!mapKeys || !m_released) return;
   using engine::Key;

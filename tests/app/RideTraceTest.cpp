@@ -16,6 +16,7 @@
 #include "engine/scene/Time.h"
 #include "engine/store/Store.h"
 #include "game/content/GameContent.h"
+#include "support/TestTypes.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ public:
 private:
   bool m_written = false;
 };
-RIDGERUN_REGISTER_COMPONENT(UnsavedNote)
+RIDGERUN_TEST_COMPONENT(UnsavedNote)
 
 }  // namespace
 
