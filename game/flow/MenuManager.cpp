@@ -8,6 +8,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
 #include "engine/store/Store.h"
+#include "game/flow/FlowScreens.h"
 #include "game/flow/ProgressKeys.h"
 #include "game/flow/Readouts.h"
 #include "game/vehicle/Motorcycle_Controller.h"
@@ -20,16 +21,11 @@ bool MenuManager::_HasAutoLoggedIn = false;
 namespace {
 
 using engine::Key;
-
-bool IsShown(const engine::Ref<engine::GameObject>& screen) { return screen && screen->ActiveSelf(); }
-
-void Show(const engine::Ref<engine::GameObject>& screen) {
-  if (screen) screen->SetActive(true);
-}
-
-void Hide(const engine::Ref<engine::GameObject>& screen) {
-  if (screen) screen->SetActive(false);
-}
+using flow::FrameStep;
+using flow::Hide;
+using flow::IsShown;
+using flow::PlayOnce;
+using flow::Show;
 
 // Writes one input flag of the current vehicle; nothing when no vehicle exists (never made, or
 // destroyed).
@@ -42,19 +38,6 @@ void SetInput(bool Motorcycle_Controller::*flag, bool on) {
 void SetLean(bool Motorcycle_Controller::*side, bool on) {
   SetInput(side, on);
   SetInput(&Motorcycle_Controller::leftORright, on);
-}
-
-void PlayOnce(const engine::Ref<engine::AudioSource>& source, const std::shared_ptr<engine::AudioClip>& clip) {
-  if (source && clip) source->PlayOneShot(clip);
-}
-
-// The frame's scaled time step, also when read inside a physics step (where the engine's frame
-// time is the step length): the first frame's Start callbacks run there.
-float FrameStep() {
-  const engine::Scene* scene = engine::Scene::Current();
-  if (!scene) return engine::Time::DeltaTime();
-  const engine::Clock& clock = scene->GetClock();
-  return clock.inPhysicsStep ? clock.unscaledDeltaTime * clock.timeScale : clock.deltaTime;
 }
 
 // A primary press: the left mouse button or a finger went down this frame.
@@ -223,14 +206,16 @@ void MenuManager::Start() {
     store.Save();
   }
   StartRoutine(FadeMusic(true));
-  // The ghost component is found by its type name, so the flow does not depend on its library.
-  _PlayButton = nullptr;
-  if (const engine::TypeInfo* ghostType = engine::TypeRegistry::Find("PlayButton"))
-    _PlayButton = dynamic_cast<engine::Behaviour*>(GetGameObject().GetComponent(*ghostType));
+  _PlayButton = GetGameObject().GetComponent<PlayButton>();
   SetUpEdition();
 }
 
-void MenuManager::SetUpEdition() {}
+void MenuManager::SetUpEdition() {
+  // Every ghost is a copy of the edition's ghost template: the one matching its vehicle kind.
+  const engine::Ref<engine::GameObject>& ghostTemplate =
+      IsQuadEdition(_GameName) ? _QuadGhostTemplate : _MotoGhostTemplate;
+  if (_PlayButton && ghostTemplate) _PlayButton->playbackCharacterTemplate = ghostTemplate->GetComponent<Recorder>();
+}
 
 // ---- the per-frame loop ----
 
@@ -370,33 +355,12 @@ void MenuManager::LoadLevel(int levelNumber) {
   // The loading routine comes with the level-loading work; for now the request only selects
   // the level, after stopping whatever the flow was running (music fades included).
   StopAllRoutines();
+  // A ghost still playing from the previous level would stay frozen in the new one (StartPlay
+  // at "GO" would only pause it): it goes with the old level.
+  if (_PlayButton) _PlayButton->RemoveGhost();
   engine::Log::Info("LoadLevel " + std::to_string(levelNumber));
   _LevelNumber = levelNumber;
 }
-
-// ---- crash, restart and finish ----
-
-void MenuManager::Crashed() { NotBuiltYet("Crashed"); }
-void MenuManager::Finished() { NotBuiltYet("Finished"); }
-void MenuManager::Restart() { LoadLevel(_LevelNumber); }
-void MenuManager::RestartButtonStart() { _RestartTimer = 0.f; }
-
-void MenuManager::RestartButtonEnd() {
-  if (_RestartTimer >= 1.f) DeleteCheckpoint();
-  LoadLevel(_LevelNumber);
-  _RestartTimer = -1.f;
-}
-
-void MenuManager::RestartCourse() {
-  DeleteCheckpoint();
-  LoadLevel(_LevelNumber);
-}
-
-void MenuManager::PlayAgain() { LoadLevel(_LevelNumber); }
-void MenuManager::SkipLevel() { NotBuiltYet("SkipLevel"); }
-void MenuManager::LoadNextLevelButtonPress() { LoadNextLevel(true); }
-void MenuManager::LoadNextLevel(bool /*finished*/) { NotBuiltYet("LoadNextLevel"); }
-void MenuManager::ScorePostedCallback(long long /*l*/, const std::string& /*e*/) {}
 
 // ---- menus ----
 
