@@ -16,6 +16,8 @@ inline constexpr std::string_view kRecording = "recording";
 inline constexpr std::string_view kRecordingDistance = "recording distance";
 /// Recorder time when the last checkpoint was passed (float, seconds).
 inline constexpr std::string_view kCurrentTime = "currentTime";
+/// Copy of "CheckPoint" + N made when a level was loaded at its checkpoint.
+inline constexpr std::string_view kCurrentCheckpoint = "CurrentCheckpoint";
 
 inline constexpr std::string_view kBestPrefix = "best";
 inline constexpr std::string_view kCheckPointPrefix = "CheckPoint";

@@ -1,6 +1,8 @@
 #pragma once
-// A ride on real content: the project settings, a resource store over the content folder, the
-// course and the vehicle built by BuildRide, and an input script fed frame by frame.
+// A ride on real content as `ridgerun --edition E --ride N` rides it: the project settings, a
+// resource store over the content folder, the game scene with the flow controller of the edition,
+// LoadLevel(N) with its whole routine, and an input script fed frame by frame (its tap starts the
+// countdown).
 
 #include <gtest/gtest.h>
 
@@ -19,8 +21,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
 #include "game/content/GameContent.h"
+#include "game/flow/GameStart.h"
+#include "game/flow/MenuManager.h"
 #include "game/vehicle/Motorcycle_Controller.h"
-#include "game/vehicle/Ride.h"
 
 namespace ridetest {
 
@@ -77,15 +80,17 @@ public:
   std::unique_ptr<engine::ResourceStore> store;
 };
 
-/// One ride of a course by BuildRide, driven by an input script.
+/// One ride of a level of an edition through LoadLevel, driven by an input script.
 class Ride : public ContentWorld {
 public:
-  explicit Ride(const std::string& vehicle, const std::string& course = "Level1") {
+  explicit Ride(game::GameName edition, int level = 1) {
     if (!store) return;
     std::string error;
-    built = game::BuildRide(scene, course, error, vehicle);
+    flow = game::LoadGameScene(scene, *store, edition, error);
+    built = flow != nullptr;
     EXPECT_TRUE(built) << error;
     ReportContentErrors();
+    if (flow) game::StartRide(*flow, level);
   }
 
   /// Loads an input script; false (with a failure) when it does not parse.
@@ -106,6 +111,7 @@ public:
   }
 
   engine::InputScript script;
+  game::MenuManager* flow = nullptr;
   bool built = false;
 };
 
