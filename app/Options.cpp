@@ -18,6 +18,8 @@ usage:
                                      "LOADING", "Tap To Start", a tap, "3", "2", "1", "GO"
   ridgerun --demo [options]          the engine demo scene
   ridgerun check-content [DIR]       check every content file (default: the game's content folder)
+  ridgerun build-courses [DIR]       make the level templates from the course descriptions
+                                     under DIR/courses (see docs/courses.md)
   ridgerun ghost-text                read a recording text on stdin, write it back in stored form
   ridgerun store-dump [--data-dir DIR] [--edition NAME]
                                      print the edition's progress store as one JSON object,
@@ -37,6 +39,15 @@ options:
   --trace FILE          write one JSON line per frame describing the game state
   --screenshot FILE     write a PNG of the frame shown at --at SECONDS
   --at SECONDS          when to take the screenshot (unscaled seconds since start)
+  --size WxH            screen size in pixels of a headless run, a screenshot or the window
+                        (default 1280x720; from 64x64 to 8192x8192)
+  --until-finish        end the run a second after the vehicle passes the finish gate; exit
+                        status 3 (and the farthest x reached) if it never does
+  --bot FILE            the rider bot plays the ride instead of a player and writes the keys it
+                        pressed to FILE as an input script (exit status 3 if it did not finish)
+  --bot-style N         which of the bot's ways of riding (0, 1, ...; see scripts/find-solutions.sh)
+  --gles                draw with OpenGL ES 3.0, as phones and tablets do
+  --gl                  draw with OpenGL 3.3 core (the default unless the build is for phones)
 )";
 }
 
@@ -44,7 +55,8 @@ namespace {
 
 bool TakesValue(const std::string& flag) {
   return flag == "--data-dir" || flag == "--edition" || flag == "--frame-time" || flag == "--seconds" ||
-         flag == "--script" || flag == "--log" || flag == "--trace" || flag == "--screenshot" || flag == "--at";
+         flag == "--script" || flag == "--log" || flag == "--trace" || flag == "--screenshot" || flag == "--at" ||
+         flag == "--size" || flag == "--bot" || flag == "--bot-style";
 }
 
 // "N" or "LevelN" with N from 1 to 10.
@@ -64,6 +76,18 @@ std::optional<double> PositiveSeconds(const std::string& text) {
   return v;
 }
 
+// "WxH" with both sides whole numbers in range.
+bool ParseSize(const std::string& text, int& width, int& height) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  const auto w = engine::ParseInt(text.substr(0, x)), h = engine::ParseInt(text.substr(x + 1));
+  constexpr int kMin = 64, kMax = 8192;
+  if (!w || !h || *w < kMin || *h < kMin || *w > kMax || *h > kMax) return false;
+  width = int(*w);
+  height = int(*h);
+  return true;
+}
+
 }  // namespace
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -79,15 +103,18 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.command = Command::Help;
       return o;
     }
-    if (a == "check-content" || a == "ghost-text" || a == "store-dump" || a == "--ride" || a == "--demo") {
+    if (a == "check-content" || a == "build-courses" || a == "ghost-text" || a == "store-dump" || a == "--ride" ||
+        a == "--demo") {
       if (commandSeen) return fail("only one command at a time: '" + a + "'");
       commandSeen = true;
-      o.command = a == "check-content" ? Command::CheckContent
-                  : a == "ghost-text"  ? Command::GhostText
-                  : a == "store-dump"  ? Command::StoreDump
-                  : a == "--demo"      ? Command::Demo
-                                       : Command::Ride;
-      const bool takesArg = o.command == Command::CheckContent || o.command == Command::Ride;
+      o.command = a == "check-content"   ? Command::CheckContent
+                  : a == "build-courses" ? Command::BuildCourses
+                  : a == "ghost-text"    ? Command::GhostText
+                  : a == "store-dump"    ? Command::StoreDump
+                  : a == "--demo"        ? Command::Demo
+                                         : Command::Ride;
+      const bool takesArg =
+          o.command == Command::CheckContent || o.command == Command::BuildCourses || o.command == Command::Ride;
       if (takesArg && i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.commandArg = args[++i];
       if (o.command == Command::Ride && !o.commandArg.empty()) {
         const auto level = RideLevel(o.commandArg);
@@ -98,8 +125,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       }
       continue;
     }
+    if (a == "--until-finish") {
+      o.untilFinish = true;
+      continue;
+    }
     if (a == "--headless") {
       o.headless = true;
+      continue;
+    }
+    if (a == "--gles" || a == "--gl") {
+      o.gles = a == "--gles";
       continue;
     }
     if (TakesValue(a)) {
@@ -123,8 +158,17 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         const auto s = engine::ParseDouble(v);
         if (!s || !std::isfinite(*s) || *s < 0) return fail("--at takes seconds of 0 or more, not '" + v + "'");
         o.screenshotAt = s;
+      } else if (a == "--size") {
+        if (!ParseSize(v, o.width, o.height))
+          return fail("--size takes WIDTHxHEIGHT in pixels, each from 64 to 8192 (such as 2400x1080), not '" + v + "'");
       } else if (a == "--script") {
         o.scriptFile = v;
+      } else if (a == "--bot") {
+        o.botFile = v;
+      } else if (a == "--bot-style") {
+        const auto n = engine::ParseInt(v);
+        if (!n || *n < 0 || *n > 99) return fail("--bot-style takes a style number from 0 to 99, not '" + v + "'");
+        o.botStyle = static_cast<int>(*n);
       } else if (a == "--log") {
         o.logFile = v;
       } else if (a == "--trace") {
@@ -136,6 +180,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
     if (a.rfind("-", 0) == 0) return fail("unknown option '" + a + "'");
     return fail("unexpected argument '" + a + "'");
+  }
+  if (!o.botFile.empty() && !o.scriptFile.empty()) {
+    error = "--bot and --script both give the input; choose one (see ridgerun --help)";
+    return std::nullopt;
   }
   if (!o.screenshotFile.empty() && !o.screenshotAt) o.screenshotAt = 0.0;
   if (o.screenshotAt && o.screenshotFile.empty()) {

@@ -8,11 +8,11 @@
 
 namespace ridgerun {
 
-enum class Command { Play, Ride, Demo, CheckContent, GhostText, StoreDump, Help };
+enum class Command { Play, Ride, Demo, CheckContent, BuildCourses, GhostText, StoreDump, Help };
 
 struct Options {
   Command command = Command::Play;
-  std::string commandArg;              ///< folder for check-content
+  std::string commandArg;              ///< folder for check-content and build-courses
   int rideLevel = 1;                   ///< level for --ride: N or LevelN, 1 to 10
   std::string edition;                 ///< --edition: one of the twenty names; empty: the build's
   bool headless = false;               ///< --headless, or no display found
@@ -24,6 +24,13 @@ struct Options {
   std::string traceFile;               ///< --trace
   std::string screenshotFile;          ///< --screenshot
   std::optional<double> screenshotAt;  ///< --at
+  bool untilFinish = false;            ///< --until-finish: end a second after the finish; status 3 if never
+  std::string botFile;                 ///< --bot: the rider bot plays and writes its keys here
+  int botStyle = 0;                    ///< --bot-style: which of the bot's ways of riding
+  double botTap = 3.0;                 ///< when the bot taps to start the countdown, seconds
+  std::optional<bool> gles;            ///< --gles (true) or --gl (false); unset: the build's default
+  int width = 1280;                    ///< --size WxH: the window or offscreen surface, pixels
+  int height = 720;
 };
 
 /// Parses argv (without the program name). On a fault returns nullopt and sets `error` to one

@@ -36,10 +36,10 @@ std::string JsonString(std::string_view text) {
 
 struct ValueText {
   std::string operator()(int32_t v) const { return "{\"type\": \"int\", \"value\": " + std::to_string(v) + "}"; }
-  std::string operator()(float v) const {
-    return "{\"type\": \"float\", \"value\": " + engine::FormatFloat(v) + "}";
+  std::string operator()(float v) const { return "{\"type\": \"float\", \"value\": " + engine::FormatFloat(v) + "}"; }
+  std::string operator()(const std::string& v) const {
+    return "{\"type\": \"text\", \"value\": " + JsonString(v) + "}";
   }
-  std::string operator()(const std::string& v) const { return "{\"type\": \"text\", \"value\": " + JsonString(v) + "}"; }
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/DemoScene.h"
 #include "game/content/GameContent.h"
+#include "game/courses/BuildCoursesCommand.h"
 #include "game/flow/Edition.h"
 #include "game/ghost/GhostTextCommand.h"
 
@@ -45,8 +46,14 @@ int main(int argc, char** argv) {
     case ridgerun::Command::CheckContent: {
       const std::string dir = o.commandArg.empty() ? ridgerun::ContentDir() : o.commandArg;
       game::RegisterContentAssets(dir);
-      return engine::RunCheckContentCommand(dir, std::cout, std::cerr);
+      const int status = engine::RunCheckContentCommand(dir, std::cout, std::cerr);
+      const int courseFaults = game::CheckCourseDescriptions(dir, std::cerr);
+      if (courseFaults) std::cout << "check-content: " << courseFaults << " fault(s) in course descriptions\n";
+      return status != 0 ? status : courseFaults ? 1 : 0;
     }
+    case ridgerun::Command::BuildCourses:
+      return game::RunBuildCoursesCommand(o.commandArg.empty() ? ridgerun::ContentDir() : o.commandArg, std::cout,
+                                          std::cerr);
     case ridgerun::Command::GhostText:
       return game::RunGhostTextCommand(std::cin, std::cout, std::cerr);
     case ridgerun::Command::StoreDump:

@@ -12,6 +12,8 @@ packages=(
   rapidjson-dev libsimdjson-dev nlohmann-json3-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # shader validation for desktop GL and GL ES (scripts/check-shaders.sh)
+  glslang-tools
   # a display for the window without a screen, and Mesa's software GL
   xvfb xauth libgl1-mesa-dri libegl-mesa0
 )

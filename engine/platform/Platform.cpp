@@ -10,6 +10,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include "engine/core/AppLifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 
@@ -68,6 +69,15 @@ Key KeyFromScancode(SDL_Scancode s) {
     default:
       return Key::None;
   }
+}
+
+// The current context's version and renderer: "OpenGL ES 3.2 Mesa 22.3.6 / llvmpipe (...)".
+std::string ContextDescription() {
+  const auto text = [](GLenum e) {
+    const GLubyte* s = glGetString(e);
+    return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+  };
+  return text(GL_VERSION) + " / " + text(GL_RENDERER);
 }
 
 SDL_Scancode ScancodeFromKey(Key k) {
@@ -139,6 +149,9 @@ bool Platform::Open(const PlatformOptions& options, std::string& error) {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+  // Android: keep the main loop running when the app is paused, so that the frame that sees the
+  // background event pauses the game and saves the store; the loop then idles in PumpEvents.
+  SDL_SetHint(SDL_HINT_ANDROID_BLOCK_ON_PAUSE, "0");
   const Uint32 subsystems = SDL_INIT_VIDEO | (options.mode == PlatformMode::Window ? SDL_INIT_GAMECONTROLLER : 0);
   if (SDL_InitSubSystem(subsystems) != 0) {
     error = std::string("cannot start the video system: ") + SDL_GetError() +
@@ -149,15 +162,15 @@ bool Platform::Open(const PlatformOptions& options, std::string& error) {
   }
   m_impl->sdlVideo = true;
 
-#if defined(__ANDROID__) || defined(__IPHONEOS__)
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-#else
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-#endif
+  if (options.gles) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  } else {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  }
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -177,14 +190,22 @@ bool Platform::Open(const PlatformOptions& options, std::string& error) {
     return false;
   }
   m_impl->context = SDL_GL_CreateContext(m_impl->window);
+  const char* wanted = options.gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
   if (!m_impl->context) {
-    error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError() +
-            " (the graphics driver is too old; Mesa's llvmpipe works: install libgl1-mesa-dri)";
+    error = std::string("cannot create an ") + wanted + " context: " + SDL_GetError() +
+            (options.gles ? " (install libgles2 and libegl-mesa0, or run without --gles)"
+                          : " (the graphics driver is too old; Mesa's llvmpipe works: install libgl1-mesa-dri)");
     Close();
     return false;
   }
   SDL_GL_MakeCurrent(m_impl->window, m_impl->context);
   m_gles = !epoxy_is_desktop_gl();
+  if (m_gles != options.gles) {
+    error = std::string("asked for an ") + wanted + " context but the driver gave " + ContextDescription();
+    Close();
+    return false;
+  }
+  Log::Write(LogLevel::Info, std::string("[platform] ") + wanted + " context: " + ContextDescription());
   ++Generation();
   m_fullscreen = options.fullscreen && options.mode == PlatformMode::Window;
   // Some drivers refuse a swap interval (llvmpipe under X); Present then paces by the clock.
@@ -219,14 +240,7 @@ void Platform::Close() {
 
 bool Platform::HasGraphics() const { return m_open && m_impl->context != nullptr; }
 
-std::string Platform::GraphicsDescription() const {
-  if (!HasGraphics()) return "none";
-  const auto text = [](GLenum e) {
-    const GLubyte* s = glGetString(e);
-    return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
-  };
-  return text(GL_VERSION) + " / " + text(GL_RENDERER);
-}
+std::string Platform::GraphicsDescription() const { return HasGraphics() ? ContextDescription() : "none"; }
 
 Vector2 Platform::DrawableSize() const {
   if (!m_impl->window) return m_impl->surfaceSize;
@@ -256,10 +270,32 @@ void Platform::PumpEvents(InputState& input) {
   using T = InputEvent::Type;
   const float scale = PixelScale();
   const Vector2 drawable = DrawableSize();
+  const auto appEvent = [&input](AppEvent a) {
+    InputEvent e{T::App, Key::None, 0, {}};
+    e.app = a;
+    input.Queue(e);
+  };
+  if (AppLifecycle::InBackground() && m_options.mode == PlatformMode::Window) SDL_WaitEventTimeout(nullptr, 100);
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT:
+        input.Queue({T::Quit, Key::None, 0, {}});
+        break;
+      // Phones warn before the app goes away: act on the warning, while there is still time to
+      // save. The "did" halves of the pairs add nothing.
+      case SDL_APP_WILLENTERBACKGROUND:
+        m_impl->ReleaseEverything(input);
+        appEvent(AppEvent::EnterBackground);
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        appEvent(AppEvent::EnterForeground);
+        break;
+      case SDL_APP_LOWMEMORY:
+        appEvent(AppEvent::LowMemory);
+        break;
+      case SDL_APP_TERMINATING:
+        appEvent(AppEvent::Terminating);
         input.Queue({T::Quit, Key::None, 0, {}});
         break;
       case SDL_WINDOWEVENT:
@@ -432,13 +468,25 @@ bool Platform::PushDeviceEvent(const DeviceEvent& d) {
     case T::Quit:
       e.type = SDL_QUIT;
       break;
+    case T::WillEnterBackground:
+      e.type = SDL_APP_WILLENTERBACKGROUND;
+      break;
+    case T::DidEnterForeground:
+      e.type = SDL_APP_DIDENTERFOREGROUND;
+      break;
+    case T::LowMemory:
+      e.type = SDL_APP_LOWMEMORY;
+      break;
+    case T::Terminating:
+      e.type = SDL_APP_TERMINATING;
+      break;
   }
   SDL_EventState(e.type, SDL_ENABLE);
   return SDL_PushEvent(&e) == 1;
 }
 
 void Platform::Present() {
-  if (!m_impl->window) return;
+  if (!m_impl->window || AppLifecycle::InBackground()) return;
   SDL_GL_SwapWindow(m_impl->window);
   if (m_options.mode != PlatformMode::Window || !m_options.paceToDisplay) return;
   // Wait out the rest of the display period when the swap did not (drivers that refuse a swap

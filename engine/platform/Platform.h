@@ -1,7 +1,7 @@
 #pragma once
 // The window, the OpenGL context and the event pump. Three modes:
-//  - Window: a resizable, high-DPI aware SDL2 window with an OpenGL 3.3 core context (OpenGL ES
-//    3.0 on phones), paced to the display;
+//  - Window: a resizable, high-DPI aware SDL2 window with an OpenGL 3.3 core context, or an
+//    OpenGL ES 3.0 one (PlatformOptions::gles; the default in mobile builds), paced to the display;
 //  - Offscreen: the same GL context with no display at all (SDL's offscreen video driver on EGL),
 //    for screenshots in CI and headless runs;
 //  - Headless: no window and no GL; drawing is skipped, everything else runs.
@@ -18,6 +18,14 @@
 namespace engine {
 
 enum class PlatformMode { Window, Offscreen, Headless };
+
+/// Whether contexts are OpenGL ES unless asked otherwise: set by the RIDGERUN_GLES build option,
+/// on for phone and tablet builds.
+#if defined(RIDGERUN_DEFAULT_GLES) || defined(__ANDROID__) || defined(__IPHONEOS__)
+inline constexpr bool kGlesByDefault = true;
+#else
+inline constexpr bool kGlesByDefault = false;
+#endif
 
 /// An event as a device would send it to the window system, for tests and tools that drive the
 /// real event pump (Platform::PushDeviceEvent).
@@ -36,6 +44,10 @@ struct DeviceEvent {
     PadAxis,      ///< `padAxis` at `axisValue` (-1..1; triggers 0..1)
     FocusLost,
     Quit,
+    WillEnterBackground,  ///< the app's lifecycle, as phones send it
+    DidEnterForeground,
+    LowMemory,
+    Terminating,
   };
   enum class PadButton : uint8_t { DpadUp, DpadDown, DpadLeft, DpadRight, A, Start };
   enum class PadAxis : uint8_t { LeftX, LeftY, TriggerLeft, TriggerRight };
@@ -56,6 +68,8 @@ struct PlatformOptions {
   bool fullscreen = false;  ///< start in desktop fullscreen (Window mode)
   bool resizable = true;
   bool paceToDisplay = true;  ///< wait for the display's refresh in Present (Window mode)
+  /// An OpenGL ES 3.0 context instead of OpenGL 3.3 core (Window and Offscreen modes).
+  bool gles = kGlesByDefault;
   /// Alt+Return and F11 toggle fullscreen inside PumpEvents.
   bool fullscreenHotkeys = true;
 };
@@ -79,21 +93,25 @@ public:
   PlatformMode Mode() const { return m_options.mode; }
   /// A GL context is current (Window and Offscreen modes).
   bool HasGraphics() const;
-  /// "4.5 (Core Profile) Mesa 22.3.6 / llvmpipe ..." or "none".
+  /// "4.5 (Core Profile) Mesa 22.3.6 / llvmpipe ...", "OpenGL ES 3.2 Mesa 22.3.6 / llvmpipe ..."
+  /// or "none".
   std::string GraphicsDescription() const;
   /// Changes every time a GL context is created; GPU objects made under an older value are gone.
   static uint64_t GraphicsGeneration();
   /// True when the context is OpenGL ES (shaders then use the ES header).
   bool IsGles() const { return m_gles; }
 
-  /// Queues this frame's keyboard, mouse, touch, gamepad and quit events into `input` and sets
-  /// its screen size to the drawable size. Call once per frame, before Scene::RunFrame.
+  /// Queues this frame's keyboard, mouse, touch, gamepad, lifecycle and quit events into `input`
+  /// and sets its screen size to the drawable size. Call once per frame, before Scene::RunFrame.
+  /// While the app is in the background (AppLifecycle) a window waits up to a tenth of a second
+  /// for an event first, so that the loop idles instead of spinning.
   void PumpEvents(InputState& input);
   /// Puts a device event in the window system's queue; the next PumpEvents handles it like a
   /// real one. False when there is no window system (headless) or the queue refuses it.
   bool PushDeviceEvent(const DeviceEvent& event);
   /// Shows the frame: swaps buffers, then waits for the display's next refresh when pacing is on
-  /// and the driver does not block on its own. Does nothing headless.
+  /// and the driver does not block on its own. Does nothing headless or in the background (a
+  /// phone has taken the surface away).
   void Present();
 
   /// Size of the drawable in pixels (larger than the window on high-DPI screens); the surface

@@ -46,12 +46,15 @@ GLuint CompileStage(GLenum stage, const std::string& source, std::string& log) {
   return s;
 }
 
-bool BuildProgram(Program& p, const char* header, const char* vs, const char* fs, const char* name) {
+// Builds a program from two shader files, each after `header` (the profile's version line and
+// any variant defines).
+bool BuildProgram(Program& p, const std::string& header, const char* vs, const char* fs) {
   std::string log;
-  const GLuint v = CompileStage(GL_VERTEX_SHADER, std::string(header) + vs, log);
-  const GLuint f = v ? CompileStage(GL_FRAGMENT_SHADER, std::string(header) + fs, log) : 0;
+  const GLuint v = CompileStage(GL_VERTEX_SHADER, header + std::string(shaders::Source(vs)), log);
+  const GLuint f = v ? CompileStage(GL_FRAGMENT_SHADER, header + std::string(shaders::Source(fs)), log) : 0;
+  const std::string name = std::string(vs) + " and " + fs;
   if (!v || !f) {
-    Log::Error("render", std::string("shader '") + name + "' does not compile: " + log);
+    Log::Error("render", "shader " + std::string(v ? fs : vs) + " does not compile: " + log);
     if (v) glDeleteShader(v);
     return false;
   }
@@ -66,7 +69,7 @@ bool BuildProgram(Program& p, const char* header, const char* vs, const char* fs
   if (!ok) {
     char buffer[2048];
     glGetProgramInfoLog(p.id, sizeof buffer, nullptr, buffer);
-    Log::Error("render", std::string("shader '") + name + "' does not link: " + buffer);
+    Log::Error("render", "shaders " + name + " do not link: " + buffer);
     return false;
   }
   return true;
@@ -123,6 +126,17 @@ struct GlRenderer::Impl {
         textures.erase(it);
       }
     }
+  }
+
+  void DeleteUploads() {
+    for (auto& [id, m] : meshes) {
+      glDeleteVertexArrays(1, &m.vao);
+      glDeleteBuffers(1, &m.vbo);
+      glDeleteBuffers(1, &m.ibo);
+    }
+    for (auto& [id, t] : textures) glDeleteTextures(1, &t.id);
+    meshes.clear();
+    textures.clear();
   }
 
   GpuMesh* Upload(const Mesh& mesh) {
@@ -433,19 +447,17 @@ struct GlRenderer::Impl {
 GlRenderer::GlRenderer(bool gles) : m_impl(std::make_unique<Impl>()) {
   Impl& g = *m_impl;
   g.generation = Platform::GraphicsGeneration();
-  const char* header =
-      gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision mediump sampler2DShadow;\n"
-           : "#version 330 core\n";
+  const std::string header(shaders::Source(gles ? "Profile.es.glsl" : "Profile.gl.glsl"));
   g.ok = true;
   for (int v = 0; v < Impl::kLitVariants && g.ok; ++v) {
-    const std::string defines = std::string(header) + "#define LIT_TEXTURED " + ((v & Impl::kLitTextured) ? "1" : "0") +
+    const std::string defines = header + "#define LIT_TEXTURED " + ((v & Impl::kLitTextured) ? "1" : "0") +
                                 "\n#define LIT_SHADOWED " + ((v & Impl::kLitShadowed) ? "1" : "0") + "\n";
-    g.ok = BuildProgram(g.lit[v], defines.c_str(), shaders::kLitVertex, shaders::kLitFragment, "lit");
+    g.ok = BuildProgram(g.lit[v], defines, "Lit.vert", "Lit.frag");
   }
-  g.ok = g.ok && BuildProgram(g.depth, header, shaders::kDepthVertex, shaders::kDepthFragment, "depth") &&
-         BuildProgram(g.sky, header, shaders::kSkyVertex, shaders::kSkyFragment, "sky") &&
-         BuildProgram(g.particle, header, shaders::kParticleVertex, shaders::kSpriteFragment, "particle") &&
-         BuildProgram(g.sprite, header, shaders::kSpriteVertex, shaders::kSpriteFragment, "sprite");
+  g.ok = g.ok && BuildProgram(g.depth, header, "Depth.vert", "Depth.frag") &&
+         BuildProgram(g.sky, header, "Sky.vert", "Sky.frag") &&
+         BuildProgram(g.particle, header, "Particle.vert", "Sprite.frag") &&
+         BuildProgram(g.sprite, header, "Sprite.vert", "Sprite.frag");
 
   // The sky's grid: 16 x 12 cells over the whole of clip space, fine enough for the horizon's
   // gradient; more, smaller triangles cost software GL more than they show.
@@ -520,12 +532,7 @@ GlRenderer::~GlRenderer() {
   if (g.abandoned || Platform::GraphicsGeneration() != g.generation || !Platform::Current() ||
       !Platform::Current()->HasGraphics())
     return;  // the context these objects lived in is gone
-  for (auto& [id, m] : g.meshes) {
-    glDeleteVertexArrays(1, &m.vao);
-    glDeleteBuffers(1, &m.vbo);
-    glDeleteBuffers(1, &m.ibo);
-  }
-  for (auto& [id, t] : g.textures) glDeleteTextures(1, &t.id);
+  g.DeleteUploads();
   for (Program& p : g.lit)
     if (p.id) glDeleteProgram(p.id);
   for (Program* p : {&g.depth, &g.sky, &g.particle, &g.sprite})
@@ -542,6 +549,13 @@ GlRenderer::~GlRenderer() {
 bool GlRenderer::Ok() const { return m_impl->ok; }
 uint64_t GlRenderer::Generation() const { return m_impl->generation; }
 void GlRenderer::Abandon() { m_impl->abandoned = true; }
+
+size_t GlRenderer::DropUploads() {
+  Impl& g = *m_impl;
+  const size_t count = g.meshes.size() + g.textures.size();
+  g.DeleteUploads();
+  return count;
+}
 
 void GlRenderer::Draw(const FrameData& f, RenderStats& stats) {
   Impl& g = *m_impl;

@@ -5,10 +5,10 @@
 namespace game {
 namespace {
 
-constexpr std::string_view kNames[kEditionCount] = {
-    "BikeHills",  "QuadHills",  "BikeCoast", "QuadCoast", "BikeHills2", "QuadHills2", "BikeScrap",
-    "QuadScrap",  "BikeScrap2", "QuadScrap2", "BikeCoast2", "QuadCoast2", "BikeSnow",  "QuadSnow",
-    "BikeSnow2",  "QuadSnow2",  "BikeWorks", "QuadWorks", "BikeRuins",  "QuadRuins"};
+constexpr std::string_view kNames[kEditionCount] = {"BikeHills",  "QuadHills",  "BikeCoast", "QuadCoast",  "BikeHills2",
+                                                    "QuadHills2", "BikeScrap",  "QuadScrap", "BikeScrap2", "QuadScrap2",
+                                                    "BikeCoast2", "QuadCoast2", "BikeSnow",  "QuadSnow",   "BikeSnow2",
+                                                    "QuadSnow2",  "BikeWorks",  "QuadWorks", "BikeRuins",  "QuadRuins"};
 
 #ifndef RIDGERUN_BUILD_EDITION
 #define RIDGERUN_BUILD_EDITION QuadCoast

@@ -32,6 +32,9 @@ enum class GameName : int {
 /// True for the quad-bike editions: the lowest bit of the value is set.
 constexpr bool IsQuadEdition(GameName name) { return (static_cast<int>(name) & 1) != 0; }
 
+/// The vehicle template of an edition: "Quad" for the quad-bike editions, else "Moto".
+constexpr const char* VehicleTemplateFor(GameName name) { return IsQuadEdition(name) ? "Quad" : "Moto"; }
+
 }  // namespace game
 
 RIDGERUN_ENUM_NAMES(game::GameName, {"BikeHills", game::GameName::BikeHills}, {"QuadHills", game::GameName::QuadHills},

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "engine/content/ResourceStore.h"
+#include "engine/core/AppLifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/core/NumberText.h"
 #include "engine/input/Input.h"
@@ -214,11 +215,18 @@ RIDGERUN_REGISTER_COMPONENT(MenuManager)
 
 void MenuManager::Awake() {
   Instance = this;
+  VehicleEvents::Listen(*this, *this);
   Hide(_PortalButton1);
   Hide(_PortalButton2);
   Hide(_LogOutButton);
   Hide(_HighScoresButton);
+  m_lifecycleListener = engine::AppLifecycle::AddListener(engine::AppLifecycle::kOrderGame, [this](engine::AppEvent e) {
+    if (e == engine::AppEvent::EnterBackground || e == engine::AppEvent::EnterForeground)
+      OnApplicationPause(e == engine::AppEvent::EnterBackground);
+  });
 }
+
+void MenuManager::OnDestroy() { engine::AppLifecycle::RemoveListener(m_lifecycleListener); }
 
 void MenuManager::Start() {
   engine::Store& store = engine::Store::Current();
@@ -329,10 +337,19 @@ void MenuManager::PausePressed() {
   }
 }
 
+void MenuManager::OnApplicationPause(bool paused) {
+  const bool playRunning = !IsShown(_LoadScreen) && IsShown(_GameScreen2);
+  if (paused && playRunning && engine::Time::TimeScale() == 1.f) PausePressed();
+}
+
 void MenuManager::OnGround() { _IsOnGround = true; }
 void MenuManager::OffGround() { _IsOnGround = false; }
 
 void MenuManager::PlayBoostSound() { PlayOnce(_SFXSource, _BoostClip); }
+
+void MenuManager::GroundStateChanged(bool onGround) { _IsOnGround = onGround; }
+void MenuManager::BoostStarted() { PlayBoostSound(); }
+std::string MenuManager::VehicleTemplate() const { return VehicleTemplateFor(_GameName); }
 void MenuManager::PlayButtonSound() { PlayOnce(_SFXSource, _ButtonClip); }
 
 engine::Routine MenuManager::FadeMusic(bool fadeIn) {

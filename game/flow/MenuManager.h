@@ -27,14 +27,16 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/TextLabel.h"
+#include "game/camera/CameraShake.h"
 #include "game/flow/Edition.h"
 #include "game/flow/GameName.h"
+#include "game/vehicle/VehicleEvents.h"
 
 namespace game {
 
 struct MenuManagerTestAccess;
 
-class MenuManager : public engine::Behaviour {
+class MenuManager : public engine::Behaviour, public VehicleEvents {
   RIDGERUN_COMPONENT(MenuManager, engine::Behaviour)
 
 public:
@@ -94,8 +96,8 @@ private:
   float _RestartTimer = -1.f;  ///< long-press restart timer, seconds; negative means idle
 
 public:
-  /// The camera shake component. Typed as a behaviour until the shake component exists.
-  engine::Ref<engine::Behaviour> _CameraShake;
+  /// The camera shake on the camera the chase camera moves.
+  engine::Ref<CameraShake> _CameraShake;
   engine::Ref<engine::AudioSource> _SFXSource;         ///< one-shot sound effects
   engine::Ref<engine::AudioSource> _MusicAudioSource;  ///< music; its volume is faded
   std::shared_ptr<engine::AudioClip> _CountDownClip;
@@ -136,6 +138,7 @@ public:
 
 private:
   static bool _HasAutoLoggedIn;
+  int m_lifecycleListener = 0;
 
 public:
   bool _SoundOn = true;  ///< state of the sound toggle; read by the ad manager
@@ -157,12 +160,23 @@ public:
   /// Pauses when the time scale is 1 (pause screen shown, in-game screens hidden, scale 0);
   /// otherwise resumes (pause screen hidden, in-game screens shown, scale 1).
   void PausePressed();
+  /// The app went to the background (a phone's home button, a call): running play pauses as the
+  /// pause button does. Coming back leaves it paused until the player resumes.
+  void OnApplicationPause(bool paused);
   void OnGround();
   void OffGround();
   /// Plays `_BoostClip` once on `_SFXSource`.
   void PlayBoostSound();
   /// Plays `_ButtonClip` once on `_SFXSource`.
   void PlayButtonSound();
+
+  // ---- the vehicle's reports (VehicleEvents); Crashed and Finished are below ----
+  /// Keeps `_IsOnGround` as the vehicle reports it.
+  void GroundStateChanged(bool onGround) override;
+  /// Plays the boost sound.
+  void BoostStarted() override;
+  /// The vehicle template of `_GameName`.
+  std::string VehicleTemplate() const override;
 
   // ---- level loading ----
   /// Loads level `levelNumber` (1 to 10): stops every routine of the flow controller (a load
@@ -173,8 +187,8 @@ public:
   void LoadLevel(int levelNumber);
 
   // ---- crash, restart and finish ----
-  void Crashed();
-  void Finished();
+  void Crashed() override;
+  void Finished() override;
   /// Restarts the level at its last checkpoint.
   void Restart();
   /// Press of a long-press restart button: starts the restart timer.
@@ -208,6 +222,7 @@ public:
 
 protected:
   void Awake() override;
+  void OnDestroy() override;
   void Start() override;
   void Update() override;
 

@@ -11,7 +11,7 @@
 #include "engine/scene/Layers.h"
 #include "engine/scene/Time.h"
 #include "game/camera/CameraController.h"
-#include "game/flow/MenuManager.h"
+#include "game/vehicle/VehicleEvents.h"
 
 using engine::Vector3;
 
@@ -50,6 +50,7 @@ void Motorcycle_Controller::Reflect(engine::TypeBuilder<Motorcycle_Controller>& 
   t.Operation("Ollie", &Motorcycle_Controller::Ollie);
   t.Operation("UnFreezeWheels", &Motorcycle_Controller::UnFreezeWheels);
   t.Operation("BoostOver", &Motorcycle_Controller::BoostOver);
+  t.Operation("Crashed", &Motorcycle_Controller::Crashed);
   t.NamedRoutine("StartSequence", &Motorcycle_Controller::StartSequence);
 }
 
@@ -228,7 +229,7 @@ void Motorcycle_Controller::UpdateGroundState() {
   const bool touching = frontGround || rearGround;
   if (touching != onGround) {
     onGround = touching;
-    if (MenuManager* flow = MenuManager::Instance.Get()) flow->_IsOnGround = touching;
+    if (VehicleEvents* events = VehicleEvents::Listener()) events->GroundStateChanged(touching);
   }
   inAir = !touching;
 }
@@ -236,7 +237,7 @@ void Motorcycle_Controller::UpdateGroundState() {
 // ---- operations ----
 
 void Motorcycle_Controller::Boost(float amount) {
-  if (MenuManager* flow = MenuManager::Instance.Get()) flow->PlayBoostSound();
+  if (VehicleEvents* events = VehicleEvents::Listener()) events->BoostStarted();
   _SpeedBoostTimer = kBoostSeconds;
   _BoostAmount = amount;
   SetWheelSpinCap(speed * amount);
@@ -252,6 +253,43 @@ void Motorcycle_Controller::Ollie() {
   if (now <= fixedTime) return;
   fixedTime = now + kOllieInterval;
   if (body) body->AddForce({0.f, kOllieForce, 0.f});
+}
+
+// ---- crash ----
+
+void Motorcycle_Controller::Crashed() {
+  if (crashed) return;
+  if (Motorcycle_Controller* current = Instance.Get()) current->crash = true;
+  if (engine::Camera* main = engine::Camera::Main())
+    if (auto* chase = main->GetGameObject().GetComponent<CameraController>()) chase->target = nullptr;
+
+  if (rider) {
+    for (engine::Rigidbody* part : rider->GetGameObject().GetComponentsInChildren<engine::Rigidbody>()) {
+      part->SetIsKinematic(false);
+      part->SetConstraints(engine::RigidbodyConstraints::None);
+      part->SetInterpolation(engine::RigidbodyInterpolation::Interpolate);
+      part->SetCollisionDetectionMode(engine::CollisionDetectionMode::ContinuousDynamic);
+    }
+    if (body) {
+      rider->SetVelocity(body->Velocity() * kThrowFactor);
+      rider->SetAngularVelocity(body->AngularVelocity() * kThrowFactor);
+    }
+  }
+  if (body) body->SetConstraints(engine::RigidbodyConstraints::None);
+  for (const engine::Ref<engine::ConfigurableJoint>& anchor : _Anchors)
+    if (anchor) anchor->SetConnectedBody(nullptr);
+
+  if (engine::PhysicsWorld* world = engine::PhysicsWorld::Of(*this))
+    world->IgnoreLayerCollision(kRiderLayer, kVehicleLayer, false);
+
+  isControllable = false;
+  crashed = true;
+  if (VehicleEvents* events = VehicleEvents::Listener()) events->Crashed();
+
+  for (engine::Rigidbody* wheel : {frontWheel.Get(), rearWheel.Get()})
+    if (wheel) wheel->SetFreezeRotation(true);
+  if (_IdleAudio) _IdleAudio->SetVolume(0.f);
+  if (_ThrottleAudio) _ThrottleAudio->SetVolume(0.f);
 }
 
 }  // namespace game

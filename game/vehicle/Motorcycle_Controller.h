@@ -15,7 +15,7 @@
 // Content fields: crash, crashed, frontGround, rearGround, onGround, inAir, isControllable,
 // body, rider, frontWheel, rearWheel, speed, groundedWeightFactor, inAirRotationSpeed,
 // wheelieStrength, dirtParticle, exhaustParticle, _IdleAudio, _ThrottleAudio, accelerate, brake,
-// left, right, leftORright, _Anchors. Operations: Ollie, UnFreezeWheels, BoostOver.
+// left, right, leftORright, _Anchors. Operations: Ollie, UnFreezeWheels, BoostOver, Crashed.
 
 #include <vector>
 
@@ -62,6 +62,8 @@ public:
   /// Physics layers of the vehicle's bodies and of the rider's.
   static constexpr const char* kVehicleLayer = "Motorcycle";
   static constexpr const char* kRiderLayer = "Ragdoll";
+  /// The rider's root body leaves a crash this many times faster than the chassis moved.
+  static constexpr float kThrowFactor = 5.f;
 
   /// The most recently created vehicle controller; reads absent once its object is destroyed.
   static engine::Ref<Motorcycle_Controller> Instance;
@@ -122,6 +124,12 @@ public:
   void Ollie();
   /// Releases the rotation locks of the front wheel, then the rear wheel (at "GO").
   void UnFreezeWheels();
+  /// Throws the rider off as a ragdoll and reports the crash to the flow controller, once: the
+  /// chase camera stops following, every rider body goes dynamic and unconstrained with the root
+  /// body thrown at 5 times the chassis's velocity and spin, the chassis is freed to tumble, the
+  /// anchors let go, the rider and the vehicle collide again, control stops, both wheels lock
+  /// and the engine falls silent.
+  void Crashed();
 
   /// The start sequence's work, done once before the first frame (public for the ride set-up).
   engine::Routine StartSequence();

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/Ride.h"
+#include "app/Runner.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/content/ResourceStore.h"
 #include "engine/core/Log.h"
@@ -15,6 +20,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Time.h"
 #include "engine/store/Store.h"
 #include "engine/ui/CanvasGroup.h"
 #include "game/content/GameContent.h"
@@ -27,6 +33,22 @@ namespace {
 const std::filesystem::path kContent = std::filesystem::path(RIDGERUN_SOURCE_DIR) / "content";
 constexpr double kFrame = 1.0 / 60.0;
 constexpr const char* kLoadingLabel = "Canvas/LoadScreen/LoadingLabel";
+
+// Writes a key without saving it, once, half a second into the run: something for a save to keep.
+class UnsavedNote : public engine::Behaviour {
+  RIDGERUN_COMPONENT(UnsavedNote, engine::Behaviour)
+
+public:
+  void Update() override {
+    if (m_written || engine::Time::UnscaledTime() < 0.5) return;
+    engine::Store::Current().WriteText("note", "written before the background");
+    m_written = true;
+  }
+
+private:
+  bool m_written = false;
+};
+RIDGERUN_REGISTER_COMPONENT(UnsavedNote)
 
 // The ride command's scene for one edition, with a frame counter and the trace line of the last
 // frame.
@@ -187,6 +209,52 @@ TEST(RideTrace, EveryEditionLoadsLevelOneWithItsVehicleKind) {
     ASSERT_TRUE(vehicle);
     EXPECT_EQ(vehicle->GetGameObject().Name(), value % 2 ? "Quad" : "Moto");
   }
+}
+
+TEST(RideTrace, ScriptedBackgroundPausesTheRideSavesAndForegroundKeepsItPaused) {
+  engine::Log::SetStderr(false);
+  engine::AudioDevice::OpenSilent();
+  char dirTemplate[] = "/tmp/ridgerun-lifecycle-XXXXXX";
+  const std::filesystem::path dir = mkdtemp(dirTemplate);
+  {
+    auto progress = engine::Store::Open(dir / "progress.db");
+    engine::Scene scene;
+    std::string error;
+    auto store = game::OpenContent(kContent, &scene, error);
+    ASSERT_TRUE(store) << error;
+    ridgerun::Options o;
+    o.command = ridgerun::Command::Ride;
+    ASSERT_TRUE(ridgerun::BuildGameScene(scene, *store, o, error)) << error;
+    // The tap at 3 s starts the countdown; play runs from "GO" at 4.5 s.
+    std::ofstream(dir / "script.txt") << "3 tap 640 360\n4.6 keydown Up\n5 background\n5.5 foreground\n6 quit\n";
+    o.headless = true;
+    o.frameTime = 0.02;
+    o.scriptFile = (dir / "script.txt").string();
+    o.traceFile = (dir / "trace.jsonl").string();
+    o.logFile = (dir / "log.txt").string();
+    scene.CreateObject("note").AddComponent<UnsavedNote>();
+    ASSERT_EQ(ridgerun::RunScene(scene, o, [&scene](std::string& l) { ridgerun::AppendRideTrace(scene, l); }), 0);
+
+    std::ifstream trace(o.traceFile);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(trace, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 301u);  // frames 0..300; the quit latches at frame 300
+    EXPECT_NE(lines[249].find("\"timeScale\":1,"), std::string::npos) << lines[249];
+    for (size_t f : {250u, 275u, 300u}) {  // background at frame 250, foreground at 275
+      EXPECT_NE(lines[f].find("\"timeScale\":0,"), std::string::npos) << lines[f];
+      EXPECT_NE(lines[f].find("\"screens\":[\"_PausedScreen\"]"), std::string::npos) << lines[f];
+    }
+    std::ifstream logIn(o.logFile);
+    const std::string log((std::istreambuf_iterator<char>(logIn)), {});
+    EXPECT_NE(log.find("250 5.000 [app] background\n250 5.000 [store] saved (background)\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("275 5.500 [app] foreground\n"), std::string::npos) << log;
+    // On the disk while the game still runs.
+    EXPECT_EQ(engine::Store::Open(dir / "progress.db")->ReadText("note"), "written before the background");
+  }
+  std::filesystem::remove_all(dir);
+  engine::AudioDevice::Close();
+  engine::Layers::Reset();
+  engine::Log::SetStderr(true);
 }
 
 }  // namespace

@@ -63,6 +63,11 @@ TEST(Options, WrongFlagsGetOneLineNamingTheFault) {
       {{"--seconds", "-3"}, "--seconds takes a number of seconds above 0"},
       {{"--at", "2"}, "--at needs --screenshot FILE"},
       {{"stray"}, "unexpected argument 'stray'"},
+      {{"--size", "1280"}, "--size takes WIDTHxHEIGHT"},
+      {{"--size", "32x720"}, "--size takes WIDTHxHEIGHT"},
+      {{"--size", "1280x9000"}, "--size takes WIDTHxHEIGHT"},
+      {{"--size", "x720"}, "--size takes WIDTHxHEIGHT"},
+      {{"--size", "-1280x720"}, "--size takes WIDTHxHEIGHT"},
       {{"ghost-text", "check-content"}, "only one command at a time"},
   };
   for (const Case& c : cases) {
@@ -85,6 +90,17 @@ TEST(Options, ReadsCommandsAndValues) {
   EXPECT_DOUBLE_EQ(o->frameTime, 0.02);
   EXPECT_EQ(o->seconds, 3.0);
   EXPECT_EQ(o->dataDir, "/tmp/x");
+  EXPECT_EQ(o->width, 1280);
+  EXPECT_EQ(o->height, 720);
+  EXPECT_FALSE(o->gles);
+  o = Parse({"--size", "2400x1080", "--gles"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->width, 2400);
+  EXPECT_EQ(o->height, 1080);
+  EXPECT_EQ(o->gles, true);
+  o = Parse({"--gles", "--gl"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->gles, false);  // the last one counts
   o = Parse({"check-content"}, error);
   ASSERT_TRUE(o);
   EXPECT_EQ(o->command, Command::CheckContent);
@@ -116,6 +132,17 @@ TEST(HeadlessRunner, ScriptDrivesFramesAndTraceAndLogRecordThem) {
             "{\"frame\":3,\"unscaledTime\":0.15,\"time\":0.15,\"timeScale\":1,\"extra\":true}\n"
             "{\"frame\":4,\"unscaledTime\":0.2,\"time\":0.2,\"timeScale\":1,\"extra\":true}\n"
             "{\"frame\":5,\"unscaledTime\":0.25,\"time\":0.25,\"timeScale\":1,\"extra\":true}\n");
+}
+
+TEST(HeadlessRunner, SizeSetsTheScreenThatScriptPixelsCountIn) {
+  Options o;
+  o.headless = true;
+  o.seconds = 0.05;
+  o.width = 2048;
+  o.height = 1536;
+  engine::Scene scene;
+  ASSERT_EQ(RunScene(scene, o), 0);
+  EXPECT_EQ(scene.Input().ScreenSize(), engine::Vector2(2048.f, 1536.f));
 }
 
 TEST(HeadlessRunner, UnreadableFilesAreRefusedWithStatusTwo) {

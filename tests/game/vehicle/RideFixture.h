@@ -17,9 +17,12 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Scene.h"
+#include "engine/spline/SplinePath.h"
 #include "engine/store/Store.h"
+#include "game/camera/CameraController.h"
 #include "game/content/GameContent.h"
 #include "game/flow/GameStart.h"
 #include "game/flow/MenuManager.h"
@@ -78,6 +81,40 @@ public:
   std::unique_ptr<engine::Store> progress = engine::Store::OpenInMemory();
   engine::Scene scene;
   std::unique_ptr<engine::ResourceStore> store;
+};
+
+/// A course and a vehicle on real content without the flow controller: the course template at
+/// the origin, the vehicle template at its "StartPosition" and a main camera with the chase
+/// camera on the course's path. The wheels stay locked until the test releases them.
+class CourseWorld : public ContentWorld {
+public:
+  explicit CourseWorld(const std::string& vehicle, const std::string& course = "Level1") {
+    if (!store) return;
+    engine::Template* level = store->GetTemplate(course);
+    engine::Template* bike = store->GetTemplate(vehicle);
+    ReportContentErrors();
+    if (!level || !bike) {
+      ADD_FAILURE() << "no template " << (level ? vehicle : course);
+      return;
+    }
+    engine::GameObject& copy = scene.Instantiate(level->Root(), {}, engine::Quaternion::Identity());
+    engine::Transform* start = copy.GetTransform().Find("StartPosition");
+    engine::Transform* path = copy.GetTransform().Find("CameraSpline");
+    if (!start || !path) {
+      ADD_FAILURE() << course << " has no StartPosition or CameraSpline";
+      return;
+    }
+    engine::GameObject& camera = scene.CreateObject("Main Camera");
+    camera.SetTag("MainCamera");
+    camera.AddComponent<engine::Camera>();
+    camera.AddComponent<game::CameraController>()._CameraSpline =
+        path->GetGameObject().GetComponent<engine::SplinePath>();
+    scene.Instantiate(bike->Root(), start->Position(), engine::Quaternion::Identity());
+    built = true;
+  }
+  void Frame() { scene.RunFrame(kFrame); }
+
+  bool built = false;
 };
 
 /// One ride of a level of an edition through LoadLevel, driven by an input script.

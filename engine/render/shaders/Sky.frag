@@ -1,0 +1,4 @@
+// The sky grid's colour, worked out per vertex in Sky.vert.
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }

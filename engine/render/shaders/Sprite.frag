@@ -1,0 +1,6 @@
+// A texture tinted by the vertex colour: the user interface and particles.
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = texture(uTexture, vUv) * vColor; }

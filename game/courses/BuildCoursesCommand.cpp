@@ -1,0 +1,160 @@
+#include "game/courses/BuildCoursesCommand.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "game/courses/CourseBuilder.h"
+#include "game/courses/CourseDescription.h"
+
+namespace game {
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Made {
+  fs::path source;
+  std::string shown;  // the description as named in messages: "courses/Hills/Level1.course"
+  fs::path target;
+  std::string text;  // the level template, when the description has no fault
+  std::vector<CourseFault> faults;
+};
+
+// Level templates written from descriptions stay well under this.
+constexpr std::uintmax_t kMaxLevelBytes = 4 * 1024 * 1024;
+
+std::optional<std::string> ReadSmallFile(const fs::path& path, std::uintmax_t limit, std::string& problem) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (ec) {
+    problem = "cannot be read (" + ec.message() + ")";
+    return std::nullopt;
+  }
+  if (size > limit) {
+    problem = "is " + std::to_string(size) + " bytes, more than the " + std::to_string(limit) +
+              " bytes allowed here: split the course";
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in && !in.eof()) {
+    problem = "cannot be read";
+    return std::nullopt;
+  }
+  return text.str();
+}
+
+// Every description under contentDir/courses, sorted, each read, checked and built.
+std::vector<Made> MakeAll(const fs::path& contentDir) {
+  std::vector<Made> all;
+  const fs::path root = contentDir / "courses";
+  std::error_code ec;
+  if (!fs::is_directory(root, ec)) return all;
+  std::vector<fs::path> files;
+  for (const auto& settingDir : fs::directory_iterator(root, ec)) {
+    if (!settingDir.is_directory()) continue;
+    for (const auto& entry : fs::directory_iterator(settingDir.path(), ec))
+      if (entry.is_regular_file() && entry.path().extension() == ".course") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const fs::path& file : files) {
+    Made m;
+    m.source = file;
+    const std::string setting = file.parent_path().filename().string();
+    const std::string stem = file.stem().string();
+    m.shown = (fs::path("courses") / setting / file.filename()).generic_string();
+    std::string problem;
+    const std::optional<std::string> text = ReadSmallFile(file, kMaxCourseBytes, problem);
+    if (!text) {
+      m.faults.push_back({0, "", problem});
+      all.push_back(std::move(m));
+      continue;
+    }
+    const CourseDescription course = ReadCourseDescription(*text, m.shown, m.faults);
+    const CourseLayout layout = LayOutCourse(course);
+    CheckCourse(course, layout, m.faults);
+    if (!course.name.empty() && course.name != stem)
+      m.faults.push_back(
+          {0, "", "names the course '" + course.name + "' but the file is " + stem + ".course; make them the same"});
+    if (!course.setting.empty() && course.setting != setting)
+      m.faults.push_back(
+          {0, "", "says 'setting " + course.setting + "' but lies in courses/" + setting + "; make them the same"});
+    m.target = CourseLevelPath(contentDir, setting, stem);
+    if (m.faults.empty()) m.text = WriteCourseTemplate(course, layout, m.shown);
+    all.push_back(std::move(m));
+  }
+  return all;
+}
+
+}  // namespace
+
+fs::path CourseLevelPath(const fs::path& contentDir, const std::string& setting, const std::string& name) {
+  return contentDir / "levels" / setting / (name + ".json");
+}
+
+int RunBuildCoursesCommand(const fs::path& contentDir, std::ostream& out, std::ostream& err) {
+  std::error_code ec;
+  if (!fs::is_directory(contentDir, ec)) {
+    err << "build-courses: " << contentDir.string()
+        << " is not a folder; give the content folder, such as: ridgerun build-courses content\n";
+    return 2;
+  }
+  int written = 0, faulty = 0;
+  for (const Made& m : MakeAll(contentDir)) {
+    for (const CourseFault& f : m.faults) err << FormatCourseFault(m.shown, f) << "\n";
+    if (!m.faults.empty()) {
+      ++faulty;
+      continue;
+    }
+    fs::create_directories(m.target.parent_path(), ec);
+    // Written beside the target and renamed over it, so that a failed write never leaves half a level.
+    const fs::path temp = m.target.string() + ".tmp";
+    {
+      std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+      file << m.text;
+      file.close();
+      if (!file) {
+        err << "build-courses: cannot write " << temp.string() << "; check that the folder is writable\n";
+        fs::remove(temp, ec);
+        ++faulty;
+        continue;
+      }
+    }
+    fs::rename(temp, m.target, ec);
+    if (ec) {
+      err << "build-courses: cannot write " << m.target.string() << " (" << ec.message() << ")\n";
+      fs::remove(temp, ec);
+      ++faulty;
+      continue;
+    }
+    ++written;
+  }
+  out << "build-courses: " << written << " level" << (written == 1 ? "" : "s") << " written";
+  if (faulty) out << ", " << faulty << " course" << (faulty == 1 ? "" : "s") << " with faults not written";
+  out << "\n";
+  return faulty ? 1 : 0;
+}
+
+int CheckCourseDescriptions(const fs::path& contentDir, std::ostream& err) {
+  int faults = 0;
+  for (const Made& m : MakeAll(contentDir)) {
+    for (const CourseFault& f : m.faults) err << FormatCourseFault(m.shown, f) << "\n";
+    faults += static_cast<int>(m.faults.size());
+    if (!m.faults.empty()) continue;
+    std::string problem;
+    const std::optional<std::string> current = ReadSmallFile(m.target, kMaxLevelBytes, problem);
+    if (!current || *current != m.text) {
+      err << m.target.generic_string() << ": " << (current ? "is out of date with " : "is missing for ") << m.shown
+          << ": run ridgerun build-courses\n";
+      ++faults;
+    }
+  }
+  return faults;
+}
+
+}  // namespace game

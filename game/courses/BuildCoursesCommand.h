@@ -1,0 +1,27 @@
+#pragma once
+// `ridgerun build-courses [DIR]`: turns every course description DIR/courses/<Setting>/<Name>.course
+// into the level template DIR/levels/<Setting>/<Name>.json. `check-content` runs the same checks
+// and reports a level that is missing or older than its description.
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+namespace game {
+
+/// The level template made from the description of `name` in `setting`.
+std::filesystem::path CourseLevelPath(const std::filesystem::path& contentDir, const std::string& setting,
+                                      const std::string& name);
+
+/// Reads, checks and writes every description; a description with faults is not written.
+/// Prints each fault as "file:line: piece: message" to `err` and a summary to `out`. Returns 0
+/// when all were written, 1 when any had a fault or could not be written, 2 when `contentDir` is
+/// not a folder.
+int RunBuildCoursesCommand(const std::filesystem::path& contentDir, std::ostream& out, std::ostream& err);
+
+/// The checks of build-courses without writing: faults of every description, and each level
+/// template that is missing or differs from what its description makes ("run ridgerun
+/// build-courses"). Prints each to `err`; returns how many there were.
+int CheckCourseDescriptions(const std::filesystem::path& contentDir, std::ostream& err);
+
+}  // namespace game

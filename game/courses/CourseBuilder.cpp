@@ -1,0 +1,348 @@
+#include "game/courses/CourseBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "engine/core/NumberText.h"
+
+namespace game {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kGravity = 9.81f;
+constexpr float kWall = 0.05f;            // horizontal run of a wall or a pit's side, metres
+constexpr float kPitDepth = 8.f;          // a pit's floor below its lower rim, metres
+constexpr float kSample = 0.5f;           // spacing of the points of curved pieces, metres
+constexpr float kMarkerSpacing = 3.f;     // start, checkpoints and finish at least this far apart
+constexpr float kRunOut = 15.f;           // ground after the finish to stop on
+constexpr float kLevelTolerance = 0.05f;  // "level ground" for the start: height change within 1.5 m
+
+class ProfileWriter {
+public:
+  explicit ProfileWriter(std::vector<std::pair<float, float>>& out) : m_out(out) {}
+  float x = 0.f, y = 0.f;
+
+  void LineTo(float nx, float ny) {
+    x = nx;
+    y = ny;
+    m_out.emplace_back(x, y);
+  }
+  // A curve y = y0 + rise * shape(t), t from 0 to 1 over `length`.
+  template <typename Shape>
+  void Curve(float length, float rise, Shape shape) {
+    const float x0 = x, y0 = y;
+    const int n = std::max(2, static_cast<int>(std::ceil(length / kSample)));
+    for (int i = 1; i <= n; ++i) {
+      const float t = static_cast<float>(i) / static_cast<float>(n);
+      LineTo(x0 + length * t, y0 + rise * shape(t));
+    }
+  }
+
+private:
+  std::vector<std::pair<float, float>>& m_out;
+};
+
+float Hump(float t) { return 0.5f * (1.f - std::cos(2.f * kPi * t)); }
+float Kicker(float t) { return t * t; }  // slope 0 at the foot, 2 * height / length at the lip
+
+std::string Num(float v) {
+  float r = std::round(v * 1000.f) / 1000.f;
+  if (r == 0.f) r = 0.f;  // no "-0"
+  return engine::FormatFloat(r);
+}
+
+// A measure in a message: one decimal is enough to act on.
+std::string Short(float v) { return engine::FormatFixed(v, 1); }
+
+std::string Vec(std::initializer_list<float> values) {
+  std::string s = "[";
+  bool first = true;
+  for (float v : values) {
+    if (!first) s += ", ";
+    s += Num(v);
+    first = false;
+  }
+  return s + "]";
+}
+
+// Points as "[x, y]" pairs, several to a line, indented.
+std::string PointRows(const std::vector<std::pair<float, float>>& points, const std::string& indent) {
+  std::string s;
+  std::string row;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const std::string item = Vec({points[i].first, points[i].second}) + (i + 1 < points.size() ? "," : "");
+    if (!row.empty() && row.size() + item.size() + 1 > 96) {
+      s += indent + row + "\n";
+      row.clear();
+    }
+    row += (row.empty() ? "" : " ") + item;
+  }
+  if (!row.empty()) s += indent + row + "\n";
+  return s;
+}
+
+}  // namespace
+
+float CourseLayout::GroundAt(float x) const {
+  if (profile.empty()) return 0.f;
+  if (x <= profile.front().first) return profile.front().second;
+  for (std::size_t i = 1; i < profile.size(); ++i) {
+    const auto [x1, y1] = profile[i];
+    if (x <= x1) {
+      const auto [x0, y0] = profile[i - 1];
+      if (x1 <= x0) return y1;
+      return y0 + (y1 - y0) * (x - x0) / (x1 - x0);
+    }
+  }
+  return profile.back().second;
+}
+
+CourseLayout LayOutCourse(const CourseDescription& course) {
+  CourseLayout layout;
+  ProfileWriter g(layout.profile);
+  // A wall behind the start keeps a reversing rider on the course.
+  layout.profile.emplace_back(-12.f, 6.f);
+  g.LineTo(-11.9f, 0.f);
+  g.LineTo(0.f, 0.f);
+  float lastSlopeDeg = 0.f;  // of the ground just before the cursor, for gaps
+  float runUpFrom = 0.f;     // where a rider last stood still or landed
+  for (const CoursePiece& p : course.pieces) {
+    switch (p.kind) {
+      case PieceKind::Flat:
+        g.LineTo(g.x + p.length, g.y);
+        lastSlopeDeg = 0.f;
+        break;
+      case PieceKind::Slope:
+        g.LineTo(g.x + p.length, g.y + p.rise);
+        lastSlopeDeg = std::atan2(p.rise, p.length) * 180.f / kPi;
+        break;
+      case PieceKind::Hill:
+        g.Curve(p.length, p.rise, Hump);
+        lastSlopeDeg = 0.f;
+        break;
+      case PieceKind::Bumps:
+        for (int i = 0; i < p.count; ++i) g.Curve(p.length, p.rise, Hump);
+        lastSlopeDeg = 0.f;
+        break;
+      case PieceKind::Ramp:
+        g.Curve(p.length, p.rise, Kicker);
+        lastSlopeDeg = std::atan2(2.f * p.rise, p.length) * 180.f / kPi;
+        break;
+      case PieceKind::Step:
+        g.LineTo(g.x + kWall, g.y + p.rise);
+        lastSlopeDeg = 0.f;
+        break;
+      case PieceKind::Steps:
+        for (int i = 0; i < p.count; ++i) {
+          g.LineTo(g.x + kWall, g.y + p.rise);
+          g.LineTo(g.x + p.length, g.y);
+        }
+        lastSlopeDeg = 0.f;
+        break;
+      case PieceKind::Gap: {
+        const float x0 = g.x, y0 = g.y;
+        const float floor = std::min(y0, y0 + p.rise) - kPitDepth;
+        g.LineTo(x0 + kWall, floor);
+        g.LineTo(x0 + p.length - kWall, floor);
+        g.LineTo(x0 + p.length, y0 + p.rise);
+        layout.gaps.push_back({x0, x0 + p.length, p.line, lastSlopeDeg, p.rise, x0 - runUpFrom});
+        lastSlopeDeg = 0.f;
+        runUpFrom = g.x;
+        break;
+      }
+      case PieceKind::Start:
+      case PieceKind::CheckPoint:
+        runUpFrom = g.x;
+        layout.markers.push_back({p.kind, p.line, p.name, "", g.x, g.y, 0.f});
+        break;
+      case PieceKind::Finish:
+        layout.markers.push_back({p.kind, p.line, p.name, "", g.x, g.y, 0.f});
+        break;
+      case PieceKind::Place:
+        // Height is filled in below, once the ground ahead is known (dx may look forward).
+        layout.markers.push_back({p.kind, p.line, p.name, p.templateName, g.x + p.dx, p.dy, p.rotationDeg});
+        break;
+    }
+  }
+  layout.endX = g.x;
+  layout.profile.emplace_back(g.x + 0.1f, g.y + 6.f);  // and a wall at the far end
+  for (CourseMarker& m : layout.markers)
+    if (m.kind == PieceKind::Place) m.y += layout.GroundAt(m.x);
+
+  // The camera path: a point every 8 m, above the highest ground near it, smoothed.
+  std::vector<float> heights;
+  for (float x = -4.f; x <= layout.endX + 8.f; x += 8.f) {
+    float top = -1e9f;
+    for (float s = x - 8.f; s <= x + 8.f; s += 1.f) top = std::max(top, layout.GroundAt(s));
+    heights.push_back(top);
+  }
+  for (std::size_t i = 0; i < heights.size(); ++i) {
+    const float prev = heights[i > 0 ? i - 1 : i], next = heights[i + 1 < heights.size() ? i + 1 : i];
+    const float y = 0.25f * prev + 0.5f * heights[i] + 0.25f * next + kCameraHeight;
+    layout.cameraPath.emplace_back(-4.f + 8.f * static_cast<float>(i), y);
+  }
+  return layout;
+}
+
+void CheckCourse(const CourseDescription& course, const CourseLayout& layout, std::vector<CourseFault>& faults) {
+  auto fault = [&](int line, PieceKind kind, const std::string& message) {
+    faults.push_back({line, line > 0 ? PieceWord(kind) : "", message});
+  };
+  if (course.name.empty()) faults.push_back({0, "", "has no 'course NAME' line naming its level template"});
+  if (course.setting.empty()) faults.push_back({0, "", "has no 'setting NAME' line naming its setting"});
+  if (layout.endX > kMaxCourseLength)
+    faults.push_back(
+        {0, "", "is " + Short(layout.endX) + " m long; a course may be at most " + Short(kMaxCourseLength) + " m"});
+
+  const CourseMarker* start = nullptr;
+  const CourseMarker* finish = nullptr;
+  std::set<std::string> names = {"Ground", "StartPosition", "CameraSpline", "Finish"};
+  for (const CourseMarker& m : layout.markers) {
+    if (m.kind == PieceKind::Start || m.kind == PieceKind::Finish) {
+      const CourseMarker*& slot = m.kind == PieceKind::Start ? start : finish;
+      if (slot) {
+        fault(m.line, m.kind,
+              std::string("a course has one ") + PieceWord(m.kind) + "; the first is on line " +
+                  std::to_string(slot->line));
+        continue;
+      }
+      slot = &m;
+    } else if (!names.insert(m.name).second) {
+      fault(m.line, m.kind,
+            "the name '" + m.name + "' is already taken in this course; give it another with " +
+                (m.kind == PieceKind::Place ? "name=NAME" : "a new name"));
+    }
+    if (m.kind == PieceKind::Place) continue;
+    for (const CourseGap& gap : layout.gaps)
+      if (m.x > gap.x0 - 0.5f && m.x < gap.x1 + 0.5f)
+        fault(m.line, m.kind,
+              "stands over the gap of line " + std::to_string(gap.line) + "; move it onto solid ground");
+  }
+  if (!start) faults.push_back({0, "", "has no start: add a 'start' line on level ground"});
+  if (!finish) faults.push_back({0, "", "has no finish: add a 'finish' line where the course ends"});
+  if (start) {
+    const float lo = std::min(layout.GroundAt(start->x - 1.5f), layout.GroundAt(start->x + 1.5f));
+    const float hi = std::max(layout.GroundAt(start->x - 1.5f), layout.GroundAt(start->x + 1.5f));
+    if (hi - lo > kLevelTolerance || std::fabs(layout.GroundAt(start->x) - start->y) > kLevelTolerance ||
+        start->x < -8.f)
+      fault(start->line, PieceKind::Start, "needs level ground 1.5 m behind and ahead of it; put it on a flat");
+  }
+  if (start && finish) {
+    if (finish->x <= start->x + 10.f) fault(finish->line, PieceKind::Finish, "must come at least 10 m after the start");
+    if (layout.endX - finish->x < kRunOut)
+      fault(finish->line, PieceKind::Finish,
+            "needs at least " + Short(kRunOut) + " m of ground after it to stop on; add a flat after it");
+    for (const CourseMarker& m : layout.markers)
+      if (m.kind == PieceKind::CheckPoint && (m.x <= start->x || m.x >= finish->x))
+        fault(m.line, m.kind, "must stand between the start and the finish");
+  }
+  // Markers apart from each other: two checkpoints on one spot, or one on the finish, is a
+  // mistake in the description.
+  for (std::size_t i = 0; i < layout.markers.size(); ++i) {
+    const CourseMarker& a = layout.markers[i];
+    if (a.kind == PieceKind::Place) continue;
+    for (std::size_t j = i + 1; j < layout.markers.size(); ++j) {
+      const CourseMarker& b = layout.markers[j];
+      if (b.kind == PieceKind::Place || std::fabs(a.x - b.x) >= kMarkerSpacing) continue;
+      fault(b.line, b.kind,
+            std::string("overlaps the ") + PieceWord(a.kind) + " of line " + std::to_string(a.line) + " (closer than " +
+                Short(kMarkerSpacing) + " m); put ground between them");
+    }
+  }
+  // Gaps: the farthest a rider carries from the ground leading in, at the check speed, landing on
+  // the far side's height, plus what the wheels bridge by themselves.
+  for (const CourseGap& gap : layout.gaps) {
+    const float width = gap.x1 - gap.x0;
+    const float angle = gap.takeoffAngleDeg * kPi / 180.f;
+    const float speed = std::min(kJumpCheckSpeed, std::sqrt(2.f * kRunUpAcceleration * std::max(0.f, gap.runUp)));
+    const float vx = speed * std::cos(angle), vy = speed * std::sin(angle);
+    const float disc = vy * vy - 2.f * kGravity * gap.rise;
+    float reach = 0.f;
+    if (disc >= 0.f) reach = vx * (vy + std::sqrt(disc)) / kGravity;
+    if (width > reach + kBridgedGap) {
+      const PieceKind kind = PieceKind::Gap;
+      if (disc < 0.f)
+        fault(gap.line, kind,
+              "its far side, " + Short(gap.rise) + " m up, cannot be reached from a " + Short(gap.takeoffAngleDeg) +
+                  " degree take-off at " + Short(speed) + " m/s after a " + Short(gap.runUp) +
+                  " m run-up; lower it, steepen the ramp or lengthen the run-up");
+      else
+        fault(gap.line, kind,
+              Short(width) + " m cannot be jumped: from a " + Short(gap.takeoffAngleDeg) + " degree take-off at " +
+                  Short(speed) + " m/s after a " + Short(gap.runUp) + " m run-up a rider clears at most " +
+                  Short(reach + kBridgedGap) +
+                  " m; shorten the gap, lengthen the run-up, steepen the ramp or lower the far side");
+    }
+  }
+}
+
+std::string WriteCourseTemplate(const CourseDescription& course, const CourseLayout& layout,
+                                const std::string& source) {
+  const std::string width = Num(course.width);
+  std::string s;
+  s += "// Made by `ridgerun build-courses` from " + source + ": change that file, not this one.\n";
+  s += "{\n  \"template\": {\n    \"name\": \"" + course.name + "\",\n    \"tag\": \"Level\",\n    \"children\": [\n";
+  s += "      {\n        \"name\": \"Ground\",\n        \"tag\": \"Ground\",\n        \"components\": [\n";
+  s += "          {\"type\": \"MeshRenderer\", \"fields\": {\"shape\": \"Profile\", \"profileDepth\": " + width +
+       ", \"profileBaseDepth\": " + Num(course.width / 2.f) + ", \"color\": \"" + course.groundColor +
+       "\", \"profile\": [\n";
+  s += PointRows(layout.profile, "            ");
+  s += "          ]}},\n";
+  s += "          {\"type\": \"MeshCollider\", \"fields\": {\"profileDepth\": " + width +
+       ", \"material\": {\"friction\": 1, \"frictionCombine\": \"Multiply\"}, \"profile\": [\n";
+  s += PointRows(layout.profile, "            ");
+  s += "          ]}}\n        ]\n      },\n";
+  for (const CourseMarker& m : layout.markers) {
+    switch (m.kind) {
+      case PieceKind::Start:
+        s += "      {\"name\": \"StartPosition\", \"position\": " + Vec({m.x, m.y, 0.f}) +
+             ", \"components\": [{\"type\": \"StartController\"}]},\n";
+        break;
+      case PieceKind::CheckPoint:
+        s += "      {\"use\": \"" + course.checkPointTemplate + "\", \"name\": \"" + m.name +
+             "\", \"position\": " + Vec({m.x, m.y, 0.f}) + "},\n";
+        break;
+      case PieceKind::Place:
+        s += "      {\"use\": \"" + m.templateName + "\", \"name\": \"" + m.name +
+             "\", \"position\": " + Vec({m.x, m.y, 0.f}) +
+             (m.rotationDeg != 0.f ? ", \"rotation\": " + Vec({0.f, 0.f, m.rotationDeg}) : "") + "},\n";
+        break;
+      case PieceKind::Finish: {
+        const float half = course.width / 2.f - 0.4f;
+        s += "      {\"name\": \"Finish\", \"tag\": \"Finish\", \"position\": " + Vec({m.x, m.y, 0.f}) +
+             ",\n       \"components\": [{\"type\": \"BoxCollider\", \"fields\": {\"isTrigger\": true, \"size\": " +
+             Vec({1.f, 8.f, course.width}) + ", \"center\": [0, 4, 0]}}],\n       \"children\": [\n";
+        s += "         {\"name\": \"PostNear\", \"position\": " + Vec({0.f, 2.f, -half}) +
+             ", \"components\": [{\"type\": \"MeshRenderer\", \"fields\": {\"shape\": \"Box\", \"size\": [0.3, 4, "
+             "0.3], \"color\": \"#e8e8e8\"}}]},\n";
+        s += "         {\"name\": \"PostFar\", \"position\": " + Vec({0.f, 2.f, half}) +
+             ", \"components\": [{\"type\": \"MeshRenderer\", \"fields\": {\"shape\": \"Box\", \"size\": [0.3, 4, "
+             "0.3], \"color\": \"#e8e8e8\"}}]},\n";
+        s += "         {\"name\": \"Banner\", \"position\": [0, 4.2, 0], \"components\": [{\"type\": \"MeshRenderer\", "
+             "\"fields\": {\"shape\": \"Box\", \"size\": " +
+             Vec({0.2f, 0.8f, 2.f * half + 0.3f}) + ", \"color\": \"#d22b2b\"}}]}\n       ]},\n";
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  s += "      {\"name\": \"CameraSpline\", \"components\": [{\"type\": \"SplinePath\", \"fields\": {\"points\": [\n";
+  std::string row;
+  for (std::size_t i = 0; i < layout.cameraPath.size(); ++i) {
+    const std::string item = Vec({layout.cameraPath[i].first, layout.cameraPath[i].second, kCameraZ}) +
+                             (i + 1 < layout.cameraPath.size() ? "," : "");
+    if (!row.empty() && row.size() + item.size() + 1 > 96) {
+      s += "        " + row + "\n";
+      row.clear();
+    }
+    row += (row.empty() ? "" : " ") + item;
+  }
+  if (!row.empty()) s += "        " + row + "\n";
+  s += "      ]}}]}\n    ]\n  }\n}\n";
+  return s;
+}
+
+}  // namespace game
