@@ -16,6 +16,7 @@
 #include "engine/store/Store.h"
 #include "engine/ui/CanvasGroup.h"
 #include "game/camera/CameraController.h"
+#include "game/flow/FlowScreens.h"
 #include "game/flow/ProgressKeys.h"
 #include "game/flow/Readouts.h"
 #include "game/vehicle/Motorcycle_Controller.h"
@@ -28,16 +29,11 @@ bool MenuManager::_HasAutoLoggedIn = false;
 namespace {
 
 using engine::Key;
-
-bool IsShown(const engine::Ref<engine::GameObject>& screen) { return screen && screen->ActiveSelf(); }
-
-void Show(const engine::Ref<engine::GameObject>& screen) {
-  if (screen) screen->SetActive(true);
-}
-
-void Hide(const engine::Ref<engine::GameObject>& screen) {
-  if (screen) screen->SetActive(false);
-}
+using flow::FrameStep;
+using flow::Hide;
+using flow::IsShown;
+using flow::PlayOnce;
+using flow::Show;
 
 // Writes one input flag of the current vehicle; nothing when no vehicle exists (never made, or
 // destroyed).
@@ -54,19 +50,6 @@ void SetLean(bool Motorcycle_Controller::*side, bool on) {
 
 void SetText(const engine::Ref<engine::TextLabel>& label, const std::string& text) {
   if (label) label->SetText(text);
-}
-
-void PlayOnce(const engine::Ref<engine::AudioSource>& source, const std::shared_ptr<engine::AudioClip>& clip) {
-  if (source && clip) source->PlayOneShot(clip);
-}
-
-// The frame's scaled time step, also when read inside a physics step (where the engine's frame
-// time is the step length): the first frame's Start callbacks run there.
-float FrameStep() {
-  const engine::Scene* scene = engine::Scene::Current();
-  if (!scene) return engine::Time::DeltaTime();
-  const engine::Clock& clock = scene->GetClock();
-  return clock.inPhysicsStep ? clock.unscaledDeltaTime * clock.timeScale : clock.deltaTime;
 }
 
 // A primary press: the left mouse button or a finger went down this frame.
@@ -569,30 +552,6 @@ bool MenuManager::BuildLevel(engine::GameObject* levelTemplate, int levelNumber)
   Hide(_LoadingImage);
   return true;
 }
-
-// ---- crash, restart and finish ----
-
-void MenuManager::Crashed() { NotBuiltYet("Crashed"); }
-void MenuManager::Finished() { NotBuiltYet("Finished"); }
-void MenuManager::Restart() { LoadLevel(_LevelNumber); }
-void MenuManager::RestartButtonStart() { _RestartTimer = 0.f; }
-
-void MenuManager::RestartButtonEnd() {
-  if (_RestartTimer >= 1.f) DeleteCheckpoint();
-  LoadLevel(_LevelNumber);
-  _RestartTimer = -1.f;
-}
-
-void MenuManager::RestartCourse() {
-  DeleteCheckpoint();
-  LoadLevel(_LevelNumber);
-}
-
-void MenuManager::PlayAgain() { LoadLevel(_LevelNumber); }
-void MenuManager::SkipLevel() { NotBuiltYet("SkipLevel"); }
-void MenuManager::LoadNextLevelButtonPress() { LoadNextLevel(true); }
-void MenuManager::LoadNextLevel(bool /*finished*/) { NotBuiltYet("LoadNextLevel"); }
-void MenuManager::ScorePostedCallback(long long /*l*/, const std::string& /*e*/) {}
 
 // ---- menus ----
 

@@ -187,7 +187,20 @@ public:
   void LoadLevel(int levelNumber);
 
   // ---- crash, restart and finish ----
+  /// Slow motion from 0.8 to 0.3 of the time scale, then the crash screen with a 3 s countdown
+  /// in real time to a restart at the last checkpoint; a key or touch held during the countdown,
+  /// or a skip offer (rewarded video ready), stops it and shows the crash sub-screen instead.
+  /// Ignored while paused or after a crash already reported since the last level load.
+  static constexpr float kCrashTimeScale = 0.8f;
+  static constexpr float kSlowMotionFloor = 0.3f;
+  static constexpr float kSlowMotionRate = 0.5f;
+  static constexpr float kCrashCountdownSeconds = 3.f;
+  static constexpr float kCrashRestartAt = 0.5f;
+  static constexpr float kCrashShake = 0.1f;
+  static constexpr int kLastLevel = 10;
   void Crashed() override;
+  /// The finish: next level unlocked, checkpoint cleared, a strictly lower time stored as the
+  /// level's best, the finish screen with the run's time and the best time stored before it.
   void Finished() override;
   /// Restarts the level at its last checkpoint.
   void Restart();
@@ -245,6 +258,16 @@ private:
   void CallGhost(std::string_view operation);
   void LoggedIn();
   void AutoLoginGUIWindowCode();
+
+  /// The crash: slow motion, the crash screen and the countdown to the automatic restart.
+  engine::Routine CrashRoutine();
+  /// Stores `_LevelNumber` + 1 as "levelMax" when the current level is the highest unlocked.
+  void UnlockNextLevel();
+  /// The ad manager's offers, when there is one: a rewarded video ready, an interstitial, the
+  /// rewarded video shown.
+  bool RewardAdReady() const;
+  void ShowInterstitialAd();
+  void WatchRewardAd();
 
   /// Runs only while play is running: timer, read-outs, keys.
   void RunPlayFrame(bool escapeSpent);
