@@ -218,10 +218,7 @@ void MenuManager::Start() {
     store.Save();
   }
   StartRoutine(FadeMusic(true));
-  // The ghost component is found by its type name, so the flow does not depend on its library.
-  _PlayButton = nullptr;
-  if (const engine::TypeInfo* ghostType = engine::TypeRegistry::Find("PlayButton"))
-    _PlayButton = dynamic_cast<engine::Behaviour*>(GetGameObject().GetComponent(*ghostType));
+  _PlayButton = GetGameObject().GetComponent<PlayButton>();
   SetUpEdition();
 }
 
@@ -244,6 +241,9 @@ void MenuManager::SetUpEdition() {
   } else {
     Hide(_TwoImage);
   }
+  // Every ghost is a copy of the edition's ghost template: the one matching its vehicle kind.
+  const engine::Ref<engine::GameObject>& ghostTemplate = quad ? _QuadGhostTemplate : _MotoGhostTemplate;
+  if (_PlayButton && ghostTemplate) _PlayButton->playbackCharacterTemplate = ghostTemplate->GetComponent<Recorder>();
 }
 
 // ---- the per-frame loop ----
@@ -368,14 +368,10 @@ void MenuManager::DeleteCheckpoint() {
 
 void MenuManager::LoadLevel(int levelNumber) {
   StopAllRoutines();
+  // A ghost still playing from the previous level would stay frozen in the new one (StartPlay
+  // at "GO" would only pause it): it goes with the old level.
+  if (_PlayButton) _PlayButton->RemoveGhost();
   StartRoutine(LoadLevelRoutine(levelNumber));
-}
-
-void MenuManager::CallGhost(std::string_view operation) {
-  engine::Behaviour* ghost = _PlayButton.Get();
-  if (!ghost) return;
-  if (const engine::OperationInfo* op = ghost->GetType().FindOperation(operation))
-    if (op->arg == engine::OperationArg::None) op->invoke(*ghost, 0, false, {});
 }
 
 engine::Routine MenuManager::LoadLevelRoutine(int levelNumber) {
@@ -451,8 +447,10 @@ engine::Routine MenuManager::LoadLevelRoutine(int levelNumber) {
   if (Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get()) vehicle->UnFreezeWheels();
   Show(_GameScreen2);
   Hide(_LoadScreen);
-  CallGhost("StartRecording");
-  CallGhost("StartPlay");
+  if (_PlayButton) {
+    _PlayButton->StartRecording();
+    _PlayButton->StartPlay();
+  }
 
   // Steps 10.7 and 11: the first in-game screen dims from 1 to the first value above 0.3.
   engine::CanvasGroup* group = _GameScreen1 ? _GameScreen1->GetComponent<engine::CanvasGroup>() : nullptr;

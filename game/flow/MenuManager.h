@@ -30,6 +30,7 @@
 #include "game/camera/CameraShake.h"
 #include "game/flow/Edition.h"
 #include "game/flow/GameName.h"
+#include "game/ghost/PlayButton.h"
 #include "game/vehicle/VehicleEvents.h"
 
 namespace game {
@@ -122,9 +123,8 @@ public:
   std::vector<std::string> _PortalIds;          ///< per edition
   std::vector<std::string> _MoreGamesBundleID;  ///< per edition
   std::vector<int> _GameVersions;               ///< per edition
-  /// The ghost component on this object, found before the first frame. Typed as a behaviour
-  /// until the ghost component exists; it is looked up by its type name.
-  engine::Ref<engine::Behaviour> _PlayButton;
+  /// The ghost component on this object, found before the first frame.
+  engine::Ref<PlayButton> _PlayButton;
 
 private:
   int _DeathCount = 0;  ///< crashes since the checkpoint was last cleared
@@ -254,8 +254,6 @@ private:
   /// Step 4 of the loading routine: the level copy, the vehicle, the read-outs and the camera.
   /// False when the level cannot be built (no template): the flow is back on the level select.
   bool BuildLevel(engine::GameObject* levelTemplate, int levelNumber);
-  /// Calls an operation of the ghost component by name, when there is one that has it.
-  void CallGhost(std::string_view operation);
   void LoggedIn();
   void AutoLoginGUIWindowCode();
 
