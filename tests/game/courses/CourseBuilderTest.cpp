@@ -55,6 +55,17 @@ void Write(const fs::path& p, const std::string& text) {
 
 }  // namespace
 
+TEST(CourseDescription, CommentsEndTheLineButAColourIsAValue) {
+  std::vector<CourseFault> faults;
+  const CourseDescription d =
+      ReadCourseDescription("# a course\ncourse T # its name\nground #a0b0c0 # sand\nflat 5#\n", "T", faults);
+  EXPECT_TRUE(faults.empty());
+  EXPECT_EQ(d.name, "T");
+  EXPECT_EQ(d.groundColor, "#a0b0c0");
+  ASSERT_EQ(d.pieces.size(), 1u);
+  EXPECT_FLOAT_EQ(d.pieces[0].length, 5.f);
+}
+
 TEST(CourseDescription, AGoodCourseHasNoFault) {
   EXPECT_EQ(FaultsOf(kHead +
                      "ramp 6 1.2\ngap 5 -1\nflat 10\ncheckpoint CP1\nflat 10\nbumps 3 0.3 6\n"
