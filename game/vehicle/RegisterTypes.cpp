@@ -6,7 +6,6 @@
 #include "game/vehicle/MatchRotation.h"
 #include "game/vehicle/Motorcycle_Controller.h"
 #include "game/vehicle/RestrainRigidbody.h"
-#include "game/vehicle/RideDriver.h"
 #include "game/vehicle/SendCollisionToParent.h"
 
 namespace game::vehicle {
@@ -16,7 +15,6 @@ void RegisterTypes(engine::TypeRegistry& types) {
   types.Add<MatchRotation>();
   types.Add<Motorcycle_Controller>();
   types.Add<RestrainRigidbody>();
-  types.Add<RideDriver>();
   types.Add<SendCollisionToParent>();
 }
 

@@ -25,8 +25,6 @@ public:
   virtual void Crashed() = 0;
   /// The vehicle crossed the finish.
   virtual void Finished() = 0;
-  /// A ride without the countdown released the wheels (RideDriver): the run starts as at "GO".
-  virtual void WheelsReleased() = 0;
   /// The vehicle template of the edition being played ("Moto", "Quad").
   virtual std::string VehicleTemplate() const = 0;
 
