@@ -50,16 +50,25 @@ void AppendRideTrace(engine::Scene& scene, std::string& line) {
   game::AppendFlowTrace(scene, line);
   line += ",\"vehicle\":";
   game::Motorcycle_Controller* vehicle = game::Motorcycle_Controller::Instance.Get();
-  engine::Rigidbody* body = vehicle ? vehicle->body.Get() : nullptr;
-  if (!body) {
+  if (engine::Rigidbody* body = vehicle ? vehicle->body.Get() : nullptr) {
+    line += "{\"position\":";
+    AppendVector(line, body->Position());
+    line += ",\"velocity\":";
+    AppendVector(line, body->Velocity());
+    line += '}';
+  } else {
     line += "null";
-    return;
   }
-  line += "{\"position\":";
-  AppendVector(line, body->Position());
-  line += ",\"velocity\":";
-  AppendVector(line, body->Velocity());
-  line += '}';
+  line += ",\"ghost\":";
+  const game::MenuManager* flow = game::MenuManager::Instance.Get();
+  const game::PlayButton* ghost = flow ? flow->_PlayButton.Get() : nullptr;
+  if (const engine::GameObject* object = ghost ? ghost->Ghost() : nullptr) {
+    line += "{\"position\":";
+    AppendVector(line, object->GetTransform().Position());
+    line += '}';
+  } else {
+    line += "null";
+  }
 }
 
 }  // namespace ridgerun

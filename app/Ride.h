@@ -16,7 +16,8 @@ namespace ridgerun {
 bool BuildRideScene(engine::Scene& scene, engine::ResourceStore& store, const std::string& course, std::string& error);
 
 /// The trace members of a ride: the flow's screens and labels, then
-/// ,"vehicle":{"position":[X,Y,Z],"velocity":[X,Y,Z]} for the body of the current vehicle, or null.
+/// ,"vehicle":{"position":[X,Y,Z],"velocity":[X,Y,Z]} for the body of the current vehicle, or null,
+/// then ,"ghost":{"position":[X,Y,Z]} while a ghost rides (advancing or paused), else null.
 void AppendRideTrace(engine::Scene& scene, std::string& line);
 
 }  // namespace ridgerun

@@ -44,7 +44,7 @@ TEST(RideTrace, VehicleIsNullWithoutARide) {
   std::string line = "{\"frame\":0";
   ridgerun::AppendRideTrace(scene, line);
   EXPECT_NE(line.find(",\"screens\":[]"), std::string::npos) << line;
-  EXPECT_EQ(line.substr(line.size() - 15), ",\"vehicle\":null") << line;
+  EXPECT_NE(line.find(",\"vehicle\":null,\"ghost\":null"), std::string::npos) << line;
 }
 
 TEST(RideTrace, RideShowsThePlayScreensReadoutsAndTheMovingVehicle) {
