@@ -14,6 +14,9 @@ usage:
                                      the headless engine demo runs instead)
   ridgerun --ride [COURSE] [options] ride a course (the first course when none is named)
   ridgerun --demo [options]          the engine demo scene
+  ridgerun --benchmark [options]     ride the edition's first course by its stored solution as fast
+                                     as frames allow (in the window, or offscreen with no display)
+                                     and print the frame rate and frame times
   ridgerun check-content [DIR]       check every content file (default: the game's content folder)
   ridgerun build-courses [DIR]       make the level templates from the course descriptions
                                      under DIR/courses (see docs/courses.md)
@@ -84,13 +87,15 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.command = Command::Help;
       return o;
     }
-    if (a == "check-content" || a == "build-courses" || a == "ghost-text" || a == "--ride" || a == "--demo") {
+    if (a == "check-content" || a == "build-courses" || a == "ghost-text" || a == "--ride" || a == "--demo" ||
+        a == "--benchmark") {
       if (commandSeen) return fail("only one command at a time: '" + a + "'");
       commandSeen = true;
       o.command = a == "check-content"   ? Command::CheckContent
                   : a == "build-courses" ? Command::BuildCourses
                   : a == "ghost-text"    ? Command::GhostText
                   : a == "--demo"        ? Command::Demo
+                  : a == "--benchmark"   ? Command::Benchmark
                                          : Command::Ride;
       const bool takesArg =
           o.command == Command::CheckContent || o.command == Command::BuildCourses || o.command == Command::Ride;

@@ -8,7 +8,7 @@
 
 namespace ridgerun {
 
-enum class Command { Play, Ride, Demo, CheckContent, BuildCourses, GhostText, Help };
+enum class Command { Play, Ride, Demo, Benchmark, CheckContent, BuildCourses, GhostText, Help };
 
 struct Options {
   Command command = Command::Play;

@@ -10,4 +10,12 @@ std::string ContentDir() {
   return RIDGERUN_DEFAULT_CONTENT_DIR;
 }
 
+std::string RidesDir() { return RIDGERUN_DEFAULT_RIDES_DIR; }
+
+bool HasDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
 }  // namespace ridgerun

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Benchmark.h"
 #include "app/Options.h"
 #include "app/Paths.h"
 #include "app/Ride.h"
@@ -17,16 +18,6 @@
 #include "game/content/GameContent.h"
 #include "game/courses/BuildCoursesCommand.h"
 #include "game/ghost/GhostTextCommand.h"
-
-namespace {
-
-bool HasDisplay() {
-  const char* x = std::getenv("DISPLAY");
-  const char* w = std::getenv("WAYLAND_DISPLAY");
-  return (x && *x) || (w && *w);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -54,11 +45,13 @@ int main(int argc, char** argv) {
                                           std::cerr);
     case ridgerun::Command::GhostText:
       return game::RunGhostTextCommand(std::cin, std::cout, std::cerr);
+    case ridgerun::Command::Benchmark:
+      return ridgerun::RunBenchmark(o, ridgerun::ContentDir());
     case ridgerun::Command::Ride:
     case ridgerun::Command::Demo:
       break;
     case ridgerun::Command::Play:
-      if (!o.headless && !HasDisplay()) {
+      if (!o.headless && !ridgerun::HasDisplay()) {
         o.headless = true;
         o.command = ridgerun::Command::Demo;
         if (!o.seconds) o.seconds = 5.0;
