@@ -17,13 +17,12 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
-#include "engine/scene/FieldTypes.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/UrlOpener.h"
 #include "engine/store/Store.h"
 #include "game/bot/RiderBot.h"
 #include "game/content/GameContent.h"
-#include "game/flow/MenuManager.h"
+#include "game/flow/Edition.h"
 
 namespace ridgerun {
 namespace {
@@ -32,12 +31,6 @@ namespace {
 constexpr int kWarmUpFrames = 30;
 // A ride that has not finished by then never will.
 constexpr double kLimitSeconds = 180.0;
-
-std::string EditionName(game::GameName edition) {
-  for (const auto& [name, value] : engine::EnumNames<game::GameName>::Get())
-    if (value == static_cast<int>(edition)) return name;
-  return std::to_string(static_cast<int>(edition));
-}
 
 double Percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0.0;
@@ -94,17 +87,22 @@ int RunBenchmark(const Options& options, const std::string& contentDir) {
     return 1;
   }
 
+  // The first course, loaded as the player meets it: "LOADING", "Tap To Start", the countdown.
   engine::Scene scene;
-  auto store = game::OpenContent(contentDir, &scene, error);
-  if (!store || !BuildRideScene(scene, *store, "Level1", error)) {
+  const game::GameName edition = RunEdition(options);
+  auto store = game::OpenContent(contentDir, &scene, error, game::SettingName(edition));
+  Options ride = options;
+  ride.command = Command::Ride;
+  ride.rideLevel = 1;
+  ride.edition = std::string(game::EditionName(edition));
+  if (!store || !BuildGameScene(scene, *store, ride, error)) {
     std::cerr << "ridgerun: " << error << "\n";
     return 1;
   }
-  const game::MenuManager* flow = game::MenuManager::Instance.Get();
-  const game::GameName edition = flow ? flow->_GameName : game::GameName::QuadCoast;
-  const bool quad = static_cast<int>(edition) % 2 == 1;
   const std::string scriptPath =
-      options.scriptFile.empty() ? BenchmarkScriptPath(contentDir, EditionName(edition), quad) : options.scriptFile;
+      options.scriptFile.empty()
+          ? BenchmarkScriptPath(contentDir, std::string(game::EditionName(edition)), game::IsQuadEdition(edition))
+          : options.scriptFile;
   std::ifstream in(scriptPath, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 
+#include "engine/store/Store.h"
+#include "game/flow/Edition.h"
+
 namespace ridgerun {
 
 std::string ContentDir() {
@@ -16,6 +19,10 @@ bool HasDisplay() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (w && *w);
+}
+
+std::filesystem::path EditionStoreFile(const std::filesystem::path& dataDir, game::GameName edition) {
+  return dataDir / std::string(game::EditionName(edition)) / std::string(engine::Store::kFileName);
 }
 
 }  // namespace ridgerun
