@@ -166,8 +166,8 @@ int RunBenchmark(const Options& options, const std::string& contentDir) {
   std::printf(
       "benchmark: Level1 of %s ridden by %s, %zu frames of %.4f s measured after %d warm-up frames, "
       "%.1f s in all, %dx%d %s on %s\n",
-      EditionName(edition).c_str(), scriptPath.c_str(), frameMs.size(), dt, kWarmUpFrames, wall, options.width,
-      options.height, platformOptions.mode == engine::PlatformMode::Window ? "window" : "offscreen",
+      std::string(game::EditionName(edition)).c_str(), scriptPath.c_str(), frameMs.size(), dt, kWarmUpFrames, wall,
+      options.width, options.height, platformOptions.mode == engine::PlatformMode::Window ? "window" : "offscreen",
       platform.GraphicsDescription().c_str());
   std::printf("figure benchmark_fps = %.1f fps\n", fps);
   std::printf("figure benchmark_p99_frame_ms = %.2f ms\n", p99);
