@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +11,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/RunRidgerun.h"
 
 namespace fs = std::filesystem;
 
@@ -30,35 +31,8 @@ struct TraceFrame {
   std::string timeLabel;
 };
 
-class TempDir {
-public:
-  TempDir() {
-    char tmpl[] = "/tmp/ridgerun-ghost-XXXXXX";
-    m_path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(m_path); }
-  fs::path operator/(const std::string& name) const { return m_path / name; }
-  const fs::path& Path() const { return m_path; }
-
-private:
-  fs::path m_path;
-};
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Runs `ridgerun args`; its exit status, with stdout and stderr in `output`.
-int Run(const TempDir& dir, const std::string& args, std::string& output) {
-  const std::string command =
-      std::string(RIDGERUN_BINARY_DIR) + "/ridgerun " + args + " >" + (dir / "out.txt").string() + " 2>&1";
-  const int status = std::system(command.c_str());
-  output = ReadAll(dir / "out.txt");
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testsupport::RunRidgerun;
+using testsupport::TempDir;
 
 // A scripted headless ride of level 1 on the motorbike, keeping progress in the folder's "data".
 std::vector<TraceFrame> Ride(const TempDir& dir, const std::string& script, double seconds) {
@@ -107,7 +81,7 @@ std::vector<TraceFrame> Ride(const TempDir& dir, const std::string& script, doub
 // The progress store as store-dump shows it.
 rapidjson::Document Store(const TempDir& dir) {
   std::string out;
-  EXPECT_EQ(Run(dir, "store-dump --edition BikeCoast --data-dir " + (dir / "data").string(), out), 0) << out;
+  EXPECT_EQ(RunRidgerun(dir, "store-dump --edition BikeCoast --data-dir " + (dir / "data").string(), out), 0) << out;
   rapidjson::Document d;
   d.Parse(out.c_str());
   EXPECT_TRUE(d.IsObject()) << out;
@@ -120,7 +94,7 @@ bool Placed(const TraceFrame& f) { return f.hasGhost && f.ghostY > -100.0; }
 // Ride, pass the first checkpoint, crash, the automatic restart at the checkpoint, and the
 // ghost (the crashed attempt) riding on from the moment it passed the checkpoint.
 TEST(GhostScenario, ACrashedRunRestartsAtTheCheckpointWithTheGhostFromThere) {
-  TempDir dir;
+  TempDir dir("ridgerun-ghost");
   const std::vector<TraceFrame> frames = Ride(dir, "level1-checkpoint-crash.txt", 30.0);
   ASSERT_FALSE(frames.empty());
 
@@ -165,7 +139,7 @@ TEST(GhostScenario, ACrashedRunRestartsAtTheCheckpointWithTheGhostFromThere) {
 // The first finish keeps its run as the level's best run; the next attempt races it: ridden the
 // same way, the ghost stays beside the vehicle all along.
 TEST(GhostScenario, AfterAFinishTheNextAttemptRacesTheBestRun) {
-  TempDir dir;
+  TempDir dir("ridgerun-ghost");
   for (const TraceFrame& f : Ride(dir, "level1.txt", 36.0))
     ASSERT_FALSE(f.hasGhost) << "a ghost on the level's very first attempt, at " << f.time << " s";
   const rapidjson::Document store = Store(dir);
