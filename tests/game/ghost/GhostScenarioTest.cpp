@@ -38,11 +38,11 @@ using testsupport::TempDir;
 std::vector<TraceFrame> Ride(const TempDir& dir, const std::string& script, double seconds) {
   const fs::path trace = dir / "trace.jsonl";
   std::string out;
-  const int status =
-      Run(dir,
-          "--edition BikeCoast --ride 1 --headless --seconds " + std::to_string(seconds) + " --data-dir " +
-              (dir / "data").string() + " --script " + (kRides / script).string() + " --trace " + trace.string(),
-          out);
+  const int status = RunRidgerun(dir,
+                                 "--edition BikeCoast --ride 1 --headless --seconds " + std::to_string(seconds) +
+                                     " --data-dir " + (dir / "data").string() + " --script " +
+                                     (kRides / script).string() + " --trace " + trace.string(),
+                                 out);
   EXPECT_EQ(status, 0) << out;
   std::vector<TraceFrame> frames;
   std::ifstream in(trace);
