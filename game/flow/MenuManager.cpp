@@ -187,6 +187,7 @@ RIDGERUN_REGISTER_COMPONENT(MenuManager)
 void MenuManager::Awake() {
   Instance = this;
   VehicleEvents::Listen(*this, *this);
+  AdsHost::Serve(*this, *this);
   Hide(_PortalButton1);
   Hide(_PortalButton2);
   Hide(_LogOutButton);

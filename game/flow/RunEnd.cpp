@@ -10,6 +10,7 @@
 #include "engine/scene/Reflect.h"
 #include "engine/scene/Time.h"
 #include "engine/store/Store.h"
+#include "game/ads/AdsManager.h"
 #include "game/flow/FlowScreens.h"
 #include "game/flow/MenuManager.h"
 #include "game/flow/ProgressKeys.h"
@@ -179,8 +180,24 @@ void MenuManager::ScorePostedCallback(long long /*l*/, const std::string& /*e*/)
 
 // ---- the ad manager ----
 
-bool MenuManager::RewardAdReady() const { return false; }
-void MenuManager::ShowInterstitialAd() {}
-void MenuManager::WatchRewardAd() {}
+bool MenuManager::RewardAdReady() const {
+  const AdsManager* ads = AdsManager::Instance.Get();
+  return ads && ads->GetRewardAdReady();
+}
+
+void MenuManager::ShowInterstitialAd() {
+  if (AdsManager* ads = AdsManager::Instance.Get()) ads->ShowInterstitial();
+}
+
+void MenuManager::WatchRewardAd() {
+  if (AdsManager* ads = AdsManager::Instance.Get()) ads->WatchRewardAdPressed();
+}
+
+std::vector<std::string> MenuManager::OtherEditionTitles() const {
+  std::vector<std::string> titles;
+  for (size_t i = 0; i < _SubTitles.size(); ++i)
+    if (static_cast<int>(i) != EditionIndex()) titles.push_back(_SubTitles[i]);
+  return titles;
+}
 
 }  // namespace game
