@@ -562,6 +562,14 @@ void WorldState::ReleaseJoint(JointRecord& j) {
   j.toWorld = false;
 }
 
+namespace {
+// One of the two bodies is kinematic and lies under the other in the hierarchy.
+bool FollowsInHierarchy(const Rigidbody& own, const Rigidbody& other) {
+  if (own.IsKinematic() && !other.IsKinematic() && own.GetTransform().IsChildOf(other.GetTransform())) return true;
+  return other.IsKinematic() && !own.IsKinematic() && other.GetTransform().IsChildOf(own.GetTransform());
+}
+}  // namespace
+
 void WorldState::ConnectJoint(JointRecord& j) {
   Joint& comp = *j.joint;
   const bool remeasure = j.dirty || !j.framesValid;
@@ -583,6 +591,14 @@ void WorldState::ConnectJoint(JointRecord& j) {
   if (a == b) {
     Warn(std::string(comp.GetType().name) + " on " + comp.GetGameObject().Path() +
          ": the connected body is the joint's own body; the joint holds nothing");
+    return;
+  }
+  if (b && FollowsInHierarchy(*own, *other)) {
+    // A kinematic body carried by the other body's transform is held by the hierarchy already;
+    // Bullet would take it for an immovable body and pin the dynamic one in place. The joint
+    // connects once the kinematic body turns dynamic (its rebuild brings the joint back here).
+    j.framesValid = false;
+    j.dirty = true;
     return;
   }
   if (remeasure || !(j.connectedAtBuild == Ref<Rigidbody>(other))) {

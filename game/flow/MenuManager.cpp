@@ -207,14 +207,16 @@ void MenuManager::Start() {
     store.Save();
   }
   StartRoutine(FadeMusic(true));
-  // The ghost component is found by its type name, so the flow does not depend on its library.
-  _PlayButton = nullptr;
-  if (const engine::TypeInfo* ghostType = engine::TypeRegistry::Find("PlayButton"))
-    _PlayButton = dynamic_cast<engine::Behaviour*>(GetGameObject().GetComponent(*ghostType));
+  _PlayButton = GetGameObject().GetComponent<PlayButton>();
   SetUpEdition();
 }
 
-void MenuManager::SetUpEdition() {}
+void MenuManager::SetUpEdition() {
+  // Every ghost is a copy of the edition's ghost template: the one matching its vehicle kind.
+  const engine::Ref<engine::GameObject>& ghostTemplate =
+      IsQuadEdition(_GameName) ? _QuadGhostTemplate : _MotoGhostTemplate;
+  if (_PlayButton && ghostTemplate) _PlayButton->playbackCharacterTemplate = ghostTemplate->GetComponent<Recorder>();
+}
 
 // ---- the per-frame loop ----
 
@@ -354,6 +356,9 @@ void MenuManager::LoadLevel(int levelNumber) {
   // The loading routine comes with the level-loading work; for now the request only selects
   // the level, after stopping whatever the flow was running (music fades included).
   StopAllRoutines();
+  // A ghost still playing from the previous level would stay frozen in the new one (StartPlay
+  // at "GO" would only pause it): it goes with the old level.
+  if (_PlayButton) _PlayButton->RemoveGhost();
   engine::Log::Info("LoadLevel " + std::to_string(levelNumber));
   _LevelNumber = levelNumber;
 }

@@ -29,6 +29,7 @@
 #include "game/ads/AdsHost.h"
 #include "game/camera/CameraShake.h"
 #include "game/flow/GameName.h"
+#include "game/ghost/PlayButton.h"
 #include "game/vehicle/VehicleEvents.h"
 
 namespace game {
@@ -121,9 +122,8 @@ public:
   std::vector<std::string> _PortalIds;          ///< per edition
   std::vector<std::string> _MoreGamesBundleID;  ///< per edition
   std::vector<int> _GameVersions;               ///< per edition
-  /// The ghost component on this object, found before the first frame. Typed as a behaviour
-  /// until the ghost component exists; it is looked up by its type name.
-  engine::Ref<engine::Behaviour> _PlayButton;
+  /// The ghost component on this object, found before the first frame.
+  engine::Ref<PlayButton> _PlayButton;
 
 private:
   int _DeathCount = 0;  ///< crashes since the checkpoint was last cleared

@@ -7,7 +7,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
-#include "engine/scene/Reflect.h"
 #include "engine/scene/Time.h"
 #include "engine/store/Store.h"
 #include "game/ads/AdsManager.h"
@@ -15,6 +14,7 @@
 #include "game/flow/MenuManager.h"
 #include "game/flow/ProgressKeys.h"
 #include "game/flow/Readouts.h"
+#include "game/ghost/PlayButton.h"
 
 namespace game {
 namespace {
@@ -38,14 +38,6 @@ void SetLabel(const engine::Ref<engine::TextLabel>& label, const std::string& te
 std::string CountdownText(float seconds) {
   const long whole = std::lrint(seconds);
   return "Restarting from last checkpoint in " + std::to_string(whole) + " seconds\n" + "Tap For More";
-}
-
-// Stops the ghost recording without the best flag, through the ghost component's operation.
-void StopGhostRecording(engine::Behaviour* ghost) {
-  if (!ghost) return;
-  if (const engine::OperationInfo* stop = ghost->GetType().FindOperation("StopRecording");
-      stop && stop->arg == engine::OperationArg::Bool)
-    stop->invoke(*ghost, 0, false, {});
 }
 
 }  // namespace
@@ -77,7 +69,7 @@ engine::Routine MenuManager::CrashRoutine() {
   }
 
   Show(_CrashedScreen);
-  StopGhostRecording(_PlayButton.Get());
+  if (_PlayButton) _PlayButton->StopRecording(false);
   ShowLabel(_CrashedLabel, true);
   SetLabel(_CrashedLabel, CountdownText(kCrashCountdownSeconds));
   if (RewardAdReady()) Show(_SkipLevel);

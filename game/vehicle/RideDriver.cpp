@@ -2,6 +2,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/scene/Time.h"
+#include "game/flow/MenuManager.h"
 #include "game/vehicle/Motorcycle_Controller.h"
 
 namespace game {
@@ -21,6 +22,12 @@ void RideDriver::Update() {
   if (!m_released && engine::Time::GameTime() >= m_releaseAt) {
     vehicle->UnFreezeWheels();
     m_released = true;
+    // As at "GO": the attempt is recorded and the stored ghost, if any, rides along.
+    if (MenuManager* flow = MenuManager::Instance.Get())
+      if (PlayButton* ghost = flow->_PlayButton.Get()) {
+        ghost->StartRecording();
+        ghost->StartPlay();
+      }
   }
   if (!mapKeys || !m_released) return;
   using engine::Key;

@@ -1,7 +1,8 @@
 #pragma once
 // Drives a ride without the flow controller: turns the arrow keys and W, A, S, D into the
 // current vehicle's input flags every frame (held key = flag set), and releases the vehicle's
-// wheels a set time after the ride starts, as the countdown's "GO" does in the game. Used by
+// wheels a set time after the ride starts, as the countdown's "GO" does in the game, starting
+// the ghost component's recording and playback there too when a flow controller exists. Used by
 // the headless ride (scripted input) until level loading and its countdown drive the vehicle.
 
 #include "engine/scene/Behaviour.h"
