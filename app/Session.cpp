@@ -1,6 +1,7 @@
 #include "app/Session.h"
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/services/AdServices.h"
 #include "engine/services/UrlOpener.h"
 #include "engine/store/DataDir.h"
 #include "engine/store/Store.h"
@@ -14,6 +15,7 @@ std::unique_ptr<Session> Session::Open(const Options& options, std::string& erro
   if (!folder) return nullptr;
   std::unique_ptr<Session> session(new Session());
   session->m_store = engine::Store::OpenInDataDir(*folder);
+  engine::ads::SetAvailability(AdsAvailability(options));
   if (options.headless) {
     engine::AudioDevice::OpenSilent();
     engine::UrlOpener::SetMode(engine::UrlOpenMode::Record);

@@ -141,10 +141,10 @@ public:
     self.m_remaining = countdown;
     self.m_done = std::move(done);
     if (countdown > 0.f) self.m_countdown = &Text(panel, "Countdown", {0.f, -220.f}, {800.f, 60.f}, "", 34.f);
-    RectTransform& close =
-        Rect(panel, "Close", {1.f, 1.f}, {1.f, 1.f}, {1.f, 1.f},
-             {-(1280.f - kCloseButtonCentre.x - kCloseButtonSize.x / 2.f), -(kCloseButtonCentre.y - kCloseButtonSize.y / 2.f)},
-             kCloseButtonSize);
+    RectTransform& close = Rect(panel, "Close", {1.f, 1.f}, {1.f, 1.f}, {1.f, 1.f},
+                                {-(1280.f - kCloseButtonCentre.x - kCloseButtonSize.x / 2.f),
+                                 -(kCloseButtonCentre.y - kCloseButtonSize.y / 2.f)},
+                                kCloseButtonSize);
     close.GetGameObject().AddComponent<Image>().color = {0.85f, 0.85f, 0.85f, 1.f};
     Text(close.GetGameObject(), "Caption", {0.f, 0.f}, kCloseButtonSize, "X", 44.f).color = {0.1f, 0.1f, 0.1f, 1.f};
     Ref<AdCard> handle = &self;
