@@ -10,12 +10,14 @@
 #include "app/Ride.h"
 #include "app/Runner.h"
 #include "app/Session.h"
+#include "app/StoreDump.h"
 #include "engine/content/CheckContentCommand.h"
 #include "engine/content/ResourceStore.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/DemoScene.h"
 #include "game/content/GameContent.h"
 #include "game/courses/BuildCoursesCommand.h"
+#include "game/flow/Edition.h"
 #include "game/ghost/GhostTextCommand.h"
 
 namespace {
@@ -54,6 +56,8 @@ int main(int argc, char** argv) {
                                           std::cerr);
     case ridgerun::Command::GhostText:
       return game::RunGhostTextCommand(std::cin, std::cout, std::cerr);
+    case ridgerun::Command::StoreDump:
+      return ridgerun::RunStoreDump(o, std::cout, std::cerr);
     case ridgerun::Command::Ride:
     case ridgerun::Command::Demo:
       break;
@@ -63,8 +67,6 @@ int main(int argc, char** argv) {
         o.command = ridgerun::Command::Demo;
         if (!o.seconds) o.seconds = 5.0;
         std::cout << "No display found: running the headless engine demo for " << *o.seconds << " s.\n";
-      } else {
-        o.command = ridgerun::Command::Ride;
       }
       break;
   }
@@ -78,8 +80,8 @@ int main(int argc, char** argv) {
     engine::BuildDemoScene(scene);
     return ridgerun::RunScene(scene, o);
   }
-  auto store = game::OpenContent(ridgerun::ContentDir(), &scene, error);
-  if (!store || !ridgerun::BuildRideScene(scene, *store, o.commandArg, error)) {
+  auto store = game::OpenContent(ridgerun::ContentDir(), &scene, error, game::SettingName(ridgerun::RunEdition(o)));
+  if (!store || !ridgerun::BuildGameScene(scene, *store, o, error)) {
     std::cerr << "ridgerun: " << error << "\n";
     return 1;
   }
