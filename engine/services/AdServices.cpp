@@ -1,4 +1,5 @@
 #include "engine/services/AdServices.h"
+#include "engine/services/AdCard.h"
 
 #include <cmath>
 #include <map>
@@ -121,71 +122,55 @@ void Readiness::RequestAt(bool identifierKnown, double time) {
 
 bool Readiness::Ready() const { return m_requested && Time::UnscaledTime() >= m_readyAt; }
 
-// The full-screen card of an interstitial or a video: a title, a text, a countdown for videos,
-// and the close button. It reports once, when it completes or is closed, and removes itself.
-class AdCard : public Behaviour {
-  RIDGERUN_COMPONENT(AdCard, Behaviour)
+AdCard* AdCard::Open(const std::string& title, const std::string& body, float countdown,
+                     std::function<void(bool completed)> done) {
+  Card card = MakeCanvas(kCardName, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f}, {0.05f, 0.06f, 0.09f, 0.94f});
+  if (!card.root) return nullptr;
+  GameObject& panel = card.panel->GetGameObject();
+  Text(panel, "Title", {0.f, 200.f}, {1000.f, 80.f}, title, 48.f);
+  Text(panel, "Text", {0.f, 20.f}, {1000.f, 260.f}, body, 30.f);
+  auto& self = card.root->AddComponent<AdCard>();
+  self.m_remaining = countdown;
+  self.m_done = std::move(done);
+  if (countdown > 0.f) self.m_countdown = &Text(panel, "Countdown", {0.f, -220.f}, {800.f, 60.f}, "", 34.f);
+  RectTransform& close = Rect(
+      panel, "Close", {1.f, 1.f}, {1.f, 1.f}, {1.f, 1.f},
+      {-(1280.f - kCloseButtonCentre.x - kCloseButtonSize.x / 2.f), -(kCloseButtonCentre.y - kCloseButtonSize.y / 2.f)},
+      kCloseButtonSize);
+  close.GetGameObject().AddComponent<Image>().color = {0.85f, 0.85f, 0.85f, 1.f};
+  Text(close.GetGameObject(), "Caption", {0.f, 0.f}, kCloseButtonSize, "X", 44.f).color = {0.1f, 0.1f, 0.1f, 1.f};
+  Ref<AdCard> handle = &self;
+  close.GetGameObject().AddComponent<Button>().AddClickListener([handle] {
+    if (AdCard* c = handle.Get()) c->Finish(false);
+  });
+  self.ShowCountdown();
+  return &self;
+}
 
-public:
-  static void Reflect(TypeBuilder<AdCard>&) {}
-
-  /// Builds the card in the current scene; nullptr when there is none.
-  static AdCard* Open(const std::string& title, const std::string& body, float countdown,
-                      std::function<void(bool completed)> done) {
-    Card card = MakeCanvas(kCardName, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f}, {0.05f, 0.06f, 0.09f, 0.94f});
-    if (!card.root) return nullptr;
-    GameObject& panel = card.panel->GetGameObject();
-    Text(panel, "Title", {0.f, 200.f}, {1000.f, 80.f}, title, 48.f);
-    Text(panel, "Text", {0.f, 20.f}, {1000.f, 260.f}, body, 30.f);
-    auto& self = card.root->AddComponent<AdCard>();
-    self.m_remaining = countdown;
-    self.m_done = std::move(done);
-    if (countdown > 0.f) self.m_countdown = &Text(panel, "Countdown", {0.f, -220.f}, {800.f, 60.f}, "", 34.f);
-    RectTransform& close = Rect(panel, "Close", {1.f, 1.f}, {1.f, 1.f}, {1.f, 1.f},
-                                {-(1280.f - kCloseButtonCentre.x - kCloseButtonSize.x / 2.f),
-                                 -(kCloseButtonCentre.y - kCloseButtonSize.y / 2.f)},
-                                kCloseButtonSize);
-    close.GetGameObject().AddComponent<Image>().color = {0.85f, 0.85f, 0.85f, 1.f};
-    Text(close.GetGameObject(), "Caption", {0.f, 0.f}, kCloseButtonSize, "X", 44.f).color = {0.1f, 0.1f, 0.1f, 1.f};
-    Ref<AdCard> handle = &self;
-    close.GetGameObject().AddComponent<Button>().AddClickListener([handle] {
-      if (AdCard* c = handle.Get()) c->Finish(false);
-    });
-    self.ShowCountdown();
-    return &self;
+void AdCard::Update() {
+  if (m_remaining <= 0.f || m_finished) return;
+  m_remaining -= Time::UnscaledDeltaTime();
+  if (m_remaining <= 0.f) {
+    Finish(true);
+    return;
   }
+  ShowCountdown();
+}
 
-protected:
-  void Update() override {
-    if (m_remaining <= 0.f || m_finished) return;
-    m_remaining -= Time::UnscaledDeltaTime();
-    if (m_remaining <= 0.f) {
-      Finish(true);
-      return;
-    }
-    ShowCountdown();
-  }
+void AdCard::ShowCountdown() {
+  if (TextLabel* label = m_countdown.Get())
+    label->text = "Reward in " + std::to_string(static_cast<int>(std::ceil(m_remaining))) + " s";
+}
 
-private:
-  void ShowCountdown() {
-    if (TextLabel* label = m_countdown.Get())
-      label->text = "Reward in " + std::to_string(static_cast<int>(std::ceil(m_remaining))) + " s";
-  }
-  void Finish(bool completed) {
-    if (m_finished) return;
-    m_finished = true;
-    auto done = std::move(m_done);
-    if (Scene* scene = GetGameObject().GetScene()) scene->Destroy(GetGameObject());
-    if (done) done(completed);
-  }
+void AdCard::Finish(bool completed) {
+  if (m_finished) return;
+  m_finished = true;
+  auto done = std::move(m_done);
+  if (Scene* scene = GetGameObject().GetScene()) scene->Destroy(GetGameObject());
+  if (done) done(completed);
+}
 
-  float m_remaining = 0.f;
-  bool m_finished = false;
-  std::function<void(bool)> m_done;
-  Ref<TextLabel> m_countdown;
-};
-
-RIDGERUN_REGISTER_COMPONENT(AdCard)
+RIDGERUN_DEFINE_COMPONENT(AdCard)
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 namespace game {
 
-RIDGERUN_REGISTER_COMPONENT(AdsManager)
+RIDGERUN_DEFINE_COMPONENT(AdsManager)
 
 engine::Ref<AdsManager> AdsManager::Instance;
 

@@ -3,6 +3,7 @@
 #include "SceneFixture.h"
 #include "engine/core/Log.h"
 #include "engine/scene/RoutineScheduler.h"
+#include "support/TestTypes.h"
 
 using namespace engine;
 using scenetest::Journal;
@@ -64,7 +65,7 @@ public:
   Routine NamedTicker() { return Ticker("named"); }
 };
 
-RIDGERUN_REGISTER_COMPONENT(Runner)
+RIDGERUN_TEST_COMPONENT(Runner)
 
 class RoutineTest : public testing::Test {
 protected:
