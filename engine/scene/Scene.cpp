@@ -112,10 +112,11 @@ void Scene::SetComponentActive(Component& c, bool active) {
   } else if (!active && c.m_enableCalled) {
     c.m_enableCalled = false;
     c.OnDisable();
-    // A deactivated object's routines stop; a disabled behaviour keeps them.
-    if (!c.GetGameObject().ActiveInHierarchy() || c.m_destroying)
-      if (auto* b = dynamic_cast<Behaviour*>(&c)) m_routines->StopAll(*b);
   }
+  // A deactivated object's routines stop, those of its disabled behaviours too; a disabled
+  // behaviour on an active object keeps them.
+  if (!active && (!c.GetGameObject().ActiveInHierarchy() || c.m_destroying))
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) m_routines->StopAll(*b);
 }
 
 // ---- destroying ----
@@ -333,8 +334,8 @@ void Scene::RunPhysicsSteps(double scaledFrame) {
     m_clock.deltaTime = h;
     RunStarts();
     ForEachBehaviour(m_fixedUpdaters, [](Behaviour* b) { b->FixedUpdate(); });
-    for (auto& [type, system] : m_systems) system->Simulate(h);
-    for (auto& [type, system] : m_systems) system->DispatchStepEvents();
+    for (SystemEntry& e : m_systems) e.system->Simulate(h);
+    for (SystemEntry& e : m_systems) e.system->DispatchStepEvents();
     m_routines->RunPhysicsStepPass();
     m_clock.inPhysicsStep = false;
     m_clock.deltaTime = frameDelta;
@@ -353,16 +354,16 @@ void Scene::RunFrame(double realSeconds) {
 
   m_input->Latch();  // 1
   for (AppEvent e : m_input->AppEvents()) AppLifecycle::Send(e);
-  RunPhysicsSteps(scaled);                                                    // 2
-  RunStarts();                                                                // 3
-  ForEachBehaviour(m_updaters, [](Behaviour* b) { b->Update(); });            // 4
-  m_routines->RunFramePass();                                                 // 5
-  for (auto& [type, system] : m_systems) system->Animate(m_clock.deltaTime);  // 6
-  ForEachBehaviour(m_lateUpdaters, [](Behaviour* b) { b->LateUpdate(); });    // 7
-  for (auto& [type, system] : m_systems) system->Render();                    // 8
-  m_routines->RunEndOfFramePass();                                            // 9
-  RemoveDestroyed();                                                          // 10
-  for (auto& [type, system] : m_systems) system->EndFrame();
+  RunPhysicsSteps(scaled);                                                  // 2
+  RunStarts();                                                              // 3
+  ForEachBehaviour(m_updaters, [](Behaviour* b) { b->Update(); });          // 4
+  m_routines->RunFramePass();                                               // 5
+  for (SystemEntry& e : m_systems) e.system->Animate(m_clock.deltaTime);    // 6
+  ForEachBehaviour(m_lateUpdaters, [](Behaviour* b) { b->LateUpdate(); });  // 7
+  for (SystemEntry& e : m_systems) e.system->Render();                      // 8
+  m_routines->RunEndOfFramePass();                                          // 9
+  RemoveDestroyed();                                                        // 10
+  for (SystemEntry& e : m_systems) e.system->EndFrame();
 
   m_clock.gameTime += scaled;
   m_clock.unscaledTime += real;

@@ -169,6 +169,30 @@ TEST_F(RoutineTest, DisablingTheBehaviourKeepsItsRoutines) {
   EXPECT_EQ(Marks("t").size(), 3u);
 }
 
+TEST_F(RoutineTest, DeactivatingTheObjectStopsTheRoutinesOfADisabledBehaviourToo) {
+  struct Case {
+    const char* name;
+    bool deactivateParent;
+  };
+  for (const Case c : {Case{"own object", false}, Case{"parent object", true}}) {
+    SCOPED_TRACE(c.name);
+    Journal().clear();
+    GameObject& parent = scene.CreateObject("P");
+    auto& r = scene.CreateObject("C", &parent.GetTransform()).AddComponent<Runner>();
+    r.StartRoutine(r.Ticker("d"));
+    r.SetEnabled(false);  // keeps ticking while the object is active
+    Frames(1);
+    (c.deactivateParent ? parent : r.GetGameObject()).SetActive(false);
+    const size_t before = Marks("d").size();
+    Frames(2);
+    EXPECT_EQ(Marks("d").size(), before) << "the routine went on after its object was deactivated";
+    (c.deactivateParent ? parent : r.GetGameObject()).SetActive(true);
+    r.SetEnabled(true);
+    Frames(2);
+    EXPECT_EQ(Marks("d").size(), before) << "a stopped routine came back";
+  }
+}
+
 TEST_F(RoutineTest, ChildRunsToItsEndBeforeTheParentGoesOn) {
   runner->StartRoutine(runner->Parent());
   Frames(2);
