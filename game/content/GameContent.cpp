@@ -5,6 +5,7 @@
 #include "engine/content/AssetLoaders.h"
 #include "engine/content/ProjectSettings.h"
 #include "engine/content/ResourceStore.h"
+#include "game/course/CourseSounds.h"
 #include "game/flow/FlowSounds.h"
 #include "game/vehicle/VehicleSounds.h"
 
@@ -20,6 +21,7 @@ void RegisterContentAssets(const std::filesystem::path& contentDir) {
       });
   game::FlowSounds::Register();
   game::VehicleSounds::Register();
+  game::CourseSounds::Register();
 }
 
 std::unique_ptr<engine::ResourceStore> OpenContent(const std::filesystem::path& contentDir, engine::Scene* scene,
