@@ -142,8 +142,9 @@ int RunScene(engine::Scene& scene, const Options& options, const TraceExtra& tra
     if (bot) {
       loop.beforeFrame = [&bot](engine::Scene& s, double start) {
         bot->BeforeFrame(s, s.Input(), start);
-        // A second past the finish is enough to see the run end.
-        if (bot->Finished() && start > bot->Watch().FinishSeconds() + 1.0) {
+        // A second past the finish is enough to see the run end; a crash ends the bot's try.
+        const game::FinishWatch& w = bot->Watch();
+        if ((w.Finished() && start > w.FinishSeconds() + 1.0) || (w.Crashed() && start > w.CrashSeconds() + 1.0)) {
           engine::InputEvent quit;
           quit.type = engine::InputEvent::Type::Quit;
           s.Input().Queue(quit);
@@ -166,7 +167,9 @@ int RunScene(engine::Scene& scene, const Options& options, const TraceExtra& tra
       std::cerr << "ridgerun: cannot write the bot's script " << options.botFile << "\n";
       status = 1;
     } else if (!bot->Finished()) {
-      std::cerr << "ridgerun: the bot did not reach the finish (style " << options.botStyle << ")\n";
+      std::cerr << "ridgerun: the bot did not reach the finish (style " << options.botStyle << "; "
+                << (bot->Watch().Crashed() ? "crashed" : "stopped")
+                << " at x = " << engine::FormatFixed(bot->Watch().FarthestX(), 1) << " m)\n";
       status = 3;
     }
   }

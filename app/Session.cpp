@@ -1,5 +1,8 @@
 #include "app/Session.h"
 
+#include "app/Paths.h"
+#include "app/Ride.h"
+
 #include "engine/audio/AudioDevice.h"
 #include "engine/services/UrlOpener.h"
 #include "engine/store/DataDir.h"
@@ -13,7 +16,7 @@ std::unique_ptr<Session> Session::Open(const Options& options, std::string& erro
   const auto folder = engine::ResolveDataDir(flag, error);
   if (!folder) return nullptr;
   std::unique_ptr<Session> session(new Session());
-  session->m_store = engine::Store::OpenInDataDir(*folder);
+  session->m_store = engine::Store::Open(EditionStoreFile(*folder, RunEdition(options)));
   if (options.headless) {
     engine::AudioDevice::OpenSilent();
     engine::UrlOpener::SetMode(engine::UrlOpenMode::Record);

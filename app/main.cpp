@@ -2,20 +2,23 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/DemoScene.h"
 #include "app/Options.h"
 #include "app/Paths.h"
 #include "app/Ride.h"
 #include "app/Runner.h"
 #include "app/Session.h"
+#include "app/StoreDump.h"
 #include "engine/content/CheckContentCommand.h"
 #include "engine/content/ResourceStore.h"
 #include "engine/scene/Scene.h"
-#include "engine/ui/DemoScene.h"
 #include "game/content/GameContent.h"
 #include "game/courses/BuildCoursesCommand.h"
+#include "game/flow/Edition.h"
 #include "game/ghost/GhostTextCommand.h"
 
 namespace {
@@ -28,7 +31,19 @@ bool HasDisplay() {
 
 }  // namespace
 
+namespace ridgerun {
+// Written by the build: every linked module's RegisterTypes, in the module order.
+void RegisterLinkedTypes();
+}  // namespace ridgerun
+
 int main(int argc, char** argv) {
+  // Component types first: content finds them by name. A name taken twice is a build fault.
+  try {
+    ridgerun::RegisterLinkedTypes();
+  } catch (const std::logic_error& e) {
+    std::cerr << "ridgerun: " << e.what() << "\n";
+    return 70;
+  }
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   const auto options = ridgerun::ParseOptions(args, error);
@@ -54,6 +69,8 @@ int main(int argc, char** argv) {
                                           std::cerr);
     case ridgerun::Command::GhostText:
       return game::RunGhostTextCommand(std::cin, std::cout, std::cerr);
+    case ridgerun::Command::StoreDump:
+      return ridgerun::RunStoreDump(o, std::cout, std::cerr);
     case ridgerun::Command::Ride:
     case ridgerun::Command::Demo:
       break;
@@ -63,8 +80,6 @@ int main(int argc, char** argv) {
         o.command = ridgerun::Command::Demo;
         if (!o.seconds) o.seconds = 5.0;
         std::cout << "No display found: running the headless engine demo for " << *o.seconds << " s.\n";
-      } else {
-        o.command = ridgerun::Command::Ride;
       }
       break;
   }
@@ -75,11 +90,11 @@ int main(int argc, char** argv) {
   }
   engine::Scene scene;
   if (o.command == ridgerun::Command::Demo) {
-    engine::BuildDemoScene(scene);
+    ridgerun::BuildDemoScene(scene);
     return ridgerun::RunScene(scene, o);
   }
-  auto store = game::OpenContent(ridgerun::ContentDir(), &scene, error);
-  if (!store || !ridgerun::BuildRideScene(scene, *store, o.commandArg, error)) {
+  auto store = game::OpenContent(ridgerun::ContentDir(), &scene, error, game::SettingName(ridgerun::RunEdition(o)));
+  if (!store || !ridgerun::BuildGameScene(scene, *store, o, error)) {
     std::cerr << "ridgerun: " << error << "\n";
     return 1;
   }

@@ -919,6 +919,7 @@ void WorldState::Animate() {
   if (!(h > 0.f)) return;
   const float ahead = static_cast<float>(clock.accumulator);
   for (BodyRecord* b : m_writeOrder) {
+    if (!b->live) continue;
     const RigidbodyInterpolation mode = b->body->m_interpolation;
     if (mode == RigidbodyInterpolation::None || b->kinematic) continue;
     Transform& t = b->body->GetTransform();
@@ -944,7 +945,8 @@ void WorldState::Animate() {
 
 void WorldState::EndFrame() {
   for (BodyRecord* b : m_writeOrder) {
-    if (!b->showingInterpolated) continue;
+    // A body destroyed this frame stays listed until the next flush.
+    if (!b->live || !b->showingInterpolated) continue;
     b->showingInterpolated = false;
     Transform& t = b->body->GetTransform();
     if (t.Version() != b->syncedVersion) continue;

@@ -5,6 +5,7 @@
 #include "engine/content/AssetLoaders.h"
 #include "engine/content/ProjectSettings.h"
 #include "engine/content/ResourceStore.h"
+#include "engine/core/Log.h"
 #include "game/course/CourseSounds.h"
 #include "game/flow/FlowSounds.h"
 #include "game/vehicle/VehicleSounds.h"
@@ -25,7 +26,7 @@ void RegisterContentAssets(const std::filesystem::path& contentDir) {
 }
 
 std::unique_ptr<engine::ResourceStore> OpenContent(const std::filesystem::path& contentDir, engine::Scene* scene,
-                                                   std::string& error) {
+                                                   std::string& error, const std::string& setting) {
   RegisterContentAssets(contentDir);
   engine::ContentErrors errors;
   const auto settings = engine::LoadProjectSettings(contentDir / "project.json", errors);
@@ -34,7 +35,19 @@ std::unique_ptr<engine::ResourceStore> OpenContent(const std::filesystem::path& 
     return nullptr;
   }
   engine::ApplyProjectSettings(*settings, scene);
-  return std::make_unique<engine::ResourceStore>(settings->SearchFolders(contentDir));
+  std::filesystem::path settingFolder;
+  if (!setting.empty()) {
+    settingFolder = contentDir / "settings" / setting;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(settingFolder, ec)) {
+      static bool told = false;
+      if (!told)
+        engine::Log::Info("the " + setting + " setting has no courses of its own yet: riding the shipped courses");
+      told = true;
+      settingFolder.clear();
+    }
+  }
+  return std::make_unique<engine::ResourceStore>(settings->SearchFolders(contentDir, settingFolder));
 }
 
 }  // namespace game

@@ -20,9 +20,11 @@ namespace game {
 void RegisterContentAssets(const std::filesystem::path& contentDir);
 
 /// Reads `contentDir`/project.json, applies it (layer names; the scene's step length when
-/// `scene` is given) and opens a resource store over its search folders. nullptr with one line
-/// in `error` when the settings do not read.
+/// `scene` is given) and opens a resource store over its search folders. With a `setting`
+/// ("coast2"), the setting's own folder `contentDir`/settings/<setting> is searched first, so its
+/// courses ("Level" + N) are that setting's; a setting without a folder rides the shipped courses
+/// and says so once in the log. nullptr with one line in `error` when the settings do not read.
 std::unique_ptr<engine::ResourceStore> OpenContent(const std::filesystem::path& contentDir, engine::Scene* scene,
-                                                   std::string& error);
+                                                   std::string& error, const std::string& setting = {});
 
 }  // namespace game

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/physics/BoxCollider.h"
@@ -10,6 +12,7 @@
 #include "game/course/CheckPointController.h"
 #include "game/flow/MenuManager.h"
 #include "game/flow/ProgressKeys.h"
+#include "game/flow/Readouts.h"
 #include "game/ghost/PlayButton.h"
 #include "game/vehicle/RideFixture.h"
 
@@ -115,57 +118,77 @@ TEST_F(CheckPointTest, ACheckpointWithoutSignOrFlameStillRecords) {
   EXPECT_EQ(progress->ReadText(keys::CheckPoint(kLevel)), "Bare");
 }
 
-// The shipped first course ridden by the motorbike under its script: the first checkpoint
-// records the run time and the recorder's time as the vehicle passes; the second replaces it.
-TEST_F(CheckPointTest, RidingTheFirstCoursePassesItsCheckpointsInTurn) {
-  std::string error;
-  ASSERT_TRUE(game::BuildRide(scene, "Level1", error, "Moto")) << error;
-  ReportContentErrors();
-  // Play runs while the second in-game screen is shown: the run timer and the keys act.
-  flow->_GameScreen2 = &scene.CreateObject("GameScreen2");
-  flow->BeginPlay(nullptr, nullptr);
-  engine::InputScript input;
+// The shipped first course ridden by the motorbike under its script, loaded and counted down as
+// the ride command does: the first checkpoint records the run time and the recorder's time as
+// the vehicle passes; the second replaces it. A reload then starts 2 m above the last checkpoint
+// with its time, also in a new run of the game over the same store.
+TEST(CheckPointRide, RidingTheFirstCoursePassesItsCheckpointsInTurnAndAReloadStartsAtTheLast) {
+  char folder[] = "/tmp/ridgerun-checkpoint-XXXXXX";
+  const std::filesystem::path dir = mkdtemp(folder);
+  engine::Vector3 lastCheckpoint;
+  float lastTime = 0.f;
   {
-    std::string scriptError;
-    auto parsed = engine::InputScript::Parse(ridetest::ReadText(ridetest::kRides / "level1.txt"), scriptError);
-    ASSERT_TRUE(parsed) << scriptError;
-    input = std::move(*parsed);
-  }
-  auto checkpoint = [&](const char* name) {
-    engine::GameObject* o = scene.Find(name);
-    return o ? o->GetComponent<CheckPointController>() : nullptr;
-  };
-  ASSERT_NE(checkpoint("CheckPoint1"), nullptr);
-  ASSERT_NE(checkpoint("CheckPoint2"), nullptr);
-  const float firstX = checkpoint("CheckPoint1")->GetTransform().Position().x;
-  const float secondX = checkpoint("CheckPoint2")->GetTransform().Position().x;
+    ridetest::Ride ride(game::GameName::BikeCoast);
+    ride.progress = engine::Store::Open(dir / "progress.db");
+    ASSERT_TRUE(ride.built);
+    ASSERT_TRUE(ride.LoadScript(ridetest::kRides / "level1.txt"));
+    engine::Store& progress = *ride.progress;
+    auto checkpoint = [&](const char* name) {
+      engine::GameObject* o = ride.scene.Find(name);
+      return o ? o->GetComponent<CheckPointController>() : nullptr;
+    };
+    auto recorded = [&] { return progress.Has(keys::CheckPoint(1)); };
+    for (int frame = 0; frame < 60 * 5 && !checkpoint("CheckPoint1"); ++frame) ride.Frame();
+    ASSERT_NE(checkpoint("CheckPoint1"), nullptr);
+    ASSERT_NE(checkpoint("CheckPoint2"), nullptr);
+    const float firstX = checkpoint("CheckPoint1")->GetTransform().Position().x;
+    const float secondX = checkpoint("CheckPoint2")->GetTransform().Position().x;
 
-  float timerBefore = 0.f, timerAfter = 0.f;
-  for (int frame = 0; frame < 60 * 60 && !Recorded(); ++frame) {
-    input.Feed(scene.Input(), scene.GetClock().unscaledTime);
-    timerBefore = flow->_LevelTimer;
-    scene.RunFrame(1.0 / 60.0);
-    timerAfter = flow->_LevelTimer;
-  }
-  ASSERT_TRUE(Recorded()) << "the ride reached x = " << Chassis()->Position().x << ", short of " << firstX;
-  EXPECT_GT(Chassis()->Position().x, firstX - 2.f);
-  EXPECT_EQ(progress->ReadText(keys::CheckPoint(kLevel)), "CheckPoint1");
-  const float recordedTime = progress->ReadFloat(keys::CheckPointTime(kLevel));
-  EXPECT_GE(recordedTime, timerBefore);
-  EXPECT_LE(recordedTime, timerAfter);
-  ASSERT_TRUE(ghost->playerVCR);
-  EXPECT_NEAR(progress->ReadFloat(keys::kCurrentTime), ghost->playerVCR->CurrentTime(), 0.05f);
-  EXPECT_GT(progress->ReadFloat(keys::kCurrentTime), 1.f);
-  EXPECT_EQ(checkpoint("CheckPoint1")->Sign()->Text(), "check point active");
-  EXPECT_EQ(checkpoint("CheckPoint2")->Sign()->Text(), "check point");
+    float timerBefore = 0.f, timerAfter = 0.f;
+    for (int frame = 0; frame < 60 * 60 && !recorded(); ++frame) {
+      timerBefore = ride.flow->_LevelTimer;
+      ride.Frame();
+      timerAfter = ride.flow->_LevelTimer;
+    }
+    ASSERT_TRUE(recorded()) << "the ride reached x = " << ride.Chassis()->Position().x << ", short of " << firstX;
+    EXPECT_GT(ride.Chassis()->Position().x, firstX - 2.f);
+    EXPECT_EQ(progress.ReadText(keys::CheckPoint(1)), "CheckPoint1");
+    const float recordedTime = progress.ReadFloat(keys::CheckPointTime(1));
+    EXPECT_GE(recordedTime, timerBefore);
+    EXPECT_LE(recordedTime, timerAfter);
+    game::PlayButton* ghost = ride.flow->_PlayButton.Get();
+    ASSERT_TRUE(ghost && ghost->playerVCR);
+    EXPECT_NEAR(progress.ReadFloat(keys::kCurrentTime), ghost->playerVCR->CurrentTime(), 0.05f);
+    EXPECT_GT(progress.ReadFloat(keys::kCurrentTime), 1.f);
+    EXPECT_EQ(checkpoint("CheckPoint1")->Sign()->Text(), "check point active");
+    EXPECT_EQ(checkpoint("CheckPoint2")->Sign()->Text(), "check point");
 
-  for (int frame = 0; frame < 60 * 60 && Chassis()->Position().x < secondX + 2.f; ++frame) {
-    input.Feed(scene.Input(), scene.GetClock().unscaledTime);
-    scene.RunFrame(1.0 / 60.0);
+    for (int frame = 0; frame < 60 * 60 && ride.Chassis()->Position().x < secondX + 2.f; ++frame) ride.Frame();
+    EXPECT_FALSE(ride.Vehicle()->crash) << "the vehicle's body trigger rides through checkpoints";
+    EXPECT_EQ(progress.ReadText(keys::CheckPoint(1)), "CheckPoint2") << "only the later checkpoint is kept";
+    lastTime = progress.ReadFloat(keys::CheckPointTime(1));
+    EXPECT_GT(lastTime, recordedTime);
+    lastCheckpoint = checkpoint("CheckPoint2")->GetTransform().Position();
   }
-  EXPECT_FALSE(Vehicle()->crash) << "the vehicle's body trigger rides through checkpoints";
-  EXPECT_EQ(progress->ReadText(keys::CheckPoint(kLevel)), "CheckPoint2") << "only the later checkpoint is kept";
-  EXPECT_GT(progress->ReadFloat(keys::CheckPointTime(kLevel)), recordedTime);
+  // The game closed and started again over the same store: level 1 loads at the checkpoint.
+  {
+    ridetest::Ride ride(game::GameName::BikeCoast);
+    ride.progress = engine::Store::Open(dir / "progress.db");
+    ASSERT_TRUE(ride.built);
+    for (int frame = 0; frame < 60 * 4 && ride.flow->_LoadingLabel->GetText() != "Tap To Start"; ++frame) ride.Frame();
+    ASSERT_TRUE(ride.Chassis());
+    const engine::Vector3 at = ride.Vehicle()->GetTransform().Position();
+    EXPECT_NEAR(at.x, lastCheckpoint.x, 1e-3f);
+    EXPECT_NEAR(at.y, lastCheckpoint.y + 2.f, 1e-3f) << "2 m above the checkpoint";
+    EXPECT_EQ(ride.flow->_LevelTimer, lastTime);
+    EXPECT_EQ(ride.flow->_TimeLabel->GetText(), game::TimeReadout(lastTime));
+    EXPECT_EQ(ride.progress->ReadText(keys::kCurrentCheckpoint), "CheckPoint2");
+    engine::GameObject* reached = ride.scene.Find("CheckPoint2");
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(reached->GetComponent<CheckPointController>()->Sign()->Text(), "check point active");
+    EXPECT_FALSE(reached->GetComponent<engine::BoxCollider>()->Enabled()) << "it cannot fire again";
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
