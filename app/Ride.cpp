@@ -33,7 +33,16 @@ game::GameName RunEdition(const Options& options) {
 bool BuildGameScene(engine::Scene& scene, engine::ResourceStore& store, const Options& options, std::string& error) {
   game::MenuManager* flow = game::LoadGameScene(scene, store, RunEdition(options), error);
   if (!flow) return false;
-  if (options.command == Command::Ride) game::StartRide(*flow, options.rideLevel);
+  if (options.command != Command::Ride) return true;
+  if (!options.rideCourse.empty()) {
+    if (!store.GetTemplate(options.rideCourse)) {
+      error = "--ride: no course named '" + options.rideCourse +
+              "' in the content (a level template such as TestHazards, or a level number from 1 to 10)";
+      return false;
+    }
+    flow->rideCourse = options.rideCourse;
+  }
+  game::StartRide(*flow, options.rideLevel);
   return true;
 }
 

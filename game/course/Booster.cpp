@@ -9,7 +9,7 @@ namespace game {
 
 void Booster::Reflect(engine::TypeBuilder<Booster>& t) { t.Field("_Amount", &Booster::_Amount); }
 
-RIDGERUN_REGISTER_COMPONENT(Booster)
+RIDGERUN_DEFINE_COMPONENT(Booster)
 
 void Booster::OnTriggerEnter(engine::Collider& other) {
   engine::GameObject& object = other.GetGameObject();

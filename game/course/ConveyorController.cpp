@@ -17,7 +17,7 @@ void ConveyorController::Reflect(engine::TypeBuilder<ConveyorController>& t) {
   t.Field("speed", &ConveyorController::speed);
 }
 
-RIDGERUN_REGISTER_COMPONENT(ConveyorController)
+RIDGERUN_DEFINE_COMPONENT(ConveyorController)
 
 void ConveyorController::LateUpdate() {
   uvOffset = uvOffset + uvAnimationRate * engine::Time::DeltaTime();

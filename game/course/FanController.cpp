@@ -10,7 +10,7 @@ namespace game {
 
 void FanController::Reflect(engine::TypeBuilder<FanController>& t) { t.Field("_Strength", &FanController::_Strength); }
 
-RIDGERUN_REGISTER_COMPONENT(FanController)
+RIDGERUN_DEFINE_COMPONENT(FanController)
 
 void FanController::OnTriggerStay(engine::Collider& other) {
   engine::GameObject& object = other.GetGameObject();

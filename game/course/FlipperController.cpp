@@ -6,6 +6,6 @@ void FlipperController::Reflect(engine::TypeBuilder<FlipperController>& t) {
   t.Field("_TimerMax", &FlipperController::_TimerMax);
 }
 
-RIDGERUN_REGISTER_COMPONENT(FlipperController)
+RIDGERUN_DEFINE_COMPONENT(FlipperController)
 
 }  // namespace game

@@ -12,7 +12,7 @@ void MineController::Reflect(engine::TypeBuilder<MineController>& t) {
   t.Field("_Force", &MineController::_Force);
 }
 
-RIDGERUN_REGISTER_COMPONENT(MineController)
+RIDGERUN_DEFINE_COMPONENT(MineController)
 
 void MineController::OnTriggerEnter(engine::Collider& other) {
   auto* body = other.GetGameObject().GetComponent<engine::Rigidbody>();

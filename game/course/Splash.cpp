@@ -9,7 +9,7 @@ void Splash::Reflect(engine::TypeBuilder<Splash>& t) {
   t.Field("_PlayerLayer", &Splash::_PlayerLayer);
 }
 
-RIDGERUN_REGISTER_COMPONENT(Splash)
+RIDGERUN_DEFINE_COMPONENT(Splash)
 
 void Splash::Update() {
   if (_Timer > 0.f) _Timer -= engine::Time::DeltaTime();

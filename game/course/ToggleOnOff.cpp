@@ -13,7 +13,7 @@ void ToggleOnOff::Reflect(engine::TypeBuilder<ToggleOnOff>& t) {
   t.Field("_ParticleSystem", &ToggleOnOff::_ParticleSystem);
 }
 
-RIDGERUN_REGISTER_COMPONENT(ToggleOnOff)
+RIDGERUN_DEFINE_COMPONENT(ToggleOnOff)
 
 void ToggleOnOff::Start() {
   _Timer = _OnTime;

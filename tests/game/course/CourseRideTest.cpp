@@ -6,6 +6,8 @@
 #include "engine/core/Log.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
+#include "game/flow/GameStart.h"
+#include "game/flow/MenuManager.h"
 #include "game/vehicle/BodyTrigger.h"
 #include "game/vehicle/RideFixture.h"
 
@@ -13,12 +15,30 @@ namespace {
 
 const std::filesystem::path kCourseRides = std::filesystem::path(RIDGERUN_SOURCE_DIR) / "tests/game/course/rides";
 
-// A proving course ridden by the motorbike under its script, with the log kept.
-class CourseRide : public ridetest::Ride {
+// A proving course ridden by the motorbike under its script as the ride command rides it: the
+// game scene, then the course loaded in level 1's place through the whole loading routine. The
+// log is kept.
+class CourseRide : public ridetest::ContentWorld {
 public:
-  CourseRide(const std::string& course, const std::string& script) : Ride("Moto", course) {
+  CourseRide(const std::string& course, const std::string& script) {
     m_sink = engine::Log::AddSink([this](const engine::LogLine& line) { log.push_back(line.text); });
-    LoadScript(kCourseRides / script);
+    if (!store) return;
+    std::string error;
+    flow = game::LoadGameScene(scene, *store, game::GameName::BikeWorks, error);
+    EXPECT_NE(flow, nullptr) << error;
+    ReportContentErrors();
+    if (!flow) return;
+    flow->rideCourse = course;
+    game::StartRide(*flow, 1);
+    built = true;
+    std::string scriptError;
+    auto parsed = engine::InputScript::Parse(ridetest::ReadText(kCourseRides / script), scriptError);
+    EXPECT_TRUE(parsed) << scriptError;
+    if (parsed) input = std::move(*parsed);
+  }
+  void Frame() {
+    input.Feed(scene.Input(), scene.GetClock().unscaledTime);
+    scene.RunFrame(ridetest::kFrame);
   }
   ~CourseRide() { engine::Log::RemoveSink(m_sink); }
   CourseRide(const CourseRide&) = delete;
@@ -47,6 +67,9 @@ public:
   }
 
   std::vector<std::string> log;
+  game::MenuManager* flow = nullptr;
+  engine::InputScript input;
+  bool built = false;
 
 private:
   engine::Log::SinkId m_sink = 0;
@@ -57,15 +80,16 @@ private:
 TEST(CourseRides, TheHazardsCourseIsRiddenThroughEveryHazard) {
   CourseRide ride("TestHazards", "hazards.txt");
   ASSERT_TRUE(ride.built);
-  ASSERT_NE(ride.scene.Find("Mine"), nullptr);
-  bool flameWasOut = false;
-  ride.RideToFinish(40, [&] {
+  bool armed = false, flameWasOut = false;
+  ride.RideToFinish(60, [&] {
+    armed = armed || ride.scene.Find("Mine");
     if (engine::GameObject* flame = ride.scene.Find("Flame"))
       flameWasOut = flameWasOut || !flame->GetComponent<engine::ParticleSystem>()->IsPlaying();
   });
   EXPECT_TRUE(game::BodyTrigger::finish) << "reached x = " << ride.Chassis()->Position().x;
   EXPECT_FALSE(ride.Vehicle()->crashed);
   EXPECT_GE(ride.Count("boost"), 1);
+  EXPECT_TRUE(armed);
   EXPECT_EQ(ride.scene.Find("Mine"), nullptr) << "the mine went off";
   EXPECT_TRUE(flameWasOut);
   EXPECT_FALSE(ride.Logged("Crashed with"));

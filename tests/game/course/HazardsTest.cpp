@@ -12,13 +12,13 @@
 #include "engine/render/ParticleSystem.h"
 #include "game/course/Booster.h"
 #include "game/course/ConveyorController.h"
+#include "game/course/CourseWorld.h"
 #include "game/course/FanController.h"
 #include "game/course/FlipperController.h"
 #include "game/course/MineController.h"
 #include "game/course/Splash.h"
 #include "game/course/ToggleOnOff.h"
 #include "game/vehicle/Motorcycle_Controller.h"
-#include "tests/game/course/CourseWorld.h"
 
 namespace {
 
