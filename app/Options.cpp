@@ -17,6 +17,9 @@ usage:
                                      load level N (default 1) through the whole loading routine:
                                      "LOADING", "Tap To Start", a tap, "3", "2", "1", "GO"
   ridgerun --demo [options]          the engine demo scene
+  ridgerun --benchmark [options]     ride the edition's first course by its stored solution as fast
+                                     as frames allow (in the window, or offscreen with no display)
+                                     and print the frame rate and frame times
   ridgerun check-content [DIR]       check every content file (default: the game's content folder)
   ridgerun build-courses [DIR]       make the level templates from the course descriptions
                                      under DIR/courses (see docs/courses.md)
@@ -46,6 +49,9 @@ options:
   --bot FILE            the rider bot plays the ride instead of a player and writes the keys it
                         pressed to FILE as an input script (exit status 3 if it did not finish)
   --bot-style N         which of the bot's ways of riding (0, 1, ...; see scripts/find-solutions.sh)
+  --ads WHEN            when the advertising services have an advert ready: never, ready
+                        (at once) or after:SECONDS (that long after each request); default
+                        never headless, after:60 in a window
   --gles                draw with OpenGL ES 3.0, as phones and tablets do
   --gl                  draw with OpenGL 3.3 core (the default unless the build is for phones)
 )";
@@ -56,7 +62,7 @@ namespace {
 bool TakesValue(const std::string& flag) {
   return flag == "--data-dir" || flag == "--edition" || flag == "--frame-time" || flag == "--seconds" ||
          flag == "--script" || flag == "--log" || flag == "--trace" || flag == "--screenshot" || flag == "--at" ||
-         flag == "--size" || flag == "--bot" || flag == "--bot-style";
+         flag == "--size" || flag == "--bot" || flag == "--bot-style" || flag == "--ads";
 }
 
 // "N" or "LevelN" with N from 1 to 10.
@@ -90,6 +96,12 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 
 }  // namespace
 
+engine::AdAvailability AdsAvailability(const Options& options) {
+  if (options.ads) return *options.ads;
+  if (options.headless) return {};
+  return {engine::AdAvailability::Mode::After, 60.0};
+}
+
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
   Options o;
   bool commandSeen = false;
@@ -104,7 +116,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       return o;
     }
     if (a == "check-content" || a == "build-courses" || a == "ghost-text" || a == "store-dump" || a == "--ride" ||
-        a == "--demo") {
+        a == "--demo" || a == "--benchmark") {
       if (commandSeen) return fail("only one command at a time: '" + a + "'");
       commandSeen = true;
       o.command = a == "check-content"   ? Command::CheckContent
@@ -112,6 +124,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                   : a == "ghost-text"    ? Command::GhostText
                   : a == "store-dump"    ? Command::StoreDump
                   : a == "--demo"        ? Command::Demo
+                  : a == "--benchmark"   ? Command::Benchmark
                                          : Command::Ride;
       const bool takesArg =
           o.command == Command::CheckContent || o.command == Command::BuildCourses || o.command == Command::Ride;
@@ -161,6 +174,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       } else if (a == "--size") {
         if (!ParseSize(v, o.width, o.height))
           return fail("--size takes WIDTHxHEIGHT in pixels, each from 64 to 8192 (such as 2400x1080), not '" + v + "'");
+      } else if (a == "--ads") {
+        o.ads = engine::AdAvailability::Parse(v);
+        if (!o.ads) return fail("--ads takes never, ready or after:SECONDS (seconds 0 or more), not '" + v + "'");
       } else if (a == "--script") {
         o.scriptFile = v;
       } else if (a == "--bot") {

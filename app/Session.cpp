@@ -4,6 +4,7 @@
 #include "app/Ride.h"
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/services/AdServices.h"
 #include "engine/services/UrlOpener.h"
 #include "engine/store/DataDir.h"
 #include "engine/store/Store.h"
@@ -17,6 +18,7 @@ std::unique_ptr<Session> Session::Open(const Options& options, std::string& erro
   if (!folder) return nullptr;
   std::unique_ptr<Session> session(new Session());
   session->m_store = engine::Store::Open(EditionStoreFile(*folder, RunEdition(options)));
+  engine::ads::SetAvailability(AdsAvailability(options));
   if (options.headless) {
     engine::AudioDevice::OpenSilent();
     engine::UrlOpener::SetMode(engine::UrlOpenMode::Record);
