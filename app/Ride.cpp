@@ -8,6 +8,7 @@
 #include "game/flow/FlowTrace.h"
 #include "game/flow/GameStart.h"
 #include "game/flow/MenuManager.h"
+#include "game/ghost/PlayButton.h"
 #include "game/vehicle/Motorcycle_Controller.h"
 
 namespace ridgerun {
@@ -58,7 +59,16 @@ void AppendRideTrace(engine::Scene& scene, std::string& line) {
     line += game::VehicleKindName(edition);
     line += "\"}";
   }
-  line += ",\"ghost\":null";
+  line += ",\"ghost\":";
+  const game::PlayButton* ghost = flow ? flow->_PlayButton.Get() : nullptr;
+  const engine::GameObject* shown = ghost && ghost->isPlaying ? ghost->Ghost() : nullptr;
+  if (!shown) {
+    line += "null";
+    return;
+  }
+  line += "{\"position\":";
+  AppendVector(line, shown->GetTransform().Position());
+  line += '}';
 }
 
 }  // namespace ridgerun
