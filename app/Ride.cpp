@@ -8,7 +8,6 @@
 #include "game/flow/FlowTrace.h"
 #include "game/flow/GameStart.h"
 #include "game/flow/MenuManager.h"
-#include "game/ghost/PlayButton.h"
 #include "game/vehicle/Motorcycle_Controller.h"
 
 namespace ridgerun {
@@ -59,16 +58,17 @@ void AppendRideTrace(engine::Scene& scene, std::string& line) {
     line += game::VehicleKindName(edition);
     line += "\"}";
   }
+  // The ghost's object (the copy of the ghost template that its recorder moves), advancing or
+  // paused.
   line += ",\"ghost\":";
   const game::PlayButton* ghost = flow ? flow->_PlayButton.Get() : nullptr;
-  const engine::GameObject* shown = ghost && ghost->isPlaying ? ghost->Ghost() : nullptr;
-  if (!shown) {
+  if (const engine::GameObject* object = ghost ? ghost->Ghost() : nullptr) {
+    line += "{\"position\":";
+    AppendVector(line, object->GetTransform().Position());
+    line += '}';
+  } else {
     line += "null";
-    return;
   }
-  line += "{\"position\":";
-  AppendVector(line, shown->GetTransform().Position());
-  line += '}';
 }
 
 }  // namespace ridgerun

@@ -29,8 +29,8 @@ bool BuildGameScene(engine::Scene& scene, engine::ResourceStore& store, const Op
 ///   ,"vehicle":{"position":[X,Y,Z],"velocity":[X,Y,Z],"kind":"quad"}   the current vehicle's
 ///                                                body and the edition's kind ("motorbike" or
 ///                                                "quad"), or null
-///   ,"ghost":{"position":[X,Y,Z]}                the ghost's body while a ghost plays (the
-///                                                ghost component's ghost, advancing), else null
+///   ,"ghost":{"position":[X,Y,Z]}                the ghost while one exists (advancing or
+///                                                paused), else null
 void AppendRideTrace(engine::Scene& scene, std::string& line);
 
 }  // namespace ridgerun

@@ -28,6 +28,7 @@
 #include "game/flow/MenuManager.h"
 #include "game/ghost/PlayButton.h"
 #include "game/vehicle/Motorcycle_Controller.h"
+#include "support/TestTypes.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ public:
 private:
   bool m_written = false;
 };
-RIDGERUN_REGISTER_COMPONENT(UnsavedNote)
+RIDGERUN_TEST_COMPONENT(UnsavedNote)
 
 // The ride command's scene for one edition, with a frame counter and the trace line of the last
 // frame.

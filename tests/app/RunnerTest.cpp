@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
+#include "support/TestTypes.h"
 
 using namespace ridgerun;
 
@@ -46,7 +47,7 @@ public:
     if (engine::Input::GetKeyDown(engine::Key::Space)) engine::Log::Info("space");
   }
 };
-RIDGERUN_REGISTER_COMPONENT(KeyLogger)
+RIDGERUN_TEST_COMPONENT(KeyLogger)
 
 }  // namespace
 
