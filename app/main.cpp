@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Benchmark.h"
 #include "app/DemoScene.h"
 #include "app/Options.h"
 #include "app/Paths.h"
@@ -20,16 +21,6 @@
 #include "game/courses/BuildCoursesCommand.h"
 #include "game/flow/Edition.h"
 #include "game/ghost/GhostTextCommand.h"
-
-namespace {
-
-bool HasDisplay() {
-  const char* x = std::getenv("DISPLAY");
-  const char* w = std::getenv("WAYLAND_DISPLAY");
-  return (x && *x) || (w && *w);
-}
-
-}  // namespace
 
 namespace ridgerun {
 // Written by the build: every linked module's RegisterTypes, in the module order.
@@ -69,13 +60,15 @@ int main(int argc, char** argv) {
                                           std::cerr);
     case ridgerun::Command::GhostText:
       return game::RunGhostTextCommand(std::cin, std::cout, std::cerr);
+    case ridgerun::Command::Benchmark:
+      return ridgerun::RunBenchmark(o, ridgerun::ContentDir());
     case ridgerun::Command::StoreDump:
       return ridgerun::RunStoreDump(o, std::cout, std::cerr);
     case ridgerun::Command::Ride:
     case ridgerun::Command::Demo:
       break;
     case ridgerun::Command::Play:
-      if (!o.headless && !HasDisplay()) {
+      if (!o.headless && !ridgerun::HasDisplay()) {
         o.headless = true;
         o.command = ridgerun::Command::Demo;
         if (!o.seconds) o.seconds = 5.0;
