@@ -5,6 +5,7 @@
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
+#include "engine/services/AdServices.h"
 #include "engine/services/UrlOpener.h"
 #include "engine/store/DataDir.h"
 #include "engine/store/Store.h"
@@ -21,6 +22,7 @@ std::unique_ptr<Session> Session::Open(const Options& options, std::string& erro
   std::string adoptError;
   if (!AdoptSharedStore(*folder, edition, adoptError)) engine::Log::Warning("store", adoptError);
   session->m_store = engine::Store::Open(EditionStoreFile(*folder, edition));
+  engine::ads::SetAvailability(AdsAvailability(options));
   if (options.headless) {
     engine::AudioDevice::OpenSilent();
     engine::UrlOpener::SetMode(engine::UrlOpenMode::Record);
