@@ -34,6 +34,11 @@ options:
   --at SECONDS          when to take the screenshot (unscaled seconds since start)
   --size WxH            screen size in pixels of a headless run, a screenshot or the window
                         (default 1280x720; from 64x64 to 8192x8192)
+  --until-finish        end the run a second after the vehicle passes the finish gate; exit
+                        status 3 (and the farthest x reached) if it never does
+  --bot FILE            the rider bot plays the ride instead of a player and writes the keys it
+                        pressed to FILE as an input script (exit status 3 if it did not finish)
+  --bot-style N         which of the bot's ways of riding (0, 1, ...; see scripts/find-solutions.sh)
   --gles                draw with OpenGL ES 3.0, as phones and tablets do
   --gl                  draw with OpenGL 3.3 core (the default unless the build is for phones)
 
@@ -44,6 +49,8 @@ times never going backwards; at most 1000 characters a line and 16 MB a file:
   press X Y                the pointer goes down at (X, Y) and stays down
   release                  the pointer goes up
   quit                     the run ends after this frame
+  background, foreground   the app goes to the background (play pauses) and comes back
+  lowmemory                the system runs short of memory: rebuildable caches are dropped
 KEY names are case-sensitive: Up Down Left Right A..Z 0..9 Space Return Escape Backspace Tab
 LeftShift RightShift LeftControl RightControl LeftAlt RightAlt F1..F12 (so "Up", not "up").
 
@@ -61,7 +68,8 @@ constexpr double kMaxFrameSeconds = 1.0 / 3.0;
 
 bool TakesValue(const std::string& flag) {
   return flag == "--data-dir" || flag == "--frame-time" || flag == "--seconds" || flag == "--script" ||
-         flag == "--log" || flag == "--trace" || flag == "--screenshot" || flag == "--at" || flag == "--size";
+         flag == "--log" || flag == "--trace" || flag == "--screenshot" || flag == "--at" || flag == "--size" ||
+         flag == "--bot" || flag == "--bot-style";
 }
 
 std::optional<double> PositiveSeconds(const std::string& text) {
@@ -110,6 +118,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (takesArg && i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.commandArg = args[++i];
       continue;
     }
+    if (a == "--until-finish") {
+      o.untilFinish = true;
+      continue;
+    }
     if (a == "--headless") {
       o.headless = true;
       continue;
@@ -135,13 +147,21 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         o.seconds = s;
       } else if (a == "--at") {
         const auto s = engine::ParseDouble(v);
-        if (!s || !std::isfinite(*s) || *s < 0) return fail("--at takes seconds of 0 or more, not '" + engine::ShortQuote(v) + "'");
+        if (!s || !std::isfinite(*s) || *s < 0)
+          return fail("--at takes seconds of 0 or more, not '" + engine::ShortQuote(v) + "'");
         o.screenshotAt = s;
       } else if (a == "--size") {
         if (!ParseSize(v, o.width, o.height))
-          return fail("--size takes WIDTHxHEIGHT in pixels, each from 64 to 8192 (such as 2400x1080), not '" + engine::ShortQuote(v) + "'");
+          return fail("--size takes WIDTHxHEIGHT in pixels, each from 64 to 8192 (such as 2400x1080), not '" +
+                      engine::ShortQuote(v) + "'");
       } else if (a == "--script") {
         o.scriptFile = v;
+      } else if (a == "--bot") {
+        o.botFile = v;
+      } else if (a == "--bot-style") {
+        const auto n = engine::ParseInt(v);
+        if (!n || *n < 0 || *n > 99) return fail("--bot-style takes a style number from 0 to 99, not '" + v + "'");
+        o.botStyle = static_cast<int>(*n);
       } else if (a == "--log") {
         o.logFile = v;
       } else if (a == "--trace") {
@@ -153,6 +173,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
     if (a.rfind("-", 0) == 0) return fail("unknown option '" + engine::ShortQuote(a) + "'");
     return fail("unexpected argument '" + engine::ShortQuote(a) + "'");
+  }
+  if (!o.botFile.empty() && !o.scriptFile.empty()) {
+    error = "--bot and --script both give the input; choose one (see ridgerun --help)";
+    return std::nullopt;
   }
   if (!o.screenshotFile.empty() && !o.screenshotAt) o.screenshotAt = 0.0;
   if (o.screenshotAt && o.screenshotFile.empty()) {

@@ -22,6 +22,10 @@ struct Options {
   std::string traceFile;               ///< --trace
   std::string screenshotFile;          ///< --screenshot
   std::optional<double> screenshotAt;  ///< --at
+  bool untilFinish = false;            ///< --until-finish: end a second after the finish; status 3 if never
+  std::string botFile;                 ///< --bot: the rider bot plays and writes its keys here
+  int botStyle = 0;                    ///< --bot-style: which of the bot's ways of riding
+  double botTap = 3.0;                 ///< when the bot taps to start the countdown, seconds
   std::optional<bool> gles;            ///< --gles (true) or --gl (false); unset: the build's default
   int width = 1280;                    ///< --size WxH: the window or offscreen surface, pixels
   int height = 720;

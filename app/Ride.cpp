@@ -35,6 +35,12 @@ bool BuildRideScene(engine::Scene& scene, engine::ResourceStore& store, const st
     engine::Transform* player = nullptr;
     if (game::Motorcycle_Controller* vehicle = game::Motorcycle_Controller::Instance.Get())
       if (engine::Rigidbody* body = vehicle->body.Get()) player = &body->GetTransform();
+    // A numbered course ("Level4") is that level of the flow: finishing it stores its best time
+    // and a restart reloads it.
+    const std::string name = course.empty() ? "Level1" : course;
+    if (name.rfind("Level", 0) == 0)
+      if (const auto number = engine::ParseInt(name.substr(5)); number && *number >= 1 && *number <= 10)
+        flow->_LevelNumber = static_cast<int>(*number);
     flow->BeginPlay(finish ? &finish->GetTransform() : nullptr, player);
   }
   return true;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 
 #include "engine/core/FileText.h"
@@ -12,6 +13,7 @@
 #include "engine/platform/FrameLoop.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/Scene.h"
+#include "game/bot/RiderBot.h"
 
 namespace ridgerun {
 namespace {
@@ -115,6 +117,10 @@ bool LogFile::Close(std::string& error) {
 }
 
 int RunScene(engine::Scene& scene, const Options& options, const TraceExtra& traceExtra, LogFile* log) {
+  std::optional<game::RiderBot> bot;
+  if (!options.botFile.empty()) bot.emplace(options.botTap, game::StyleNumber(options.botStyle));
+  std::optional<game::FinishWatch> watch;
+  if (options.untilFinish) watch.emplace();
   std::optional<engine::InputScript> script;
   if (!options.scriptFile.empty()) {
     std::string text, error;
@@ -170,12 +176,57 @@ int RunScene(engine::Scene& scene, const Options& options, const TraceExtra& tra
     if (!options.screenshotFile.empty())
       loop.screenshot = engine::ScreenshotRequest{options.screenshotFile, options.screenshotAt.value_or(0.0)};
     if (script) loop.beforeFrame = [&script](engine::Scene& s, double start) { script->Feed(s.Input(), start); };
+    if (watch) {
+      loop.beforeFrame = [&script, &watch](engine::Scene& s, double start) {
+        if (script) script->Feed(s.Input(), start);
+        watch->BeforeFrame(s, start);
+        if (watch->Finished() && start > watch->FinishSeconds() + 1.0) {
+          engine::InputEvent quit;
+          quit.type = engine::InputEvent::Type::Quit;
+          s.Input().Queue(quit);
+        }
+      };
+    }
+    if (bot) {
+      loop.beforeFrame = [&bot](engine::Scene& s, double start) {
+        bot->BeforeFrame(s, s.Input(), start);
+        // A second past the finish is enough to see the run end.
+        if (bot->Finished() && start > bot->Watch().FinishSeconds() + 1.0) {
+          engine::InputEvent quit;
+          quit.type = engine::InputEvent::Type::Quit;
+          s.Input().Queue(quit);
+        }
+      };
+    }
     if (!engine::RunFrameLoop(scene, platform, loop, error)) {
       std::cerr << "ridgerun: " << error << "\n";
       status = 1;
     }
   }
 
+  if (bot && status == 0) {
+    std::ofstream out(options.botFile, std::ios::binary | std::ios::trunc);
+    out << "# Played by the rider bot (ridgerun --bot, style " << options.botStyle << "), "
+        << (bot->Finished() ? "reaching the finish" : "NOT reaching the finish") << ".\n"
+        << bot->Script();
+    out.close();
+    if (!out) {
+      std::cerr << "ridgerun: cannot write the bot's script " << options.botFile << "\n";
+      status = 1;
+    } else if (!bot->Finished()) {
+      std::cerr << "ridgerun: the bot did not reach the finish (style " << options.botStyle << ")\n";
+      status = 3;
+    }
+  }
+  if (watch && status == 0) {
+    if (watch->Finished()) {
+      std::cout << "ridgerun: reached the finish at " << engine::FormatFixed(watch->FinishSeconds(), 2) << " s\n";
+    } else {
+      std::cerr << "ridgerun: did not reach the finish; the farthest the vehicle got was x = "
+                << engine::FormatFixed(watch->FarthestX(), 1) << " m\n";
+      status = 3;
+    }
+  }
   if (TraceWriter* t = scene.GetSystem<TraceWriter>()) t->Open(nullptr, {});
   if (traceOut.IsOpen() && !traceOut.Close()) {
     std::cerr << "ridgerun: cannot write the trace file " << options.traceFile << ": " << traceOut.Problem()

@@ -73,7 +73,6 @@ private:
 /// reached, or the trace or log could not be written whole; 2 after one line on stderr when a
 /// file named by the options cannot be read or opened. `log`, when given, is the log file the
 /// caller opened already (and closes itself); otherwise --log is opened for the run.
-int RunScene(engine::Scene& scene, const Options& options, const TraceExtra& traceExtra = {},
-             LogFile* log = nullptr);
+int RunScene(engine::Scene& scene, const Options& options, const TraceExtra& traceExtra = {}, LogFile* log = nullptr);
 
 }  // namespace ridgerun

@@ -17,6 +17,7 @@
 #include "game/content/GameContent.h"
 #include "game/courses/BuildCoursesCommand.h"
 #include "game/ghost/GhostTextCommand.h"
+#include "game/vehicle/Ride.h"
 
 namespace {
 
@@ -24,6 +25,33 @@ bool HasDisplay() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (w && *w);
+}
+
+// Opens the session (store, sound) and runs the demo or a ride; returns the exit status. The
+// scene and the session are gone when it returns, so that their last lines reach the log too.
+int RunGame(const ridgerun::Options& o, ridgerun::LogFile& log) {
+  std::string error;
+  const auto session = ridgerun::Session::Open(o, error);
+  if (!session) {
+    std::cerr << "ridgerun: " << error << "\n";
+    return 2;
+  }
+  engine::Scene scene;
+  if (o.command == ridgerun::Command::Demo) {
+    engine::BuildDemoScene(scene);
+    return ridgerun::RunScene(scene, o, {}, &log);
+  }
+  auto store = game::OpenContent(ridgerun::ContentDir(), &scene, error);
+  if (store && !game::FindCourse(*store, o.commandArg, error)) {
+    std::cerr << "ridgerun: " << error << "\n";
+    return 2;
+  }
+  if (!store || !ridgerun::BuildRideScene(scene, *store, o.commandArg, error)) {
+    std::cerr << "ridgerun: " << error << "\n";
+    return 1;
+  }
+  return ridgerun::RunScene(
+      scene, o, [&scene](std::string& line) { ridgerun::AppendRideTrace(scene, line); }, &log);
 }
 
 }  // namespace
@@ -45,8 +73,9 @@ int main(int argc, char** argv) {
       const std::string dir = o.commandArg.empty() ? ridgerun::ContentDir() : o.commandArg;
       game::RegisterContentAssets(dir);
       const int status = engine::RunCheckContentCommand(dir, std::cout, std::cerr);
-      const int courseFaults = game::CheckCourseDescriptions(dir, std::cerr);
-      if (courseFaults) std::cout << "check-content: " << courseFaults << " fault(s) in course descriptions\n";
+      const int courseFaults =
+          game::CheckCourseDescriptions(dir, std::cerr) + game::CheckCourseContents(dir, std::cerr);
+      if (courseFaults) std::cout << "check-content: " << courseFaults << " fault(s) in the courses\n";
       return status != 0 ? status : courseFaults ? 1 : 0;
     }
     case ridgerun::Command::BuildCourses:
@@ -68,20 +97,16 @@ int main(int argc, char** argv) {
       }
       break;
   }
-  const auto session = ridgerun::Session::Open(o, error);
-  if (!session) {
+  // The log file comes first, so that it has every line: the store's and the sound's too.
+  ridgerun::LogFile log;
+  if (!log.Open(o.logFile, error)) {
     std::cerr << "ridgerun: " << error << "\n";
     return 2;
   }
-  engine::Scene scene;
-  if (o.command == ridgerun::Command::Demo) {
-    engine::BuildDemoScene(scene);
-    return ridgerun::RunScene(scene, o);
-  }
-  auto store = game::OpenContent(ridgerun::ContentDir(), &scene, error);
-  if (!store || !ridgerun::BuildRideScene(scene, *store, o.commandArg, error)) {
+  const int status = RunGame(o, log);
+  if (!log.Close(error)) {
     std::cerr << "ridgerun: " << error << "\n";
-    return 1;
+    return status == 0 ? 1 : status;
   }
-  return ridgerun::RunScene(scene, o, [&scene](std::string& line) { ridgerun::AppendRideTrace(scene, line); });
+  return status;
 }

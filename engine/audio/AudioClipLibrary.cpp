@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "engine/core/AppLifecycle.h"
+
 namespace engine {
 namespace {
 
@@ -12,6 +14,11 @@ struct Library {
 
 Library& State() {
   static Library library;
+  // Short of memory: sound files no source holds any more are read again when next asked for.
+  [[maybe_unused]] static const int listener = AppLifecycle::AddListener(AppLifecycle::kOrderCaches, [](AppEvent e) {
+    if (e == AppEvent::LowMemory)
+      std::erase_if(library.files, [](const auto& entry) { return entry.second.use_count() == 1; });
+  });
   return library;
 }
 

@@ -70,6 +70,7 @@ void InputState::Latch() {
   m_up.fill(false);
   m_pointerDown = false;
   m_pointerUp = false;
+  m_appEvents.clear();
   // Fingers that ended last frame are gone; the rest are stationary until they move.
   std::erase_if(m_touches, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
   for (Touch& t : m_touches) t.phase = TouchPhase::Stationary;
@@ -141,8 +142,12 @@ void InputState::Latch() {
       case T::Quit:
         m_quit = true;
         break;
+      case T::App:
+        m_appEvents.push_back(e.app);
+        break;
     }
   }
+  if (std::find(m_appEvents.begin(), m_appEvents.end(), AppEvent::EnterBackground) != m_appEvents.end()) ReleaseAll();
 }
 
 bool InputState::AnyKey() const {
@@ -207,9 +212,13 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
     };
     const auto time = ParseDouble(w[0]);
     if (!time || *time < 0) return fail("'" + ShortQuote(w[0]) + "' is not a time in seconds (a number >= 0)");
-    if (*time < lastTime) return fail("time " + ShortQuote(w[0]) + " is earlier than the line before; keep events in time order");
+    if (*time < lastTime)
+      return fail("time " + ShortQuote(w[0]) + " is earlier than the line before; keep events in time order");
     lastTime = *time;
-    if (w.size() < 2) return fail("a verb must follow the time (keydown, keyup, tap, press, release, quit)");
+    if (w.size() < 2)
+      return fail(
+          "a verb must follow the time (keydown, keyup, tap, press, release, quit, background, foreground, "
+          "lowmemory)");
     const std::string& verb = w[1];
     using T = InputEvent::Type;
     auto needArgs = [&](size_t n, const char* usage) -> bool {
@@ -223,7 +232,8 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
       const auto x = ParseFloat(w[2]);
       const auto y = ParseFloat(w[3]);
       if (!x || !y) {
-        error = "line " + std::to_string(lineNo) + ": '" + ShortQuote(w[2]) + " " + ShortQuote(w[3]) + "' is not a pixel position X Y";
+        error = "line " + std::to_string(lineNo) + ": '" + ShortQuote(w[2]) + " " + ShortQuote(w[3]) +
+                "' is not a pixel position X Y";
         return false;
       }
       out = {*x, *y};
@@ -259,8 +269,16 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
       if (!needArgs(0, "quit")) return std::nullopt;
       e.event = {T::Quit, Key::None, 0, {}};
       script.m_entries.push_back(e);
+    } else if (verb == "background" || verb == "foreground" || verb == "lowmemory") {
+      if (!needArgs(0, verb.c_str())) return std::nullopt;
+      e.event.type = T::App;
+      e.event.app = verb == "background"   ? AppEvent::EnterBackground
+                    : verb == "foreground" ? AppEvent::EnterForeground
+                                           : AppEvent::LowMemory;
+      script.m_entries.push_back(e);
     } else {
-      return fail("unknown verb '" + ShortQuote(verb) + "' (use keydown, keyup, tap, press, release or quit)");
+      return fail("unknown verb '" + ShortQuote(verb) +
+                  "' (use keydown, keyup, tap, press, release, quit, background, foreground or lowmemory)");
     }
     if (end == text.size()) break;
   }

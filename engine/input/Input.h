@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/AppLifecycle.h"
 #include "engine/core/Vector.h"
 
 namespace engine {
@@ -108,12 +109,14 @@ struct InputEvent {
     TouchDown,
     TouchMove,
     TouchUp,
-    Quit
+    Quit,
+    App,  ///< a lifecycle event (`app`): background, foreground, low memory, terminating
   };
   Type type = Type::KeyDown;
   Key key = Key::None;
   int touchId = 0;
   Vector2 position;
+  AppEvent app = AppEvent::EnterBackground;
 };
 
 class InputState {
@@ -144,6 +147,10 @@ public:
   bool AnyKeyDown() const;
   const std::vector<Touch>& Touches() const { return m_touches; }
   bool QuitRequested() const { return m_quit; }
+  /// The lifecycle events latched this frame, in the order they came; the scene hands them to
+  /// AppLifecycle. Going to the background also lets go of every key, the pointer and every
+  /// finger (from the next frame): their releases will never come.
+  const std::vector<AppEvent>& AppEvents() const { return m_appEvents; }
 
   /// Size of the screen in pixels (the window's drawable size; 1280 x 720 headless).
   Vector2 ScreenSize() const { return m_screenSize; }
@@ -164,6 +171,7 @@ private:
   Vector2 m_pointerPosition;
   std::vector<Touch> m_touches;
   bool m_quit = false;
+  std::vector<AppEvent> m_appEvents;
   Vector2 m_screenSize{1280.f, 720.f};
 };
 
@@ -184,8 +192,8 @@ Vector2 ScreenSize();
 
 /// A scripted input source: plain text, one event per line, `<seconds> <verb> [args]`, '#'
 /// starts a comment. Verbs: keydown KEY, keyup KEY, tap X Y (pressed this frame, released the
-/// next), press X Y, release, quit. Times are unscaled seconds since start; an event applies at
-/// the first frame that starts at or after its time.
+/// next), press X Y, release, quit, and the app's lifecycle: background, foreground, lowmemory. Times are unscaled
+/// seconds since start; an event applies at the first frame that starts at or after its time.
 class InputScript {
 public:
   struct Entry {

@@ -10,6 +10,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include "engine/core/AppLifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 
@@ -148,6 +149,9 @@ bool Platform::Open(const PlatformOptions& options, std::string& error) {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+  // Android: keep the main loop running when the app is paused, so that the frame that sees the
+  // background event pauses the game and saves the store; the loop then idles in PumpEvents.
+  SDL_SetHint(SDL_HINT_ANDROID_BLOCK_ON_PAUSE, "0");
   const Uint32 subsystems = SDL_INIT_VIDEO | (options.mode == PlatformMode::Window ? SDL_INIT_GAMECONTROLLER : 0);
   if (SDL_InitSubSystem(subsystems) != 0) {
     error = std::string("cannot start the video system: ") + SDL_GetError() +
@@ -266,10 +270,32 @@ void Platform::PumpEvents(InputState& input) {
   using T = InputEvent::Type;
   const float scale = PixelScale();
   const Vector2 drawable = DrawableSize();
+  const auto appEvent = [&input](AppEvent a) {
+    InputEvent e{T::App, Key::None, 0, {}};
+    e.app = a;
+    input.Queue(e);
+  };
+  if (AppLifecycle::InBackground() && m_options.mode == PlatformMode::Window) SDL_WaitEventTimeout(nullptr, 100);
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT:
+        input.Queue({T::Quit, Key::None, 0, {}});
+        break;
+      // Phones warn before the app goes away: act on the warning, while there is still time to
+      // save. The "did" halves of the pairs add nothing.
+      case SDL_APP_WILLENTERBACKGROUND:
+        m_impl->ReleaseEverything(input);
+        appEvent(AppEvent::EnterBackground);
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        appEvent(AppEvent::EnterForeground);
+        break;
+      case SDL_APP_LOWMEMORY:
+        appEvent(AppEvent::LowMemory);
+        break;
+      case SDL_APP_TERMINATING:
+        appEvent(AppEvent::Terminating);
         input.Queue({T::Quit, Key::None, 0, {}});
         break;
       case SDL_WINDOWEVENT:
@@ -442,13 +468,25 @@ bool Platform::PushDeviceEvent(const DeviceEvent& d) {
     case T::Quit:
       e.type = SDL_QUIT;
       break;
+    case T::WillEnterBackground:
+      e.type = SDL_APP_WILLENTERBACKGROUND;
+      break;
+    case T::DidEnterForeground:
+      e.type = SDL_APP_DIDENTERFOREGROUND;
+      break;
+    case T::LowMemory:
+      e.type = SDL_APP_LOWMEMORY;
+      break;
+    case T::Terminating:
+      e.type = SDL_APP_TERMINATING;
+      break;
   }
   SDL_EventState(e.type, SDL_ENABLE);
   return SDL_PushEvent(&e) == 1;
 }
 
 void Platform::Present() {
-  if (!m_impl->window) return;
+  if (!m_impl->window || AppLifecycle::InBackground()) return;
   SDL_GL_SwapWindow(m_impl->window);
   if (m_options.mode != PlatformMode::Window || !m_options.paceToDisplay) return;
   // Wait out the rest of the display period when the swap did not (drivers that refuse a swap

@@ -44,6 +44,10 @@ struct DeviceEvent {
     PadAxis,      ///< `padAxis` at `axisValue` (-1..1; triggers 0..1)
     FocusLost,
     Quit,
+    WillEnterBackground,  ///< the app's lifecycle, as phones send it
+    DidEnterForeground,
+    LowMemory,
+    Terminating,
   };
   enum class PadButton : uint8_t { DpadUp, DpadDown, DpadLeft, DpadRight, A, Start };
   enum class PadAxis : uint8_t { LeftX, LeftY, TriggerLeft, TriggerRight };
@@ -97,14 +101,17 @@ public:
   /// True when the context is OpenGL ES (shaders then use the ES header).
   bool IsGles() const { return m_gles; }
 
-  /// Queues this frame's keyboard, mouse, touch, gamepad and quit events into `input` and sets
-  /// its screen size to the drawable size. Call once per frame, before Scene::RunFrame.
+  /// Queues this frame's keyboard, mouse, touch, gamepad, lifecycle and quit events into `input`
+  /// and sets its screen size to the drawable size. Call once per frame, before Scene::RunFrame.
+  /// While the app is in the background (AppLifecycle) a window waits up to a tenth of a second
+  /// for an event first, so that the loop idles instead of spinning.
   void PumpEvents(InputState& input);
   /// Puts a device event in the window system's queue; the next PumpEvents handles it like a
   /// real one. False when there is no window system (headless) or the queue refuses it.
   bool PushDeviceEvent(const DeviceEvent& event);
   /// Shows the frame: swaps buffers, then waits for the display's next refresh when pacing is on
-  /// and the driver does not block on its own. Does nothing headless.
+  /// and the driver does not block on its own. Does nothing headless or in the background (a
+  /// phone has taken the surface away).
   void Present();
 
   /// Size of the drawable in pixels (larger than the window on high-DPI screens); the surface

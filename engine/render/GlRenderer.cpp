@@ -128,6 +128,17 @@ struct GlRenderer::Impl {
     }
   }
 
+  void DeleteUploads() {
+    for (auto& [id, m] : meshes) {
+      glDeleteVertexArrays(1, &m.vao);
+      glDeleteBuffers(1, &m.vbo);
+      glDeleteBuffers(1, &m.ibo);
+    }
+    for (auto& [id, t] : textures) glDeleteTextures(1, &t.id);
+    meshes.clear();
+    textures.clear();
+  }
+
   GpuMesh* Upload(const Mesh& mesh) {
     GpuMesh& g = meshes[mesh.GpuId()];
     if (g.vao && g.version == mesh.Version()) return &g;
@@ -521,12 +532,7 @@ GlRenderer::~GlRenderer() {
   if (g.abandoned || Platform::GraphicsGeneration() != g.generation || !Platform::Current() ||
       !Platform::Current()->HasGraphics())
     return;  // the context these objects lived in is gone
-  for (auto& [id, m] : g.meshes) {
-    glDeleteVertexArrays(1, &m.vao);
-    glDeleteBuffers(1, &m.vbo);
-    glDeleteBuffers(1, &m.ibo);
-  }
-  for (auto& [id, t] : g.textures) glDeleteTextures(1, &t.id);
+  g.DeleteUploads();
   for (Program& p : g.lit)
     if (p.id) glDeleteProgram(p.id);
   for (Program* p : {&g.depth, &g.sky, &g.particle, &g.sprite})
@@ -543,6 +549,13 @@ GlRenderer::~GlRenderer() {
 bool GlRenderer::Ok() const { return m_impl->ok; }
 uint64_t GlRenderer::Generation() const { return m_impl->generation; }
 void GlRenderer::Abandon() { m_impl->abandoned = true; }
+
+size_t GlRenderer::DropUploads() {
+  Impl& g = *m_impl;
+  const size_t count = g.meshes.size() + g.textures.size();
+  g.DeleteUploads();
+  return count;
+}
 
 void GlRenderer::Draw(const FrameData& f, RenderStats& stats) {
   Impl& g = *m_impl;

@@ -93,6 +93,9 @@ public:
   uint64_t Generation() const;
   /// Forgets the GL objects without deleting them (their context is gone).
   void Abandon();
+  /// Deletes the GPU copies of every mesh and texture (they are uploaded again when next drawn);
+  /// returns how many there were. Needs this backend's context current.
+  size_t DropUploads();
 
   /// Draws the frame into the default framebuffer; adds draw calls and triangles to `stats`.
   void Draw(const FrameData& frame, RenderStats& stats);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "engine/core/AppLifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
 #include "engine/input/Input.h"
@@ -74,8 +75,19 @@ bool Live(const Component* c) { return c && c->IsActiveAndEnabled(); }
 
 }  // namespace
 
-Renderer::Renderer(Scene& scene) : m_scene(scene) {}
-Renderer::~Renderer() = default;
+Renderer::Renderer(Scene& scene) : m_scene(scene) {
+  // Short of memory: the GPU copies of meshes and textures go; what is drawn next is uploaded again.
+  m_lifecycleListener = AppLifecycle::AddListener(AppLifecycle::kOrderCaches, [this](AppEvent e) {
+    if (e != AppEvent::LowMemory || !m_gl) return;
+    Platform* platform = Platform::Current();
+    if (platform && platform->HasGraphics() && m_gl->Generation() == Platform::GraphicsGeneration()) {
+      const size_t dropped = m_gl->DropUploads();
+      Log::Write(LogLevel::Info, "[render] dropped " + std::to_string(dropped) + " GPU copies of meshes and textures");
+    }
+  });
+}
+
+Renderer::~Renderer() { AppLifecycle::RemoveListener(m_lifecycleListener); }
 
 void Renderer::Register(Camera* c) { AddUnique(m_cameras, c); }
 void Renderer::Register(Light* l) { AddUnique(m_lights, l); }
@@ -147,6 +159,7 @@ void Renderer::Render() {
   m_stats = {};
   Platform* platform = Platform::Current();
   if (!platform || !platform->HasGraphics()) return;  // headless: state only
+  if (AppLifecycle::InBackground()) return;           // a phone may have taken the surface away
   if (m_gl && m_gl->Generation() != Platform::GraphicsGeneration()) {
     m_gl->Abandon();
     m_gl.reset();

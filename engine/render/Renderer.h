@@ -3,6 +3,8 @@
 // the animation phase and draws every camera's view, then the screen overlays (the user
 // interface), in the render phase. Components register themselves when they wake.
 //
+// In the background nothing is drawn either; on low memory the GPU copies of meshes and textures
+// are dropped (uploaded again when next drawn).
 // With no graphics context (headless runs) nothing is drawn, but animations and particles still
 // advance and every component keeps its state, so game logic and tests see the same values.
 
@@ -137,6 +139,7 @@ private:
   SpriteBatch m_batch;
   RenderStats m_stats;
   std::unique_ptr<GlRenderer> m_gl;
+  int m_lifecycleListener = 0;
 };
 
 }  // namespace engine

@@ -351,7 +351,8 @@ void Scene::RunFrame(double realSeconds) {
   Log::SetClock(m_clock.frame, m_clock.unscaledTime);
   m_clock.inFrame = true;
 
-  m_input->Latch();                                                           // 1
+  m_input->Latch();  // 1
+  for (AppEvent e : m_input->AppEvents()) AppLifecycle::Send(e);
   RunPhysicsSteps(scaled);                                                    // 2
   RunStarts();                                                                // 3
   ForEachBehaviour(m_updaters, [](Behaviour* b) { b->Update(); });            // 4

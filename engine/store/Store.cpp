@@ -12,6 +12,7 @@
 #include <ctime>
 #include <vector>
 
+#include "engine/core/AppLifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/store/DataDir.h"
 
@@ -29,9 +30,21 @@ constexpr int kWalCheckpointPages = 256;
 constexpr int kWalSizeLimitBytes = 1 << 20;
 constexpr int kBusyTimeoutMs = 2000;
 
+void SaveOnLeaving(AppEvent e);
+
 std::vector<Store*>& LiveStores() {
   static std::vector<Store*> live;
+  // A phone may end an app in the background without a word: every store saves on the way
+  // there, and when the system says it is closing the app.
+  [[maybe_unused]] static const int listener = AppLifecycle::AddListener(AppLifecycle::kOrderStore, SaveOnLeaving);
   return live;
+}
+
+void SaveOnLeaving(AppEvent e) {
+  if (e != AppEvent::EnterBackground && e != AppEvent::Terminating) return;
+  for (Store* store : LiveStores())
+    if (store->HasUnsavedChanges() && store->Save())
+      Log::Write(LogLevel::Info, "[store] saved (" + std::string(AppEventName(e)) + ")");
 }
 
 std::string Quoted(std::string_view key) {

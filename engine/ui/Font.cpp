@@ -9,6 +9,7 @@
 #include <stb_rect_pack.h>
 #include <stb_truetype.h>
 
+#include "engine/core/AppLifecycle.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -75,6 +76,10 @@ std::shared_ptr<Font> Font::Load(const std::string& path, std::string& error) {
 
 std::shared_ptr<Font> Font::Get(std::string_view nameOrPath) {
   static std::map<std::string, std::shared_ptr<Font>, std::less<>> cache;
+  // Short of memory: fonts no label uses any more are read again when next asked for.
+  [[maybe_unused]] static const int listener = AppLifecycle::AddListener(AppLifecycle::kOrderCaches, [](AppEvent e) {
+    if (e == AppEvent::LowMemory) std::erase_if(cache, [](const auto& entry) { return entry.second.use_count() == 1; });
+  });
   const std::string key(nameOrPath.empty() ? "DejaVuSans" : nameOrPath);
   if (auto it = cache.find(key); it != cache.end()) return it->second;
   std::string path = key;

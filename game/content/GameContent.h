@@ -4,6 +4,7 @@
 // store over the content folder.
 
 #include <filesystem>
+#include <iosfwd>
 #include <memory>
 #include <string>
 
@@ -24,5 +25,12 @@ void RegisterContentAssets(const std::filesystem::path& contentDir);
 /// in `error` when the settings do not read.
 std::unique_ptr<engine::ResourceStore> OpenContent(const std::filesystem::path& contentDir, engine::Scene* scene,
                                                    std::string& error);
+
+/// What a ride needs of every course (the templates "Level" + N) under `contentDir`: an object
+/// "StartPosition", an object tagged "Finish", a "CameraSpline" with a SplinePath, and checkpoints
+/// (objects with a CheckPointController) named apart. Writes one line per fault to `err`, naming
+/// the course's file and what it lacks, and returns the number of faults. Courses whose files do
+/// not load are left to the content check, which reports those.
+int CheckCourseContents(const std::filesystem::path& contentDir, std::ostream& err);
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "game/courses/BuildCoursesCommand.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <optional>
@@ -94,7 +95,11 @@ std::vector<Made> MakeAll(const fs::path& contentDir) {
 }  // namespace
 
 fs::path CourseLevelPath(const fs::path& contentDir, const std::string& setting, const std::string& name) {
-  return contentDir / "levels" / setting / (name + ".json");
+  // The edition's setting folder (content/settings/<setting in lower case>) comes first in the
+  // resource store's search path, so its levels take the place of the shipped ones.
+  std::string folder;
+  for (char c : setting) folder += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return contentDir / "settings" / folder / (name + ".json");
 }
 
 int RunBuildCoursesCommand(const fs::path& contentDir, std::ostream& out, std::ostream& err) {

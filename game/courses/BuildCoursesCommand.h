@@ -1,7 +1,7 @@
 #pragma once
 // `ridgerun build-courses [DIR]`: turns every course description DIR/courses/<Setting>/<Name>.course
-// into the level template DIR/levels/<Setting>/<Name>.json. `check-content` runs the same checks
-// and reports a level that is missing or older than its description.
+// into the level template DIR/settings/<setting>/<Name>.json (the setting's name in lower case). `check-content` runs
+// the same checks and reports a level that is missing or older than its description.
 
 #include <filesystem>
 #include <ostream>
@@ -9,7 +9,8 @@
 
 namespace game {
 
-/// The level template made from the description of `name` in `setting`.
+/// The level template made from the description of `name` in `setting`:
+/// DIR/settings/<setting in lower case>/<name>.json.
 std::filesystem::path CourseLevelPath(const std::filesystem::path& contentDir, const std::string& setting,
                                       const std::string& name);
 

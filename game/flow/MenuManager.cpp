@@ -2,11 +2,13 @@
 
 #include <string_view>
 
+#include "engine/core/AppLifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
 #include "engine/store/Store.h"
+#include "game/flow/FlowScreens.h"
 #include "game/flow/ProgressKeys.h"
 #include "game/flow/Readouts.h"
 #include "game/vehicle/Motorcycle_Controller.h"
@@ -19,16 +21,11 @@ bool MenuManager::_HasAutoLoggedIn = false;
 namespace {
 
 using engine::Key;
-
-bool IsShown(const engine::Ref<engine::GameObject>& screen) { return screen && screen->ActiveSelf(); }
-
-void Show(const engine::Ref<engine::GameObject>& screen) {
-  if (screen) screen->SetActive(true);
-}
-
-void Hide(const engine::Ref<engine::GameObject>& screen) {
-  if (screen) screen->SetActive(false);
-}
+using flow::FrameStep;
+using flow::Hide;
+using flow::IsShown;
+using flow::PlayOnce;
+using flow::Show;
 
 // Writes one input flag of the current vehicle; nothing when no vehicle exists (never made, or
 // destroyed).
@@ -41,19 +38,6 @@ void SetInput(bool Motorcycle_Controller::*flag, bool on) {
 void SetLean(bool Motorcycle_Controller::*side, bool on) {
   SetInput(side, on);
   SetInput(&Motorcycle_Controller::leftORright, on);
-}
-
-void PlayOnce(const engine::Ref<engine::AudioSource>& source, const std::shared_ptr<engine::AudioClip>& clip) {
-  if (source && clip) source->PlayOneShot(clip);
-}
-
-// The frame's scaled time step, also when read inside a physics step (where the engine's frame
-// time is the step length): the first frame's Start callbacks run there.
-float FrameStep() {
-  const engine::Scene* scene = engine::Scene::Current();
-  if (!scene) return engine::Time::DeltaTime();
-  const engine::Clock& clock = scene->GetClock();
-  return clock.inPhysicsStep ? clock.unscaledDeltaTime * clock.timeScale : clock.deltaTime;
 }
 
 // A primary press: the left mouse button or a finger went down this frame.
@@ -207,7 +191,13 @@ void MenuManager::Awake() {
   Hide(_PortalButton2);
   Hide(_LogOutButton);
   Hide(_HighScoresButton);
+  m_lifecycleListener = engine::AppLifecycle::AddListener(engine::AppLifecycle::kOrderGame, [this](engine::AppEvent e) {
+    if (e == engine::AppEvent::EnterBackground || e == engine::AppEvent::EnterForeground)
+      OnApplicationPause(e == engine::AppEvent::EnterBackground);
+  });
 }
+
+void MenuManager::OnDestroy() { engine::AppLifecycle::RemoveListener(m_lifecycleListener); }
 
 void MenuManager::Start() {
   engine::Store& store = engine::Store::Current();
@@ -253,12 +243,19 @@ void MenuManager::RunPlayFrame(bool escapeSpent) {
 }
 
 void MenuManager::ApplyKeyboardMapping() {
-  for (const KeyPair& pair : kKeyPairs) {
-    if (engine::Input::GetKeyUp(pair.first) || engine::Input::GetKeyUp(pair.second)) {
-      (this->*pair.stop)();
-    } else if (engine::Input::GetKey(pair.first) || engine::Input::GetKey(pair.second)) {
+  // Keys are read as held or not, not as edges: a release seen while paused is not lost, and the
+  // input after a resume matches the keys actually held. A pair the keyboard did not hold is
+  // left alone, so the on-screen buttons keep working.
+  static_assert(std::size(kKeyPairs) == std::tuple_size_v<decltype(m_keyPairHeld)>);
+  for (size_t i = 0; i < std::size(kKeyPairs); ++i) {
+    const KeyPair& pair = kKeyPairs[i];
+    const bool held = engine::Input::GetKey(pair.first) || engine::Input::GetKey(pair.second);
+    if (held) {
       (this->*pair.start)();
+    } else if (m_keyPairHeld[i] || engine::Input::GetKeyUp(pair.first) || engine::Input::GetKeyUp(pair.second)) {
+      (this->*pair.stop)();
     }
+    m_keyPairHeld[i] = held;
   }
 }
 
@@ -313,6 +310,11 @@ void MenuManager::PausePressed() {
   }
 }
 
+void MenuManager::OnApplicationPause(bool paused) {
+  const bool playRunning = !IsShown(_LoadScreen) && IsShown(_GameScreen2);
+  if (paused && playRunning && engine::Time::TimeScale() == 1.f) PausePressed();
+}
+
 void MenuManager::OnGround() { _IsOnGround = true; }
 void MenuManager::OffGround() { _IsOnGround = false; }
 
@@ -361,30 +363,6 @@ void MenuManager::LoadLevel(int levelNumber) {
   engine::Log::Info("LoadLevel " + std::to_string(levelNumber));
   _LevelNumber = levelNumber;
 }
-
-// ---- crash, restart and finish ----
-
-void MenuManager::Crashed() { NotBuiltYet("Crashed"); }
-void MenuManager::Finished() { NotBuiltYet("Finished"); }
-void MenuManager::Restart() { LoadLevel(_LevelNumber); }
-void MenuManager::RestartButtonStart() { _RestartTimer = 0.f; }
-
-void MenuManager::RestartButtonEnd() {
-  if (_RestartTimer >= 1.f) DeleteCheckpoint();
-  LoadLevel(_LevelNumber);
-  _RestartTimer = -1.f;
-}
-
-void MenuManager::RestartCourse() {
-  DeleteCheckpoint();
-  LoadLevel(_LevelNumber);
-}
-
-void MenuManager::PlayAgain() { LoadLevel(_LevelNumber); }
-void MenuManager::SkipLevel() { NotBuiltYet("SkipLevel"); }
-void MenuManager::LoadNextLevelButtonPress() { LoadNextLevel(true); }
-void MenuManager::LoadNextLevel(bool /*finished*/) { NotBuiltYet("LoadNextLevel"); }
-void MenuManager::ScorePostedCallback(long long /*l*/, const std::string& /*e*/) {}
 
 // ---- menus ----
 

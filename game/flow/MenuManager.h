@@ -13,6 +13,7 @@
 // Missing references are tolerated: a step that needs an unset screen, label, source or clip
 // does nothing.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -136,6 +137,7 @@ public:
 
 private:
   static bool _HasAutoLoggedIn;
+  int m_lifecycleListener = 0;
 
 public:
   bool _SoundOn = true;  ///< state of the sound toggle; read by the ad manager
@@ -157,6 +159,9 @@ public:
   /// Pauses when the time scale is 1 (pause screen shown, in-game screens hidden, scale 0);
   /// otherwise resumes (pause screen hidden, in-game screens shown, scale 1).
   void PausePressed();
+  /// The app went to the background (a phone's home button, a call): running play pauses as the
+  /// pause button does. Coming back leaves it paused until the player resumes.
+  void OnApplicationPause(bool paused);
   void OnGround();
   void OffGround();
   /// Plays `_BoostClip` once on `_SFXSource`.
@@ -182,7 +187,20 @@ public:
   void BeginPlay(engine::Transform* finish, engine::Transform* player);
 
   // ---- crash, restart and finish ----
+  /// Slow motion from 0.8 to 0.3 of the time scale, then the crash screen with a 3 s countdown
+  /// in real time to a restart at the last checkpoint; a key or touch held during the countdown,
+  /// or a skip offer (rewarded video ready), stops it and shows the crash sub-screen instead.
+  /// Ignored while paused or after a crash already reported since the last level load.
+  static constexpr float kCrashTimeScale = 0.8f;
+  static constexpr float kSlowMotionFloor = 0.3f;
+  static constexpr float kSlowMotionRate = 0.5f;
+  static constexpr float kCrashCountdownSeconds = 3.f;
+  static constexpr float kCrashRestartAt = 0.5f;
+  static constexpr float kCrashShake = 0.1f;
+  static constexpr int kLastLevel = 10;
   void Crashed() override;
+  /// The finish: next level unlocked, checkpoint cleared, a strictly lower time stored as the
+  /// level's best, the finish screen with the run's time and the best time stored before it.
   void Finished() override;
   /// Restarts the level at its last checkpoint.
   void Restart();
@@ -217,6 +235,7 @@ public:
 
 protected:
   void Awake() override;
+  void OnDestroy() override;
   void Start() override;
   void Update() override;
 
@@ -232,10 +251,24 @@ private:
   void LoggedIn();
   void AutoLoginGUIWindowCode();
 
+  /// The crash: slow motion, the crash screen and the countdown to the automatic restart.
+  engine::Routine CrashRoutine();
+  /// Stores `_LevelNumber` + 1 as "levelMax" when the current level is the highest unlocked.
+  void UnlockNextLevel();
+  /// The ad manager's offers, when there is one: a rewarded video ready, an interstitial, the
+  /// rewarded video shown.
+  bool RewardAdReady() const;
+  void ShowInterstitialAd();
+  void WatchRewardAd();
+
   /// Runs only while play is running: timer, read-outs, keys.
   void RunPlayFrame(bool escapeSpent);
   void ApplyKeyboardMapping();
   void TickRestartTimer();
+
+  // Which of the four key pairs (throttle, brake, left, right) the keyboard held at the last play
+  // frame: a key let go while play was not running (paused) is then still let go on resume.
+  std::array<bool, 4> m_keyPairHeld{};
 };
 
 }  // namespace game

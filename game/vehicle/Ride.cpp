@@ -1,9 +1,12 @@
 #include "game/vehicle/Ride.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "engine/content/ContentError.h"
 #include "engine/content/ResourceStore.h"
+#include "engine/core/FileText.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/ObjectStore.h"
 #include "engine/spline/SplinePath.h"
@@ -46,6 +49,7 @@ bool BuildRide(engine::Scene& scene, const std::string& course, std::string& err
     vehicleName = flow ? flow->VehicleTemplate() : kDefaultVehicle;
   }
 
+  if (!FindCourse(*store, courseName, error)) return false;
   engine::Template* courseTemplate = store->GetTemplate(courseName);
   if (!courseTemplate) {
     error = "no course " + Quoted(courseName) + " in the content folders (or it has errors; run check-content)";
@@ -78,6 +82,32 @@ bool BuildRide(engine::Scene& scene, const std::string& course, std::string& err
   auto& driver = scene.CreateObject("RideDriver").AddComponent<RideDriver>();
   driver.mapKeys = !VehicleEvents::Listener();
   return true;
+}
+
+std::vector<std::string> CourseNames(const engine::ResourceStore& store) {
+  std::vector<std::pair<long, std::string>> numbered;
+  constexpr std::string_view kPrefix = "Level";
+  for (const std::string& name : store.Names({".json"})) {
+    if (name.size() <= kPrefix.size() || name.compare(0, kPrefix.size(), kPrefix) != 0) continue;
+    const std::string digits = name.substr(kPrefix.size());
+    if (digits.size() > 6 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    numbered.emplace_back(std::stol(digits), name);
+  }
+  std::sort(numbered.begin(), numbered.end());
+  std::vector<std::string> names;
+  for (auto& n : numbered) names.push_back(std::move(n.second));
+  return names;
+}
+
+bool FindCourse(const engine::ResourceStore& store, const std::string& course, std::string& error) {
+  const std::string name = course.empty() ? kDefaultCourse : course;
+  const std::vector<std::string> courses = CourseNames(store);
+  if (std::find(courses.begin(), courses.end(), name) != courses.end()) return true;
+  error = "no course " + engine::Quoted(engine::ShortQuote(name)) +
+          (courses.empty() ? std::string(" (the content folders hold no course)")
+                           : engine::SuggestNames(name, courses, "courses"));
+  return false;
 }
 
 float FinishX(const engine::Scene& scene) {

@@ -4,8 +4,13 @@
 // wheels (RideDriver). The headless ride command and the ride tests and benchmark build on it.
 
 #include <string>
+#include <vector>
 
 #include "engine/scene/Scene.h"
+
+namespace engine {
+class ResourceStore;
+}
 
 namespace game {
 
@@ -17,6 +22,14 @@ namespace game {
 /// missing (no store, no such course or vehicle, no "StartPosition", no "CameraSpline"); the
 /// scene may then hold the parts made before the fault.
 bool BuildRide(engine::Scene& scene, const std::string& course, std::string& error, const std::string& vehicle = "");
+
+/// The courses the resource store offers: the templates named "Level" and a number, in the
+/// order of their numbers.
+std::vector<std::string> CourseNames(const engine::ResourceStore& store);
+
+/// True when `course` ("Level1" when empty) is one of CourseNames; otherwise false with `error`
+/// set to one line naming the course, the nearest course names and the courses there are.
+bool FindCourse(const engine::ResourceStore& store, const std::string& course, std::string& error);
 
 /// The x of the course's object tagged "Finish", or nullopt-like NaN when there is none.
 float FinishX(const engine::Scene& scene);

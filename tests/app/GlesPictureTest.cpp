@@ -46,7 +46,7 @@ Shot RideAndShoot(bool gles, const std::string& name) {
   ridgerun::Options o;
   o.headless = true;
   o.frameTime = 0.05;
-  o.seconds = 10;
+  o.seconds = 2.1;  // just past the screenshot: the run goes on to its end
   o.width = 640;
   o.height = 360;
   o.gles = gles;

@@ -88,6 +88,35 @@ TEST(InputScript, EventsApplyAtTheFirstFrameStartingAtOrAfterTheirTime) {
   EXPECT_EQ(s.PointerPosition(), Vector2(640, 360));
 }
 
+TEST(InputScript, LifecycleVerbsArriveInOrderAndTheBackgroundLetsGoOfEverything) {
+  std::string error;
+  auto script = InputScript::Parse(
+      "0 keydown Up\n"
+      "0 press 100 100\n"
+      "0.1 background\n"
+      "0.1 lowmemory\n"
+      "0.2 foreground\n",
+      error);
+  ASSERT_TRUE(script) << error;
+  InputState s;
+  std::vector<std::pair<int, AppEvent>> events;
+  for (int frame = 0; frame < 12; ++frame) {
+    script->Feed(s, frame * 0.02);
+    s.Latch();
+    for (AppEvent e : s.AppEvents()) events.emplace_back(frame, e);
+    if (frame == 5) {
+      EXPECT_TRUE(s.GetKey(Key::Up));  // let go of from the next frame
+    }
+    if (frame == 6) {
+      EXPECT_TRUE(s.GetKeyUp(Key::Up));
+      EXPECT_TRUE(s.PointerUp());
+      EXPECT_FALSE(s.AnyKey());
+    }
+  }
+  EXPECT_EQ(events, (std::vector<std::pair<int, AppEvent>>{
+                        {5, AppEvent::EnterBackground}, {5, AppEvent::LowMemory}, {10, AppEvent::EnterForeground}}));
+}
+
 TEST(InputScript, BadLinesNameTheLineAndTheFault) {
   struct Case {
     const char* text;
@@ -101,6 +130,8 @@ TEST(InputScript, BadLinesNameTheLineAndTheFault) {
       {"1 keydown Up\n0.5 keyup Up", "line 2: time 0.5 is earlier"},
       {"0 tap 1", "line 1: usage: <seconds> tap X Y"},
       {"-1 quit", "line 1: '-1' is not a time"},
+      {"2 background now", "line 1: usage: <seconds> background"},
+      {"2 lowmemory 5", "line 1: usage: <seconds> lowmemory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

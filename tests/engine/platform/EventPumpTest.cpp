@@ -135,6 +135,29 @@ TEST_F(EventPump, TheMouseIsThePrimaryPointerAndQuitIsPassedOn) {
   EXPECT_TRUE(input.QuitRequested());
 }
 
+TEST_F(EventPump, PhoneLifecycleEventsBecomeAppEventsAndTheBackgroundReleasesHeldKeys) {
+  Key(T::KeyDown, Key::Up);
+  Frame();
+  ASSERT_TRUE(input.GetKey(Key::Up));
+  for (T type : {T::WillEnterBackground, T::LowMemory, T::DidEnterForeground}) {
+    DeviceEvent e;
+    e.type = type;
+    Push(e);
+  }
+  Frame();
+  EXPECT_EQ(input.AppEvents(),
+            (std::vector<AppEvent>{AppEvent::EnterBackground, AppEvent::LowMemory, AppEvent::EnterForeground}));
+  Frame();
+  EXPECT_FALSE(input.GetKey(Key::Up));
+  EXPECT_TRUE(input.AppEvents().empty());
+  DeviceEvent closing;
+  closing.type = T::Terminating;
+  Push(closing);
+  Frame();
+  EXPECT_EQ(input.AppEvents(), std::vector<AppEvent>{AppEvent::Terminating});
+  EXPECT_TRUE(input.QuitRequested());
+}
+
 TEST_F(EventPump, LosingFocusReleasesEverythingHeld) {
   Key(T::KeyDown, Key::Right);
   Pad(T::PadButtonDown, DeviceEvent::PadButton::DpadUp);

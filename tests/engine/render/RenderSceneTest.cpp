@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
+#include "engine/core/AppLifecycle.h"
+#include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -62,6 +64,33 @@ TEST_F(RenderScene, KnownSceneHasSkyAboveGroundAndTheCubeWhereItStands) {
   // Left and right of the cube, at the same height, is ground, not cube.
   EXPECT_FALSE(IsRed(image.At(int(p.x) - 80, int(p.y))));
   EXPECT_FALSE(IsRed(image.At(int(p.x) + 80, int(p.y))));
+  EXPECT_TRUE(scene.GetSystem<Renderer>()->Stats().drew);
+}
+
+TEST_F(RenderScene, LowMemoryDropsGpuCopiesAndTheNextFrameIsTheSame) {
+  Scene scene;
+  BuildKnownScene(scene);
+  const PixelImage before = Frame(scene);
+  LogCapture log;
+  AppLifecycle::Send(AppEvent::LowMemory);
+  bool dropped = false;
+  for (const LogLine& l : log.Lines())
+    dropped = dropped || (l.text.rfind("[render] dropped ", 0) == 0 &&
+                          l.text != "[render] dropped 0 GPU copies of meshes and textures");
+  EXPECT_TRUE(dropped) << "the floor's and the cube's meshes were uploaded";
+  const PixelImage after = Frame(scene);
+  EXPECT_EQ(after.rgba, before.rgba);
+}
+
+TEST_F(RenderScene, NothingIsDrawnInTheBackground) {
+  Scene scene;
+  BuildKnownScene(scene);
+  (void)Frame(scene);
+  AppLifecycle::Send(AppEvent::EnterBackground);
+  (void)Frame(scene);
+  EXPECT_FALSE(scene.GetSystem<Renderer>()->Stats().drew);
+  AppLifecycle::Send(AppEvent::EnterForeground);
+  (void)Frame(scene);
   EXPECT_TRUE(scene.GetSystem<Renderer>()->Stats().drew);
 }
 

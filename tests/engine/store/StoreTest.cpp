@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "StoreFixture.h"
+#include "engine/core/AppLifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/store/Store.h"
 
@@ -160,6 +161,24 @@ TEST_F(StoreTest, UnsavedChangesAreSavedByCloseAndByTheDestructor) {
   }
   auto store = Store::Open(File());
   EXPECT_EQ(store->ReadInt("b"), 2);
+}
+
+TEST_F(StoreTest, UnsavedChangesAreSavedWhenTheAppGoesToTheBackgroundOrIsClosed) {
+  for (AppEvent leaving : {AppEvent::EnterBackground, AppEvent::Terminating}) {
+    SCOPED_TRACE(std::string(AppEventName(leaving)));
+    auto store = Store::Open(File());
+    store->WriteInt("level", int(leaving) + 10);
+    LogCapture log;
+    AppLifecycle::Send(AppEvent::LowMemory);  // not a reason to save
+    EXPECT_TRUE(store->HasUnsavedChanges());
+    AppLifecycle::Send(leaving);
+    EXPECT_FALSE(store->HasUnsavedChanges());
+    EXPECT_TRUE(storetest::LogHas(log, "[store] saved (" + std::string(AppEventName(leaving)) + ")"));
+    // Another connection sees the value while this store is still open: it is on the disk.
+    auto reader = Store::Open(File());
+    EXPECT_EQ(reader->ReadInt("level"), int(leaving) + 10);
+    AppLifecycle::Reset();
+  }
 }
 
 TEST_F(StoreTest, SavingAClosedStoreFailsWithALogLine) {

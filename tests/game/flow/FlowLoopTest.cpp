@@ -191,6 +191,71 @@ TEST_F(FlowFixture, EscapePausesAndEscapeOnThePauseScreenResumesWithoutPausingAg
   EXPECT_GT(flow->_LevelTimer, timer);
 }
 
+// The app's lifecycle reaches the flow as a phone sends it, through the frame's input.
+void SendApp(engine::Scene& scene, engine::AppEvent a) {
+  engine::InputEvent e{engine::InputEvent::Type::App, Key::None, 0, {}};
+  e.app = a;
+  scene.Input().Queue(e);
+}
+
+TEST_F(FlowFixture, GoingToTheBackgroundPausesPlayAndSavesAndComingBackKeepsItPaused) {
+  Frame();
+  store->WriteInt("unsaved", 1);
+  KeyDown(Key::Up);
+  Frame();
+  ASSERT_TRUE(vehicle->accelerate);
+  SendApp(scene, engine::AppEvent::EnterBackground);
+  Frame();
+  EXPECT_EQ(engine::Time::TimeScale(), 0.f);
+  EXPECT_TRUE(Shown(flow->_PausedScreen));
+  EXPECT_FALSE(Shown(flow->_GameScreen2));
+  EXPECT_FALSE(store->HasUnsavedChanges());
+  const float timer = flow->_LevelTimer;
+  Frames(3);
+  SendApp(scene, engine::AppEvent::EnterForeground);
+  Frames(3);
+  EXPECT_EQ(engine::Time::TimeScale(), 0.f) << "back in front, still paused";
+  EXPECT_TRUE(Shown(flow->_PausedScreen));
+  EXPECT_EQ(flow->_LevelTimer, timer);
+  EXPECT_FALSE(scene.Input().GetKey(Key::Up)) << "the held key was let go of in the background";
+  Tap(Key::Escape);  // the player resumes
+  Frame();
+  EXPECT_EQ(engine::Time::TimeScale(), 1.f);
+  EXPECT_TRUE(Shown(flow->_GameScreen2));
+}
+
+TEST_F(FlowFixture, TheBackgroundLeavesAPausedGameAndTheMenusAsTheyAre) {
+  struct Case {
+    const char* name;
+    void (*setUp)(game::MenuManager&);
+  };
+  const Case cases[] = {
+      {"paused already", [](game::MenuManager& m) { m.PausePressed(); }},
+      {"main menu",
+       [](game::MenuManager& m) {
+         m._GameScreen1->SetActive(false);
+         m._GameScreen2->SetActive(false);
+         m._MainMenu->SetActive(true);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Frame();
+    engine::Time::SetTimeScale(1.f);
+    flow->BeginPlay(nullptr, nullptr);
+    c.setUp(*flow);
+    const bool pausedBefore = Shown(flow->_PausedScreen), menuBefore = Shown(flow->_MainMenu);
+    const float scaleBefore = engine::Time::TimeScale();
+    SendApp(scene, engine::AppEvent::EnterBackground);
+    Frame();
+    EXPECT_EQ(Shown(flow->_PausedScreen), pausedBefore);
+    EXPECT_EQ(Shown(flow->_MainMenu), menuBefore);
+    EXPECT_EQ(engine::Time::TimeScale(), scaleBefore);
+    SendApp(scene, engine::AppEvent::EnterForeground);
+    Frame();
+  }
+}
+
 TEST_F(FlowFixture, PausePressedFromSlowMotionResumesAtFullSpeed) {
   Frame();
   engine::Time::SetTimeScale(0.3f);

@@ -1,0 +1,407 @@
+// How the two vehicles feel to a player, measured by scripted headless rides of the real vehicle
+// templates on small courses built in code: flat ground, a 30 degree ramp after a 3 m run-up,
+// 2 m and 4 m drops, 3 m and 6 m gaps over a pit, a long flat. Inputs are the vehicle's flags,
+// set before each frame as a player's keys would set them; frames are 1/60 s unless a figure says
+// otherwise, and the physics step is the project's. Each figure prints as
+//   figure feel_<vehicle>_<figure> = <value> <unit>
+// and README.md lists the targets the vehicles are tuned to.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/content/ResourceStore.h"
+#include "engine/core/Log.h"
+#include "engine/core/Mathf.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Layers.h"
+#include "engine/scene/Scene.h"
+#include "engine/store/Store.h"
+#include "game/content/GameContent.h"
+#include "game/vehicle/Motorcycle_Controller.h"
+
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+
+const std::filesystem::path kContent = std::filesystem::path(RIDGERUN_SOURCE_DIR) / "content";
+constexpr double kFrame = 1.0 / 60.0;
+constexpr float kRad2Deg = engine::Mathf::kRad2Deg;
+
+// What the rider presses in one frame.
+struct Keys {
+  bool throttle = false, brake = false, back = false, forward = false;
+};
+
+// One vehicle on one course built in code, in a fresh scene.
+class Course {
+public:
+  Course(const std::string& vehicle, std::vector<Vector2> profile) : m_profile(std::move(profile)) {
+    std::string error;
+    m_store = game::OpenContent(kContent, &m_scene, error);
+    if (!m_store) {
+      std::fprintf(stderr, "bench_feel: %s\n", error.c_str());
+      std::exit(1);
+    }
+    engine::GameObject& ground = m_scene.CreateObject("Ground");
+    ground.SetTag("Ground");
+    auto& collider = ground.AddComponent<engine::MeshCollider>();
+    collider.SetProfile(m_profile, 8.f);
+    collider.SetMaterial({.friction = 1.f, .frictionCombine = engine::PhysicsMaterialCombine::Multiply});
+    m_vehicleName = vehicle;
+  }
+  ~Course() { engine::Layers::Reset(); }
+  Course(const Course&) = delete;
+  Course& operator=(const Course&) = delete;
+
+  // The vehicle with its wheel bottoms at `at`, after its start sequence, wheels released.
+  void Spawn(Vector3 at) {
+    engine::Template* t = m_store->GetTemplate(m_vehicleName);
+    if (!t) {
+      std::fprintf(stderr, "bench_feel: no vehicle template \"%s\"\n", m_vehicleName.c_str());
+      std::exit(1);
+    }
+    m_scene.Instantiate(t->Root(), at, engine::Quaternion::Identity());
+    v = game::Motorcycle_Controller::Instance.Get();
+    m_scene.RunFrame(0.01);
+    v->UnFreezeWheels();
+    if (engine::Transform* t = v->GetGameObject().GetTransform().Find("Chassis/BodyTrigger"))
+      m_trigger = &t->GetGameObject();
+  }
+  // Every body of the vehicle moving along +x at `speed`, wheels rolling with it.
+  void Launch(float speed) {
+    for (engine::Rigidbody* rb : v->GetGameObject().GetComponentsInChildren<engine::Rigidbody>())
+      if (!rb->IsKinematic()) rb->SetVelocity({speed, 0.f, 0.f});
+    for (engine::Rigidbody* wheel : {v->frontWheel.Get(), v->rearWheel.Get()})
+      wheel->SetAngularVelocity({0.f, 0.f, -speed / WheelRadius()});
+  }
+  float WheelRadius() const { return v->frontWheel->GetGameObject().GetComponent<engine::SphereCollider>()->Radius(); }
+  // One frame of `dt` with these keys held.
+  void Frame(const Keys& k, double dt = kFrame) {
+    v->accelerate = k.throttle;
+    v->brake = k.brake;
+    v->left = k.back;
+    v->right = k.forward;
+    m_scene.RunFrame(dt);
+    time += dt;
+    maxPitch = std::max(maxPitch, std::fabs(Pitch()));
+    if (Crashed()) crashed = true;
+  }
+  void Run(double seconds, const std::function<Keys()>& rider, double dt = kFrame) {
+    const int frames = static_cast<int>(std::lround(seconds / dt));
+    for (int i = 0; i < frames; ++i) Frame(rider(), dt);
+  }
+  // The chassis's pitch in degrees, in (-180, 180]: positive nose up.
+  float Pitch() const {
+    const float z = v->body->Rotation().EulerAngles().z;
+    return z > 180.f ? z - 360.f : z;
+  }
+  float PitchRate() const { return v->body->AngularVelocity().z * kRad2Deg; }
+  float X() const { return v->body->Position().x; }
+  float Speed() const { return v->body->Velocity().x; }
+  float FrontLift() const {
+    return v->frontWheel->Position().y - WheelRadius() - GroundAt(v->frontWheel->Position().x);
+  }
+  // The ground's height under x (the highest profile segment there).
+  float GroundAt(float x) const {
+    float best = -1e9f;
+    for (size_t i = 1; i < m_profile.size(); ++i) {
+      const Vector2 a = m_profile[i - 1], b = m_profile[i];
+      if (x < a.x || x > b.x || b.x <= a.x) continue;
+      best = std::max(best, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x));
+    }
+    return best;
+  }
+  // Upside down, or the rider's crash point (where the body trigger sits) on the ground.
+  bool Crashed() const {
+    if (v->crash || std::fabs(Pitch()) > 100.f) return true;
+    if (!m_trigger) return false;
+    const Vector3 p = m_trigger->GetTransform().Position();
+    return p.y < GroundAt(p.x) + 0.1f;
+  }
+  bool Upright() const { return !crashed && std::fabs(Pitch()) < 15.f && v->frontGround && v->rearGround; }
+
+  game::Motorcycle_Controller* v = nullptr;
+  double time = 0.0;
+  float maxPitch = 0.f;
+  bool crashed = false;
+
+private:
+  std::vector<Vector2> m_profile;
+  engine::Scene m_scene;
+  std::unique_ptr<engine::ResourceStore> m_store;
+  std::string m_vehicleName;
+  engine::GameObject* m_trigger = nullptr;
+};
+
+std::vector<Vector2> Flat(float length = 600.f) { return {{-30.f, 0.f}, {length, 0.f}}; }
+
+Keys Throttle() { return {.throttle = true}; }
+
+// Seconds from rest to 10 m/s on the throttle (99 when never).
+float TimeToTen(const std::string& vehicle) {
+  Course c(vehicle, Flat());
+  c.Spawn({0.f, 0.f, 0.f});
+  while (c.time < 10.0) {
+    c.Frame(Throttle());
+    if (c.Speed() >= 10.f) return static_cast<float>(c.time);
+  }
+  return 99.f;
+}
+
+// Speed after 10 s of throttle on the long flat.
+float TopSpeed(const std::string& vehicle) {
+  Course c(vehicle, Flat(1000.f));
+  c.Spawn({0.f, 0.f, 0.f});
+  c.Run(10.0, Throttle);
+  return c.Speed();
+}
+
+// Spin after a lean held for 1 s in the air, the weaker of the two directions, degrees a second.
+float AirLeanRate(const std::string& vehicle) {
+  float weakest = 1e9f;
+  for (bool back : {true, false}) {
+    Course c(vehicle, Flat());
+    c.Spawn({0.f, 40.f, 0.f});
+    c.Run(1.0, [&] { return Keys{.back = back, .forward = !back}; });
+    weakest = std::min(weakest, std::fabs(c.PitchRate()));
+  }
+  return weakest;
+}
+
+// At top speed on the throttle, a 0.1 s lean tap (back, then in a second ride forward), then 3 s
+// more on the throttle: the largest pitch seen, and whether either ride ended upside down or
+// with the rider on the ground.
+struct Tap {
+  bool flips = false;
+  float maxPitch = 0.f;
+};
+Tap LeanTapAtTopSpeed(const std::string& vehicle) {
+  Tap tap;
+  for (bool back : {true, false}) {
+    Course c(vehicle, Flat(1000.f));
+    c.Spawn({0.f, 0.f, 0.f});
+    c.Run(10.0, Throttle);
+    c.maxPitch = 0.f;
+    c.Run(0.1, [&] { return Keys{.throttle = true, .back = back, .forward = !back}; });
+    c.Run(3.0, Throttle);
+    tap.flips = tap.flips || c.crashed;
+    tap.maxPitch = std::max(tap.maxPitch, c.maxPitch);
+  }
+  return tap;
+}
+
+// The lowest speed (m/s, in steps of 1) at which throttle held to that speed plus lean back
+// lifts the front wheel 0.3 m within 1.5 s.
+float WheelieLiftSpeed(const std::string& vehicle) {
+  for (float speed = 3.f; speed <= 16.f; speed += 1.f) {
+    Course c(vehicle, Flat());
+    c.Spawn({0.f, 0.f, 0.f});
+    c.Launch(speed);
+    bool lifted = false;
+    c.Run(1.5, [&] {
+      lifted = lifted || c.FrontLift() > 0.3f;
+      return Keys{.throttle = c.Speed() < speed, .back = true};
+    });
+    if (lifted && !c.crashed) return speed;
+  }
+  return 99.f;
+}
+
+// A simple closed-loop wheelie rider: every 0.2 s it looks at the pitch (plus `lead` seconds of
+// its rate) and the speed and changes at most one key (so at most 5 key changes a second): lean
+// back below `low`, forward above `high`, neither between; throttle below `speed`. A setting
+// holds when the front wheel stays off the ground, without a crash, for 8 s on end within 16 s.
+bool HoldsWheelie(const std::string& vehicle, float centre, float speed, float lead) {
+  Course c(vehicle, Flat(1000.f));
+  c.Spawn({0.f, 0.f, 0.f});
+  Keys keys;
+  double nextLook = 0.0, upSince = -1.0;
+  const float low = centre - 8.f, high = centre + 8.f;
+  while (c.time < 16.0 && !c.crashed) {
+    if (c.time >= nextLook) {
+      nextLook += 0.2;
+      const float seen = c.Pitch() + lead * c.PitchRate();
+      Keys want{.throttle = c.Speed() < speed, .back = seen<low, .forward = seen> high};
+      // One change per look, the lean first.
+      if (want.back != keys.back)
+        keys.back = want.back;
+      else if (want.forward != keys.forward)
+        keys.forward = want.forward;
+      else
+        keys.throttle = want.throttle;
+    }
+    c.Frame(keys);
+    const bool up = c.FrontLift() > 0.05f && !c.v->frontGround;
+    if (!up) upSince = -1.0;
+    if (up && upSince < 0.0) upSince = c.time;
+    if (up && c.time - upSince >= 8.0) return true;
+  }
+  return false;
+}
+
+float WheelieShare(const std::string& vehicle) {
+  int held = 0, tried = 0;
+  for (float centre : {20.f, 30.f, 40.f})
+    for (float speed : {6.f, 8.f, 10.f, 12.f})
+      for (float lead : {0.1f, 0.25f, 0.4f}) {
+        ++tried;
+        held += HoldsWheelie(vehicle, centre, speed, lead) ? 1 : 0;
+      }
+  return 100.f * static_cast<float>(held) / static_cast<float>(tried);
+}
+
+// A gap of `width` metres over an 8 m pit after a flat run-up, landing at the same height, ridden
+// from rest on the throttle. With `timedLean` the rider presses one lean key once, in the air:
+// the key that turns the chassis level, for as long as the pitch at take-off needs at 30
+// degrees a second (at most 0.5 s). Cleared: upright on the far side 10 m past the gap, never
+// crashed.
+bool ClearsGap(const std::string& vehicle, float runUp, float width, bool timedLean) {
+  const float edge = runUp;
+  Course c(vehicle, {{-30.f, 0.f},
+                     {edge, 0.f},
+                     {edge + 0.01f, -8.f},
+                     {edge + width - 0.01f, -8.f},
+                     {edge + width, 0.f},
+                     {edge + width + 200.f, 0.f}});
+  c.Spawn({0.f, 0.f, 0.f});
+  bool pressed = false;
+  double leanUntil = 0.0;
+  bool leanBack = false;
+  while (c.time < 20.0 && !c.crashed && c.X() < edge + width + 10.f) {
+    Keys k = Throttle();
+    if (timedLean && !pressed && c.X() > edge && c.v->inAir) {
+      pressed = true;
+      const float pitch = c.Pitch();
+      leanBack = pitch < 0.f;
+      leanUntil = c.time + std::min(0.5, std::fabs(pitch) / 30.0);
+    }
+    if (pressed && c.time < leanUntil) {
+      k.back = leanBack;
+      k.forward = !leanBack;
+    }
+    c.Frame(k);
+  }
+  if (c.crashed || c.X() < edge + width + 10.f) return false;
+  c.Run(1.0, Throttle);
+  return c.Upright() && c.v->body->Position().y > 0.f;
+}
+
+int GapsCleared(const std::string& vehicle, float width, bool timedLean) {
+  int cleared = 0;
+  for (int i = 0; i < 10; ++i) cleared += ClearsGap(vehicle, 15.f + 2.5f * static_cast<float>(i), width, timedLean);
+  return cleared;
+}
+
+// Metres from 10 m/s to a stop on the brake (99 when it never stops within 10 s).
+float BrakingDistance(const std::string& vehicle) {
+  Course c(vehicle, Flat());
+  c.Spawn({0.f, 0.f, 0.f});
+  while (c.Speed() < 10.f && c.time < 10.0) c.Frame(Throttle());
+  const float from = c.X();
+  for (double t = 0.0; t < 10.0; t += kFrame) {
+    c.Frame({.brake = true});
+    if (c.Speed() <= 0.f) return c.X() - from;
+  }
+  return 99.f;
+}
+
+// Off a drop of `height` metres at `speed` on the throttle, leaning back while the nose points
+// down; landed: upright 4 s later, never crashed.
+bool LandsDrop(const std::string& vehicle, float height, float speed) {
+  Course c(vehicle, {{-30.f, height}, {4.f, height}, {4.01f, 0.f}, {600.f, 0.f}});
+  c.Spawn({0.f, height, 0.f});
+  c.Launch(speed);
+  c.Run(4.0, [&] { return Keys{.throttle = true, .back = c.Pitch() < -5.f}; });
+  return c.Upright();
+}
+
+const float kDropSpeeds[] = {7.f, 10.f, 13.f, 16.f, 19.f, 22.f, 24.f};
+
+int DropsLanded(const std::string& vehicle, float height) {
+  int landed = 0;
+  for (float speed : kDropSpeeds) landed += LandsDrop(vehicle, height, speed) ? 1 : 0;
+  return landed;
+}
+
+// A ramp ride (30 degrees after a 3 m run-up, 3 m high): past its top within 6 s.
+bool ClimbsRamp(const std::string& vehicle) {
+  const float top = 3.f + 3.f / std::tan(30.f * engine::Mathf::kDeg2Rad);
+  Course c(vehicle, {{-30.f, 0.f}, {3.f, 0.f}, {top, 3.f}, {300.f, 3.f}});
+  c.Spawn({0.f, 0.f, 0.f});
+  while (c.time < 6.0 && c.X() < top + 3.f && !c.crashed) c.Frame(Throttle());
+  return !c.crashed && c.X() >= top + 3.f;
+}
+
+// The same timed script at 30, 60 and 144 frames a second over flat ground and a 2 m drop:
+// throttle, a lean back, the brake, throttle again. The spread of where the chassis is after 8 s,
+// as a share of the mean distance.
+float FrameRateSpread(const std::string& vehicle) {
+  std::vector<float> reached;
+  for (double fps : {30.0, 60.0, 144.0}) {
+    Course c(vehicle, {{-30.f, 2.f}, {40.f, 2.f}, {40.01f, 0.f}, {600.f, 0.f}});
+    c.Spawn({0.f, 2.f, 0.f});
+    c.Run(
+        8.0,
+        [&] {
+          const double t = c.time;
+          Keys k;
+          k.throttle = t < 4.0 || t >= 5.5;
+          k.back = t >= 1.5 && t < 1.8;
+          k.brake = t >= 4.0 && t < 5.5;
+          return k;
+        },
+        1.0 / fps);
+    reached.push_back(c.X());
+  }
+  const float lo = *std::min_element(reached.begin(), reached.end());
+  const float hi = *std::max_element(reached.begin(), reached.end());
+  float mean = 0.f;
+  for (float x : reached) mean += x / static_cast<float>(reached.size());
+  return 100.f * (hi - lo) / std::max(mean, 1e-3f);
+}
+
+void Measure(const std::string& vehicle, const char* name) {
+  auto figure = [&](const char* what, double value, const char* unit) {
+    std::printf("figure feel_%s_%s = %.2f %s\n", name, what, value, unit);
+    std::fflush(stdout);
+  };
+  figure("zero_to_10", TimeToTen(vehicle), "s");
+  figure("top_speed", TopSpeed(vehicle), "m/s");
+  figure("air_lean_rate", AirLeanRate(vehicle), "deg/s");
+  const Tap tap = LeanTapAtTopSpeed(vehicle);
+  figure("tap_flips", tap.flips ? 1 : 0, "(1: a 0.1 s lean tap at top speed flips it)");
+  figure("tap_max_pitch", tap.maxPitch, "deg");
+  figure("wheelie_share", WheelieShare(vehicle), "% of 36 rider settings");
+  figure("wheelie_lift_speed", WheelieLiftSpeed(vehicle), "m/s");
+  figure("gap3_cleared", GapsCleared(vehicle, 3.f, false), "of 10 run-ups, throttle only");
+  figure("gap6_cleared", GapsCleared(vehicle, 6.f, true), "of 10 run-ups, one timed lean");
+  figure("braking_distance", BrakingDistance(vehicle), "m from 10 m/s");
+  figure("drop2_landed", DropsLanded(vehicle, 2.f), "of 7 speeds, 7-24 m/s");
+  figure("drop4_landed", DropsLanded(vehicle, 4.f), "of 7 speeds, 7-24 m/s");
+  figure("ramp30_climbed", ClimbsRamp(vehicle) ? 1 : 0, "(1: climbed from a 3 m run-up)");
+  figure("framerate_spread", FrameRateSpread(vehicle), "% of the distance at 30/60/144 fps");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  engine::Log::SetStderr(false);
+  engine::AudioDevice::OpenSilent();
+  // bench_feel [Moto|Quad]: one vehicle only.
+  const std::string only = argc > 1 ? argv[1] : "";
+  if (only.empty() || only == "Moto") Measure("Moto", "moto");
+  if (only.empty() || only == "Quad") Measure("Quad", "quad");
+  engine::AudioDevice::Close();
+  return 0;
+}

@@ -1,0 +1,151 @@
+// The end of a run as the headless runner's trace shows it: the first course's vehicle dropped
+// upside down onto the flat ground at the start crashes; the trace shows the slow motion, the
+// crash screen's countdown in real time and the restart, or the crash sub-screen after a tap.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/Options.h"
+#include "app/Ride.h"
+#include "app/Runner.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/content/ResourceStore.h"
+#include "engine/core/Log.h"
+#include "engine/core/NumberText.h"
+#include "engine/scene/Layers.h"
+#include "engine/scene/Scene.h"
+#include "engine/store/Store.h"
+#include "game/content/GameContent.h"
+#include "game/vehicle/Motorcycle_Controller.h"
+
+namespace {
+
+const std::filesystem::path kContent = std::filesystem::path(RIDGERUN_SOURCE_DIR) / "content";
+
+struct TraceFrame {
+  double unscaledTime = 0.0;
+  float timeScale = 1.f;
+  std::string line;
+  bool Has(const std::string& part) const { return line.find(part) != std::string::npos; }
+};
+
+std::string Member(const std::string& line, const std::string& name) {
+  const std::string key = "\"" + name + "\":";
+  const size_t at = line.find(key);
+  if (at == std::string::npos) return "";
+  const size_t from = at + key.size();
+  return line.substr(from, line.find_first_of(",}", from) - from);
+}
+
+// Runs the first course headless for `seconds` with the vehicle turned upside down 1.6 m above
+// the start, under `script`; returns the trace and the log lines.
+class CrashRun {
+public:
+  CrashRun(const std::string& script, double seconds) {
+    char tmpl[] = "/tmp/ridgerun-crash-XXXXXX";
+    m_dir = mkdtemp(tmpl);
+    engine::Log::SetStderr(false);
+    engine::AudioDevice::OpenSilent();
+    auto progress = engine::Store::OpenInMemory();
+    engine::Scene scene;
+    std::string error;
+    auto store = game::OpenContent(kContent, &scene, error);
+    EXPECT_TRUE(store) << error;
+    if (!store) return;
+    EXPECT_TRUE(ridgerun::BuildRideScene(scene, *store, "Level1", error)) << error;
+    if (auto* vehicle = game::Motorcycle_Controller::Instance.Get()) {
+      engine::Transform& root = vehicle->GetTransform();
+      root.SetPosition(root.Position() + engine::Vector3{0.f, 1.6f, 0.f});
+      root.SetRotation(engine::Quaternion::Euler(0.f, 0.f, 180.f));
+    }
+    std::ofstream(m_dir / "script.txt") << script;
+    ridgerun::Options o;
+    o.command = ridgerun::Command::Ride;
+    o.headless = true;
+    o.seconds = seconds;
+    o.scriptFile = m_dir / "script.txt";
+    o.traceFile = m_dir / "trace.jsonl";
+    o.logFile = m_dir / "log.txt";
+    EXPECT_EQ(ridgerun::RunScene(scene, o, [&](std::string& line) { ridgerun::AppendRideTrace(scene, line); }), 0);
+    std::ifstream trace(m_dir / "trace.jsonl");
+    for (std::string line; std::getline(trace, line);) {
+      TraceFrame f;
+      f.unscaledTime = engine::ParseDouble(Member(line, "unscaledTime")).value_or(-1.0);
+      f.timeScale = engine::ParseFloat(Member(line, "timeScale")).value_or(-1.f);
+      f.line = line;
+      frames.push_back(f);
+    }
+    std::ifstream log(m_dir / "log.txt");
+    for (std::string line; std::getline(log, line);) logLines.push_back(line);
+    engine::AudioDevice::Close();
+    engine::Layers::Reset();
+    engine::Log::SetStderr(true);
+  }
+  ~CrashRun() { std::filesystem::remove_all(m_dir); }
+
+  // Unscaled time of the first log line containing `text`, or -1.
+  double LoggedAt(const std::string& text) const {
+    for (const std::string& line : logLines)
+      if (line.find(text) != std::string::npos) {
+        const size_t a = line.find(' ') + 1;
+        return engine::ParseDouble(line.substr(a, line.find(' ', a) - a)).value_or(-1.0);
+      }
+    return -1.0;
+  }
+  int Count(const std::string& text) const {
+    int n = 0;
+    for (const std::string& line : logLines) n += line.find(text) != std::string::npos;
+    return n;
+  }
+  // The first frame at or after `from` whose trace line contains `part`, or nullptr.
+  const TraceFrame* First(const std::string& part, double from = 0.0) const {
+    for (const TraceFrame& f : frames)
+      if (f.unscaledTime >= from && f.Has(part)) return &f;
+    return nullptr;
+  }
+
+  std::vector<TraceFrame> frames;
+  std::vector<std::string> logLines;
+
+private:
+  std::filesystem::path m_dir;
+};
+
+constexpr const char* kCrashLabel = "\"Canvas/CrashedScreen/CrashedLabel\":\"Restarting from last checkpoint in ";
+
+TEST(RunEndTrace, CrashOnFlatGroundSlowsTimeCountsDownAndRestarts) {
+  CrashRun run("", 8.0);
+  ASSERT_FALSE(run.frames.empty());
+  EXPECT_EQ(run.Count("Crashed with "), 1);
+  const double crashAt = run.LoggedAt("Crashed with Ground");
+  ASSERT_GE(crashAt, 0.0);
+  const TraceFrame* screen = run.First("\"_CrashedScreen\"");
+  ASSERT_NE(screen, nullptr);
+  EXPECT_NEAR(screen->unscaledTime - crashAt, 1.96, 0.1) << "slow motion to 0.3 lasts about 2 s of real time";
+  EXPECT_LE(screen->timeScale, 0.3f);
+  EXPECT_GT(screen->timeScale, 0.29f);
+  for (const char* n : {"3", "2", "1"}) {
+    SCOPED_TRACE(n);
+    EXPECT_NE(run.First(std::string(kCrashLabel) + n + " seconds", screen->unscaledTime), nullptr);
+  }
+  const double reloadAt = run.LoggedAt("LoadLevel 1");
+  EXPECT_NEAR(reloadAt - screen->unscaledTime, 2.5, 0.03);
+  EXPECT_EQ(run.First("\"_CrashedSubScreen\""), nullptr);
+}
+
+TEST(RunEndTrace, ATapDuringTheCountdownShowsTheSubScreenAndNothingReloads) {
+  // The crash screen shows about 2.6 s in: tap during its countdown.
+  CrashRun run("3.4 tap 640 360\n", 8.0);
+  const TraceFrame* sub = run.First("\"_CrashedSubScreen\"");
+  ASSERT_NE(sub, nullptr);
+  EXPECT_NEAR(sub->unscaledTime, 3.4, 0.05);
+  EXPECT_EQ(run.Count("LoadLevel"), 0);
+  EXPECT_TRUE(run.frames.back().Has("\"_CrashedScreen\""));
+}
+
+}  // namespace
