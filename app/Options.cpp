@@ -4,6 +4,7 @@
 
 #include "engine/core/FileText.h"
 #include "engine/core/NumberText.h"
+#include "game/flow/Edition.h"
 
 namespace ridgerun {
 
@@ -11,20 +12,28 @@ const char* HelpText() {
   return R"(Ridgerun: physics trial racing against the clock.
 
 usage:
-  ridgerun [options]                 play: ride the first course in a window (with no display,
-                                     the headless engine demo runs instead)
-  ridgerun --ride [COURSE] [options] ride a course (the first course when none is named)
+  ridgerun [options]                 play: the title, then (any tap) level 1, in a window (with
+                                     no display, the headless engine demo runs instead)
+  ridgerun --ride [N | LevelN] [options]
+                                     load level N (default 1) through the whole loading routine:
+                                     "LOADING", "Tap To Start", a tap, "3", "2", "1", "GO"
   ridgerun --demo [options]          the engine demo scene
   ridgerun check-content [DIR]       check every content file (default: the game's content folder)
   ridgerun build-courses [DIR]       make the level templates from the course descriptions
                                      under DIR/courses (see docs/courses.md)
   ridgerun ghost-text                read a recording text on stdin, write it back in stored form
+  ridgerun store-dump [--data-dir DIR] [--edition NAME]
+                                     print the edition's progress store as one JSON object,
+                                     sorted by key; never changes or creates the store
   ridgerun --help                    this text
 
 options:
+  --edition NAME        the edition to run (default: the build's, RIDGERUN_EDITION); one of
+                        BikeHills, QuadHills, BikeCoast, QuadCoast, ... QuadRuins
   --headless            run without a window, at a fixed frame time
-  --data-dir DIR        keep saved progress in DIR (default: $RIDGERUN_DATA_DIR, else
-                        $XDG_DATA_HOME/ridgerun or ~/.local/share/ridgerun)
+  --data-dir DIR        keep saved progress in DIR, one store per edition (default:
+                        $RIDGERUN_DATA_DIR, else $XDG_DATA_HOME/ridgerun or ~/.local/share/ridgerun;
+                        headless runs: a temporary folder, removed at exit)
   --frame-time SECONDS  frame length of a headless run (default 0.016666..., from 0.001 to 0.333)
   --seconds N           stop after N seconds of unscaled time
   --script FILE         scripted input: one event a line, "<seconds> <verb> [args]"
@@ -67,9 +76,20 @@ constexpr double kMinFrameSeconds = 0.001;
 constexpr double kMaxFrameSeconds = 1.0 / 3.0;
 
 bool TakesValue(const std::string& flag) {
-  return flag == "--data-dir" || flag == "--frame-time" || flag == "--seconds" || flag == "--script" ||
-         flag == "--log" || flag == "--trace" || flag == "--screenshot" || flag == "--at" || flag == "--size" ||
-         flag == "--bot" || flag == "--bot-style";
+  return flag == "--data-dir" || flag == "--edition" || flag == "--frame-time" || flag == "--seconds" ||
+         flag == "--script" || flag == "--log" || flag == "--trace" || flag == "--screenshot" || flag == "--at" ||
+         flag == "--size" || flag == "--bot" || flag == "--bot-style";
+}
+
+// "N" or "LevelN" with N from 1 to 10.
+std::optional<int> RideLevel(const std::string& text) {
+  std::string digits = text.rfind("Level", 0) == 0 ? text.substr(5) : text;
+  if (digits.empty() || digits.size() > 2 || digits[0] == '0') return std::nullopt;
+  for (char c : digits)
+    if (c < '0' || c > '9') return std::nullopt;
+  const int n = std::stoi(digits);
+  if (n < 1 || n > 10) return std::nullopt;
+  return n;
 }
 
 std::optional<double> PositiveSeconds(const std::string& text) {
@@ -105,17 +125,26 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.command = Command::Help;
       return o;
     }
-    if (a == "check-content" || a == "build-courses" || a == "ghost-text" || a == "--ride" || a == "--demo") {
+    if (a == "check-content" || a == "build-courses" || a == "ghost-text" || a == "store-dump" || a == "--ride" ||
+        a == "--demo") {
       if (commandSeen) return fail("only one command at a time: '" + engine::ShortQuote(a) + "'");
       commandSeen = true;
       o.command = a == "check-content"   ? Command::CheckContent
                   : a == "build-courses" ? Command::BuildCourses
                   : a == "ghost-text"    ? Command::GhostText
+                  : a == "store-dump"    ? Command::StoreDump
                   : a == "--demo"        ? Command::Demo
                                          : Command::Ride;
       const bool takesArg =
           o.command == Command::CheckContent || o.command == Command::BuildCourses || o.command == Command::Ride;
       if (takesArg && i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.commandArg = args[++i];
+      if (o.command == Command::Ride && !o.commandArg.empty()) {
+        const auto level = RideLevel(o.commandArg);
+        if (!level)
+          return fail("--ride takes a level number from 1 to 10 or its name Level1 to Level10, not '" + o.commandArg +
+                      "'");
+        o.rideLevel = *level;
+      }
       continue;
     }
     if (a == "--until-finish") {
@@ -133,7 +162,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     if (TakesValue(a)) {
       if (i + 1 >= args.size()) return fail("option " + a + " needs a value");
       const std::string& v = args[++i];
-      if (a == "--data-dir") {
+      if (a == "--edition") {
+        if (!game::ParseEdition(v)) return fail("unknown edition '" + v + "'; the editions are " + game::EditionList());
+        o.edition = v;
+      } else if (a == "--data-dir") {
         if (v.empty()) return fail("--data-dir needs a folder");
         o.dataDir = v;
       } else if (a == "--frame-time") {

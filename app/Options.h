@@ -8,11 +8,13 @@
 
 namespace ridgerun {
 
-enum class Command { Play, Ride, Demo, CheckContent, BuildCourses, GhostText, Help };
+enum class Command { Play, Ride, Demo, CheckContent, BuildCourses, GhostText, StoreDump, Help };
 
 struct Options {
   Command command = Command::Play;
-  std::string commandArg;              ///< course for --ride, folder for check-content and build-courses
+  std::string commandArg;              ///< folder for check-content and build-courses
+  int rideLevel = 1;                   ///< level for --ride: N or LevelN, 1 to 10
+  std::string edition;                 ///< --edition: one of the twenty names; empty: the build's
   bool headless = false;               ///< --headless, or no display found
   std::string dataDir;                 ///< --data-dir
   double frameTime = 1.0 / 60.0;       ///< --frame-time, headless frame length in seconds

@@ -1,7 +1,14 @@
 #pragma once
+#include <filesystem>
 #include <string>
+
+#include "game/flow/GameName.h"
 
 namespace ridgerun {
 /// The content folder: $RIDGERUN_CONTENT_DIR when set, else the project's content/ folder.
 std::string ContentDir();
+
+/// An edition's progress store inside the data folder: <dataDir>/<edition name>/progress.db.
+/// Each edition keeps its own store, because the store's keys carry no edition.
+std::filesystem::path EditionStoreFile(const std::filesystem::path& dataDir, game::GameName edition);
 }  // namespace ridgerun

@@ -4,10 +4,11 @@
 #include "engine/core/NumberText.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
+#include "game/flow/Edition.h"
 #include "game/flow/FlowTrace.h"
+#include "game/flow/GameStart.h"
 #include "game/flow/MenuManager.h"
 #include "game/vehicle/Motorcycle_Controller.h"
-#include "game/vehicle/Ride.h"
 
 namespace ridgerun {
 namespace {
@@ -24,42 +25,40 @@ void AppendVector(std::string& line, engine::Vector3 v) {
 
 }  // namespace
 
-bool BuildRideScene(engine::Scene& scene, engine::ResourceStore& store, const std::string& course, std::string& error) {
-  if (!store.LoadScene("Game", scene)) {
-    error = "the game scene does not load (run ridgerun check-content to see why)";
-    return false;
-  }
-  if (!game::BuildRide(scene, course.empty() ? "Level1" : course, error)) return false;
-  if (game::MenuManager* flow = game::MenuManager::Instance.Get()) {
-    engine::GameObject* finish = scene.FindWithTag("Finish");
-    engine::Transform* player = nullptr;
-    if (game::Motorcycle_Controller* vehicle = game::Motorcycle_Controller::Instance.Get())
-      if (engine::Rigidbody* body = vehicle->body.Get()) player = &body->GetTransform();
-    // A numbered course ("Level4") is that level of the flow: finishing it stores its best time
-    // and a restart reloads it.
-    const std::string name = course.empty() ? "Level1" : course;
-    if (name.rfind("Level", 0) == 0)
-      if (const auto number = engine::ParseInt(name.substr(5)); number && *number >= 1 && *number <= 10)
-        flow->_LevelNumber = static_cast<int>(*number);
-    flow->BeginPlay(finish ? &finish->GetTransform() : nullptr, player);
-  }
+game::GameName RunEdition(const Options& options) {
+  if (const auto edition = game::ParseEdition(options.edition)) return *edition;
+  return game::BuildEdition();
+}
+
+bool BuildGameScene(engine::Scene& scene, engine::ResourceStore& store, const Options& options, std::string& error) {
+  game::MenuManager* flow = game::LoadGameScene(scene, store, RunEdition(options), error);
+  if (!flow) return false;
+  if (options.command == Command::Ride) game::StartRide(*flow, options.rideLevel);
   return true;
 }
 
 void AppendRideTrace(engine::Scene& scene, std::string& line) {
+  const game::MenuManager* flow = game::MenuManager::Instance.Get();
+  const game::GameName edition = flow ? flow->_GameName : game::BuildEdition();
+  line += ",\"edition\":\"";
+  line += game::EditionName(edition);
+  line += '"';
   game::AppendFlowTrace(scene, line);
   line += ",\"vehicle\":";
   game::Motorcycle_Controller* vehicle = game::Motorcycle_Controller::Instance.Get();
   engine::Rigidbody* body = vehicle ? vehicle->body.Get() : nullptr;
   if (!body) {
     line += "null";
-    return;
+  } else {
+    line += "{\"position\":";
+    AppendVector(line, body->Position());
+    line += ",\"velocity\":";
+    AppendVector(line, body->Velocity());
+    line += ",\"kind\":\"";
+    line += game::VehicleKindName(edition);
+    line += "\"}";
   }
-  line += "{\"position\":";
-  AppendVector(line, body->Position());
-  line += ",\"velocity\":";
-  AppendVector(line, body->Velocity());
-  line += '}';
+  line += ",\"ghost\":null";
 }
 
 }  // namespace ridgerun

@@ -1,8 +1,11 @@
 #pragma once
-// `ridgerun --ride [COURSE]`: the game scene with a course and the edition's vehicle, ridden
-// with the keyboard or the on-screen buttons while the time and distance read-outs run.
+// The game scene of a run: the title (`ridgerun`) or a level loaded through LoadLevel
+// (`ridgerun --ride [N | LevelN]`), for the run's edition, and the game's members of the trace.
 
 #include <string>
+
+#include "app/Options.h"
+#include "game/flow/GameName.h"
 
 namespace engine {
 class ResourceStore;
@@ -11,12 +14,22 @@ class Scene;
 
 namespace ridgerun {
 
-/// Loads the game scene and builds the ride of `course` ("Level1" when empty) into `scene`.
-/// Returns false with one line in `error` when the content does not load.
-bool BuildRideScene(engine::Scene& scene, engine::ResourceStore& store, const std::string& course, std::string& error);
+/// The edition of a run: --edition's, else the build's (RIDGERUN_EDITION).
+game::GameName RunEdition(const Options& options);
 
-/// The trace members of a ride: the flow's screens and labels, then
-/// ,"vehicle":{"position":[X,Y,Z],"velocity":[X,Y,Z]} for the body of the current vehicle, or null.
+/// Loads the game scene for the run's edition into `scene`; for the ride command it then starts
+/// LoadLevel(options.rideLevel). Returns false with one line in `error` when the content does not
+/// load.
+bool BuildGameScene(engine::Scene& scene, engine::ResourceStore& store, const Options& options, std::string& error);
+
+/// The game's trace members:
+///   ,"edition":"QuadCoast"                       the flow controller's edition (the build's
+///                                                without one)
+///   ,"screens":[...],"labels":{...}              the flow's screens and labels (FlowTrace.h)
+///   ,"vehicle":{"position":[X,Y,Z],"velocity":[X,Y,Z],"kind":"quad"}   the current vehicle's
+///                                                body and the edition's kind ("motorbike" or
+///                                                "quad"), or null
+///   ,"ghost":null                                the ghost's body while a ghost plays
 void AppendRideTrace(engine::Scene& scene, std::string& line);
 
 }  // namespace ridgerun

@@ -56,6 +56,17 @@ private:
 
 }  // namespace
 
+std::optional<engine::InputScript> ReadInputScript(const std::string& path, std::string& error) {
+  std::string text, why;
+  if (!engine::ReadFileText(path, engine::InputScript::kMaxFileBytes, text, why)) {
+    error = "cannot use the input script " + path + ": " + why;
+    return std::nullopt;
+  }
+  auto script = engine::InputScript::Parse(text, why);
+  if (!script) error = "input script " + path + ", " + why;
+  return script;
+}
+
 // ---- output files ----
 
 OutputFile::~OutputFile() {
@@ -123,14 +134,10 @@ int RunScene(engine::Scene& scene, const Options& options, const TraceExtra& tra
   if (options.untilFinish) watch.emplace();
   std::optional<engine::InputScript> script;
   if (!options.scriptFile.empty()) {
-    std::string text, error;
-    if (!engine::ReadFileText(options.scriptFile, engine::InputScript::kMaxFileBytes, text, error)) {
-      std::cerr << "ridgerun: cannot use the input script " << options.scriptFile << ": " << error << "\n";
-      return 2;
-    }
-    script = engine::InputScript::Parse(text, error);
+    std::string error;
+    script = ReadInputScript(options.scriptFile, error);
     if (!script) {
-      std::cerr << "ridgerun: input script " << options.scriptFile << ", " << error << "\n";
+      std::cerr << "ridgerun: " << error << "\n";
       return 2;
     }
   }
@@ -190,8 +197,9 @@ int RunScene(engine::Scene& scene, const Options& options, const TraceExtra& tra
     if (bot) {
       loop.beforeFrame = [&bot](engine::Scene& s, double start) {
         bot->BeforeFrame(s, s.Input(), start);
-        // A second past the finish is enough to see the run end.
-        if (bot->Finished() && start > bot->Watch().FinishSeconds() + 1.0) {
+        // A second past the finish is enough to see the run end; a crash ends the bot's try.
+        const game::FinishWatch& w = bot->Watch();
+        if ((w.Finished() && start > w.FinishSeconds() + 1.0) || (w.Crashed() && start > w.CrashSeconds() + 1.0)) {
           engine::InputEvent quit;
           quit.type = engine::InputEvent::Type::Quit;
           s.Input().Queue(quit);
@@ -214,7 +222,9 @@ int RunScene(engine::Scene& scene, const Options& options, const TraceExtra& tra
       std::cerr << "ridgerun: cannot write the bot's script " << options.botFile << "\n";
       status = 1;
     } else if (!bot->Finished()) {
-      std::cerr << "ridgerun: the bot did not reach the finish (style " << options.botStyle << ")\n";
+      std::cerr << "ridgerun: the bot did not reach the finish (style " << options.botStyle << "; "
+                << (bot->Watch().Crashed() ? "crashed" : "stopped")
+                << " at x = " << engine::FormatFixed(bot->Watch().FarthestX(), 1) << " m)\n";
       status = 3;
     }
   }

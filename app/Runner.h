@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/Options.h"
+#include "engine/input/Input.h"
 
 namespace engine {
 class Scene;
@@ -20,6 +21,10 @@ namespace ridgerun {
 /// Adds the game's own members to a trace line: called with the text so far (ending in a
 /// member, no closing brace); appends `,"name":value` pairs.
 using TraceExtra = std::function<void(std::string& line)>;
+
+/// Reads and checks the input script `path` (at most InputScript::kMaxFileBytes). nullopt with
+/// one line in `error` naming the file and what is wrong.
+std::optional<engine::InputScript> ReadInputScript(const std::string& path, std::string& error);
 
 /// A file the run writes as it goes (the trace, the log). A write that fails is remembered, and
 /// Close() reports it, so that a full disk never passes for a complete file.

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/Paths.h"
+#include "app/Ride.h"
+
 #include "engine/audio/AudioDevice.h"
 #include "engine/services/UrlOpener.h"
 #include "engine/store/DataDir.h"
@@ -28,11 +31,11 @@ std::unique_ptr<Session> Session::Open(const Options& options, std::string& erro
       return nullptr;
     }
     session->m_tempFolder = tmpl;
-    session->m_store = engine::Store::OpenInDataDir(tmpl);
+    session->m_store = engine::Store::Open(EditionStoreFile(tmpl, RunEdition(options)));
   } else {
     const auto folder = engine::ResolveDataDir(flag, error);
     if (!folder) return nullptr;
-    session->m_store = engine::Store::OpenInDataDir(*folder);
+    session->m_store = engine::Store::Open(EditionStoreFile(*folder, RunEdition(options)));
   }
   if (options.headless) {
     engine::AudioDevice::OpenSilent();

@@ -10,14 +10,15 @@
 #include "app/Ride.h"
 #include "app/Runner.h"
 #include "app/Session.h"
+#include "app/StoreDump.h"
 #include "engine/content/CheckContentCommand.h"
 #include "engine/content/ResourceStore.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/DemoScene.h"
 #include "game/content/GameContent.h"
 #include "game/courses/BuildCoursesCommand.h"
+#include "game/flow/Edition.h"
 #include "game/ghost/GhostTextCommand.h"
-#include "game/vehicle/Ride.h"
 
 namespace {
 
@@ -31,6 +32,11 @@ bool HasDisplay() {
 // scene and the session are gone when it returns, so that their last lines reach the log too.
 int RunGame(const ridgerun::Options& o, ridgerun::LogFile& log) {
   std::string error;
+  // Outside input is checked before anything is opened or loaded.
+  if (!o.scriptFile.empty() && !ridgerun::ReadInputScript(o.scriptFile, error)) {
+    std::cerr << "ridgerun: " << error << "\n";
+    return 2;
+  }
   const auto session = ridgerun::Session::Open(o, error);
   if (!session) {
     std::cerr << "ridgerun: " << error << "\n";
@@ -41,12 +47,12 @@ int RunGame(const ridgerun::Options& o, ridgerun::LogFile& log) {
     engine::BuildDemoScene(scene);
     return ridgerun::RunScene(scene, o, {}, &log);
   }
-  auto store = game::OpenContent(ridgerun::ContentDir(), &scene, error);
-  if (store && !game::FindCourse(*store, o.commandArg, error)) {
+  auto store = game::OpenContent(ridgerun::ContentDir(), &scene, error, game::SettingName(ridgerun::RunEdition(o)));
+  if (store && o.command == ridgerun::Command::Ride && !game::FindCourse(*store, o.rideLevel, error)) {
     std::cerr << "ridgerun: " << error << "\n";
     return 2;
   }
-  if (!store || !ridgerun::BuildRideScene(scene, *store, o.commandArg, error)) {
+  if (!store || !ridgerun::BuildGameScene(scene, *store, o, error)) {
     std::cerr << "ridgerun: " << error << "\n";
     return 1;
   }
@@ -83,6 +89,8 @@ int main(int argc, char** argv) {
                                           std::cerr);
     case ridgerun::Command::GhostText:
       return game::RunGhostTextCommand(std::cin, std::cout, std::cerr);
+    case ridgerun::Command::StoreDump:
+      return ridgerun::RunStoreDump(o, std::cout, std::cerr);
     case ridgerun::Command::Ride:
     case ridgerun::Command::Demo:
       break;
@@ -92,8 +100,6 @@ int main(int argc, char** argv) {
         o.command = ridgerun::Command::Demo;
         if (!o.seconds) o.seconds = 5.0;
         std::cout << "No display found: running the headless engine demo for " << *o.seconds << " s.\n";
-      } else {
-        o.command = ridgerun::Command::Ride;
       }
       break;
   }

@@ -1,10 +1,11 @@
 // How fast the game simulates the scripted ride of Level1, headless: the game scene (flow
-// controller, screens, camera) and the ride built on it, input fed from the ride's script at a
-// fixed frame time of 1/60 s, from the start until the chassis passes the finish. The figure is
+// controller, screens, camera) with LoadLevel(1) and its countdown, input fed from the ride's
+// script at a fixed frame time of 1/60 s, from the start until the chassis passes the finish. The figure is
 // simulated seconds per wall-clock second on this one thread; the peer is real time.
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,9 +25,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
 #include "game/content/GameContent.h"
+#include "game/flow/GameStart.h"
+#include "game/flow/MenuManager.h"
 #include "game/vehicle/Motorcycle_Controller.h"
-#include "game/vehicle/Ride.h"
-#include "game/vehicle/RideDriver.h"
 
 namespace {
 
@@ -55,18 +56,18 @@ Run RideOnce(const std::string& scriptText, engine::Platform* platform = nullptr
     return run;
   }
   scene.GetOrAddSystem<engine::PhysicsWorld>().SetStepLength(kStep);
-  if (!store->LoadScene("Game", scene) || !game::BuildRide(scene, "Level1", error, "Moto")) {
+  game::MenuManager* flow = game::LoadGameScene(scene, *store, game::GameName::BikeCoast, error);
+  if (!flow) {
     std::fprintf(stderr, "bench_ride: the ride does not build: %s\n", error.c_str());
     return run;
   }
-  // The flow's play has not started (no countdown), so the ride's driver maps the keys.
-  if (auto* driver = scene.FindObjectOfType<game::RideDriver>()) driver->mapKeys = true;
+  game::StartRide(*flow, 1);
   auto script = engine::InputScript::Parse(scriptText, error);
   if (!script) {
     std::fprintf(stderr, "bench_ride: %s: %s\n", kScript.c_str(), error.c_str());
     return run;
   }
-  const float finishX = game::FinishX(scene);
+  float finishX = NAN;  // the level is built during the load
   const auto start = std::chrono::steady_clock::now();
   const int frames = maxFrames > 0 ? maxFrames : static_cast<int>(kLimitSeconds / kFrame);
   for (int i = 0; i < frames; ++i) {
@@ -78,6 +79,7 @@ Run RideOnce(const std::string& scriptText, engine::Platform* platform = nullptr
       run.ok = true;
     }
     const game::Motorcycle_Controller* vehicle = game::Motorcycle_Controller::Instance.Get();
+    if (std::isnan(finishX)) finishX = game::FinishX(scene);
     if (vehicle && vehicle->body && vehicle->body->Position().x >= finishX) {
       run.ok = true;
       run.simulated = (i + 1) * kFrame;

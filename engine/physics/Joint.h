@@ -8,6 +8,10 @@
 // again. A joint meant to pin its body to a fixed point in space sets AnchorToWorld and no body.
 // Disabling the joint releases it too. Changes are applied before the next physics step.
 //
+// A kinematic body carried in the hierarchy under its joint's other body (a rider's body under
+// the chassis while riding) follows that body through its transform: the joint waits, holding
+// nothing, and connects in the pose of the moment once the kinematic body turns dynamic.
+//
 // Unless EnableCollision is set, the two bodies do not collide with each other while joined.
 
 #include "engine/core/Vector.h"

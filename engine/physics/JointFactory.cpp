@@ -141,7 +141,12 @@ void ApplyConfigurable(const ConfigurableJoint& joint, btGeneric6DofSpring2Const
   SetMotion(c, 0, s.xMotion, -L, L);
   SetMotion(c, 1, s.yMotion, -L, L);
   SetMotion(c, 2, s.zMotion, -L, L);
-  SetMotion(c, 3, s.angularXMotion, s.lowAngularXLimit.limit * kDegToRad, s.highAngularXLimit.limit * kDegToRad);
+  // The joint's angles are its own body's turn relative to the connected body: Bullet's angles
+  // read the other way round (kSixDofHingeSense), so the low and high limits trade places and
+  // the target spins change sign. The target rotation needs no change: Bullet reads the angle
+  // and its equilibrium from the same Euler decomposition.
+  SetMotion(c, 3, s.angularXMotion, kSixDofHingeSense * s.lowAngularXLimit.limit * kDegToRad,
+            kSixDofHingeSense * s.highAngularXLimit.limit * kDegToRad);
   const btScalar y = std::fabs(s.angularYLimit.limit) * kDegToRad, z = std::fabs(s.angularZLimit.limit) * kDegToRad;
   SetMotion(c, 4, s.angularYMotion, -y, y);
   SetMotion(c, 5, s.angularZMotion, -z, z);
@@ -151,7 +156,7 @@ void ApplyConfigurable(const ConfigurableJoint& joint, btGeneric6DofSpring2Const
   btVector3 euler(0, 0, 0);
   btGeneric6DofSpring2Constraint::matrixToEulerXYZ(btMatrix3x3(ToBt(s.targetRotation.Normalized())), euler);
   const JointDrive* angular[3] = {&s.angularXDrive, &s.angularYZDrive, &s.angularYZDrive};
-  for (int i = 0; i < 3; ++i) SetDrive(c, 3 + i, *angular[i], euler[i], s.targetAngularVelocity[i]);
+  for (int i = 0; i < 3; ++i) SetDrive(c, 3 + i, *angular[i], euler[i], kSixDofHingeSense * s.targetAngularVelocity[i]);
 }
 
 }  // namespace

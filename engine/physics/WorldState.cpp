@@ -562,6 +562,14 @@ void WorldState::ReleaseJoint(JointRecord& j) {
   j.toWorld = false;
 }
 
+namespace {
+// One of the two bodies is kinematic and lies under the other in the hierarchy.
+bool FollowsInHierarchy(const Rigidbody& own, const Rigidbody& other) {
+  if (own.IsKinematic() && !other.IsKinematic() && own.GetTransform().IsChildOf(other.GetTransform())) return true;
+  return other.IsKinematic() && !own.IsKinematic() && other.GetTransform().IsChildOf(own.GetTransform());
+}
+}  // namespace
+
 void WorldState::ConnectJoint(JointRecord& j) {
   Joint& comp = *j.joint;
   const bool remeasure = j.dirty || !j.framesValid;
@@ -583,6 +591,14 @@ void WorldState::ConnectJoint(JointRecord& j) {
   if (a == b) {
     Warn(std::string(comp.GetType().name) + " on " + comp.GetGameObject().Path() +
          ": the connected body is the joint's own body; the joint holds nothing");
+    return;
+  }
+  if (b && FollowsInHierarchy(*own, *other)) {
+    // A kinematic body carried by the other body's transform is held by the hierarchy already;
+    // Bullet would take it for an immovable body and pin the dynamic one in place. The joint
+    // connects once the kinematic body turns dynamic (its rebuild brings the joint back here).
+    j.framesValid = false;
+    j.dirty = true;
     return;
   }
   if (remeasure || !(j.connectedAtBuild == Ref<Rigidbody>(other))) {
@@ -903,6 +919,7 @@ void WorldState::Animate() {
   if (!(h > 0.f)) return;
   const float ahead = static_cast<float>(clock.accumulator);
   for (BodyRecord* b : m_writeOrder) {
+    if (!b->live) continue;
     const RigidbodyInterpolation mode = b->body->m_interpolation;
     if (mode == RigidbodyInterpolation::None || b->kinematic) continue;
     Transform& t = b->body->GetTransform();
@@ -928,7 +945,8 @@ void WorldState::Animate() {
 
 void WorldState::EndFrame() {
   for (BodyRecord* b : m_writeOrder) {
-    if (!b->showingInterpolated) continue;
+    // A body destroyed this frame stays listed until the next flush.
+    if (!b->live || !b->showingInterpolated) continue;
     b->showingInterpolated = false;
     Transform& t = b->body->GetTransform();
     if (t.Version() != b->syncedVersion) continue;

@@ -152,6 +152,8 @@ bool Platform::Open(const PlatformOptions& options, std::string& error) {
   // Android: keep the main loop running when the app is paused, so that the frame that sees the
   // background event pauses the game and saves the store; the loop then idles in PumpEvents.
   SDL_SetHint(SDL_HINT_ANDROID_BLOCK_ON_PAUSE, "0");
+  // Phones and tablets: the game is laid out for landscape only, either way up.
+  SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
   const Uint32 subsystems = SDL_INIT_VIDEO | (options.mode == PlatformMode::Window ? SDL_INIT_GAMECONTROLLER : 0);
   if (SDL_InitSubSystem(subsystems) != 0) {
     error = std::string("cannot start the video system: ") + SDL_GetError() +

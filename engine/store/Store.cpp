@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -145,7 +146,112 @@ std::string UtcStamp() {
   return buf;
 }
 
+// Reads every entry of the table into `values`; an entry of an unknown type is skipped with a
+// log line. Returns the SQLite result.
+int ReadEntries(sqlite3* db, const std::filesystem::path& file,
+                std::map<std::string, Store::Value, std::less<>>& values) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM entries", -1, &st, nullptr);
+  while (rc == SQLITE_OK) {
+    const int step = sqlite3_step(st);
+    if (step == SQLITE_DONE) break;
+    if (step != SQLITE_ROW) {
+      rc = step;
+      break;
+    }
+    const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    std::string key(k ? k : "", static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+    switch (sqlite3_column_type(st, 1)) {
+      case SQLITE_INTEGER: {
+        const int64_t v = sqlite3_column_int64(st, 1);
+        if (v >= INT32_MIN && v <= INT32_MAX) {
+          values.emplace(std::move(key), static_cast<int32_t>(v));
+          continue;
+        }
+        break;
+      }
+      case SQLITE_FLOAT:
+        values.emplace(std::move(key), static_cast<float>(sqlite3_column_double(st, 1)));
+        continue;
+      case SQLITE_TEXT: {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        values.emplace(std::move(key), std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(st, 1))));
+        continue;
+      }
+      default:
+        break;
+    }
+    Log::Warning(kTag, "key " + Quoted(key) + " in " + file.string() +
+                           " holds a value that is not an integer, float or text; ignoring it");
+  }
+  sqlite3_finalize(st);
+  return rc;
+}
+
 }  // namespace
+
+// ---- looking inside without opening ----
+
+namespace {
+
+// `file` as an SQLite URI path: every byte but the unreserved ones and "/" percent-encoded, so
+// no character of the path can act as part of the URI.
+std::string UriPath(const std::filesystem::path& file) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (const unsigned char c : std::filesystem::absolute(file).string()) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Store::Snapshot Store::ReadSnapshot(const std::filesystem::path& file) {
+  Snapshot snapshot;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    snapshot.status = Snapshot::Status::Missing;
+    snapshot.problem = std::filesystem::exists(file, ec) ? "it is not a file" : "there is no such file";
+    return snapshot;
+  }
+  // Read-only; "immutable" also keeps SQLite from making a shared-memory file beside it. Only
+  // when a write-ahead log with contents lies beside the file (a game still running, or one that
+  // stopped without closing) must it be read through the log.
+  std::filesystem::path wal = file;
+  wal += "-wal";
+  const bool liveLog = std::filesystem::exists(wal, ec) && std::filesystem::file_size(wal, ec) > 0 && !ec;
+  const std::string uri = "file:" + UriPath(file) + (liveLog ? "?mode=ro" : "?mode=ro&immutable=1");
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  int64_t appId = 0, version = 0;
+  if (rc == SQLITE_OK) rc = QueryInt(db, "PRAGMA application_id", appId);
+  if (rc == SQLITE_OK) rc = QueryInt(db, "PRAGMA user_version", version);
+  std::string check = "ok";
+  if (rc == SQLITE_OK && appId == kApplicationId) rc = QueryText(db, "PRAGMA quick_check", check);
+  if (rc == SQLITE_OK && appId == kApplicationId && check == "ok") rc = ReadEntries(db, file, snapshot.values);
+  if (rc != SQLITE_OK) {
+    snapshot.problem = Describe(db, rc);
+  } else if (appId != kApplicationId) {
+    snapshot.problem = "it is not a progress store of this game";
+  } else if (version > kSchemaVersion) {
+    snapshot.problem = "it was written by a newer version of the game";
+  } else if (check != "ok") {
+    snapshot.problem = "integrity check: " + check;
+  }
+  if (!snapshot.problem.empty()) {
+    snapshot.status = Snapshot::Status::Damaged;
+    snapshot.values.clear();
+  }
+  sqlite3_close(db);
+  return snapshot;
+}
 
 // ---- opening ----
 
@@ -307,41 +413,7 @@ Store::OpenResult Store::Load(std::string& why) {
       return IsDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
     }
   }
-  sqlite3_stmt* st = nullptr;
-  if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(m_db, "SELECT key, value FROM entries", -1, &st, nullptr);
-  while (rc == SQLITE_OK) {
-    const int step = sqlite3_step(st);
-    if (step == SQLITE_DONE) break;
-    if (step != SQLITE_ROW) {
-      rc = step;
-      break;
-    }
-    const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    std::string key(k ? k : "", static_cast<size_t>(sqlite3_column_bytes(st, 0)));
-    switch (sqlite3_column_type(st, 1)) {
-      case SQLITE_INTEGER: {
-        const int64_t v = sqlite3_column_int64(st, 1);
-        if (v >= INT32_MIN && v <= INT32_MAX) {
-          m_values.emplace(std::move(key), static_cast<int32_t>(v));
-          continue;
-        }
-        break;
-      }
-      case SQLITE_FLOAT:
-        m_values.emplace(std::move(key), static_cast<float>(sqlite3_column_double(st, 1)));
-        continue;
-      case SQLITE_TEXT: {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-        m_values.emplace(std::move(key), std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(st, 1))));
-        continue;
-      }
-      default:
-        break;
-    }
-    Log::Warning(kTag, "key " + Quoted(key) + " in " + m_file.string() +
-                           " holds a value that is not an integer, float or text; ignoring it");
-  }
-  sqlite3_finalize(st);
+  if (rc == SQLITE_OK) rc = ReadEntries(m_db, m_file, m_values);
   if (rc != SQLITE_OK) {
     why = Describe(m_db, rc);
     // Our own file without our table is as unusable as a broken one.

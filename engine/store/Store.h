@@ -91,8 +91,21 @@ public:
   /// True when there are writes or deletions that Save has not made durable yet.
   bool HasUnsavedChanges() const { return !m_dirty.empty(); }
 
-private:
+  /// One stored value: a 32-bit integer, a 32-bit float or a text.
   using Value = std::variant<int32_t, float, std::string>;
+
+  /// What a store file holds, read without changing or creating anything: no folder or file is
+  /// made, a damaged file is not moved aside and no write-ahead log is started. For tools that
+  /// look inside a store (`ridgerun store-dump`).
+  struct Snapshot {
+    enum class Status { Ok, Missing, Damaged };
+    Status status = Status::Ok;
+    std::string problem;  ///< when not Ok: why, in a few words
+    std::map<std::string, Value, std::less<>> values;
+  };
+  static Snapshot ReadSnapshot(const std::filesystem::path& file);
+
+private:
   enum class OpenResult { Ok, Damaged, Failed };
 
   Store() = default;

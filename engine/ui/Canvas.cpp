@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Mathf.h"
@@ -12,6 +13,7 @@ namespace engine {
 void Canvas::Reflect(TypeBuilder<Canvas>& t) {
   t.Field("scaleMode", &Canvas::scaleMode);
   t.Field("referenceResolution", &Canvas::referenceResolution);
+  t.Field("screenMatchMode", &Canvas::screenMatchMode);
   t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
   t.Field("scaleFactor", &Canvas::scaleFactor);
   t.Field("sortingOrder", &Canvas::sortingOrder);
@@ -33,8 +35,11 @@ float Canvas::ScaleFactor() const {
     return std::isfinite(scaleFactor) && scaleFactor > 1e-3f ? scaleFactor : 1.f;
   const Vector2 screen = ScreenSize();
   if (referenceResolution.x <= 0.f || referenceResolution.y <= 0.f || screen.x <= 0.f || screen.y <= 0.f) return 1.f;
+  const float sx = screen.x / referenceResolution.x, sy = screen.y / referenceResolution.y;
+  if (screenMatchMode == CanvasMatchMode::Expand) return std::min(sx, sy);
+  if (screenMatchMode == CanvasMatchMode::Shrink) return std::max(sx, sy);
   // Blend in log space, so halving one side and doubling the other gives 1 at a match of 0.5.
-  const float w = std::log2(screen.x / referenceResolution.x), h = std::log2(screen.y / referenceResolution.y);
+  const float w = std::log2(sx), h = std::log2(sy);
   return std::exp2(Mathf::LerpUnclamped(w, h, Mathf::Clamp01(matchWidthOrHeight)));
 }
 

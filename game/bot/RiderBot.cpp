@@ -61,6 +61,10 @@ void FinishWatch::BeforeFrame(engine::Scene& scene, double frameStart) {
   if (!body || !finish) return;
   const float x = body->Position().x;
   m_farthestX = std::max(m_farthestX, x);
+  if (vehicle->crash && !m_crashed) {
+    m_crashed = true;
+    m_crashSeconds = frameStart;
+  }
   // Through the gate, not a crash that slid into it: the rider is still riding.
   if (x > finish->GetTransform().Position().x + 1.f && !vehicle->crash) {
     m_finished = true;
@@ -100,7 +104,7 @@ void RiderBot::BeforeFrame(engine::Scene& scene, engine::InputState& input, doub
   }
   Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get();
   engine::Rigidbody* body = vehicle ? vehicle->body.Get() : nullptr;
-  if (!body || m_watch.Finished()) return;
+  if (!body || m_watch.Finished() || m_watch.Crashed()) return;
   m_watch.BeforeFrame(scene, t);
   if (m_watch.Finished()) {
     Set(input, engine::Key::Up, false, t);

@@ -42,8 +42,13 @@ public:
   double FinishSeconds() const { return m_finishSeconds; }
   /// The farthest x the vehicle's body reached, metres (for "did not finish" messages).
   float FarthestX() const { return m_farthestX; }
+  /// The vehicle crashed (before finishing), and when.
+  bool Crashed() const { return m_crashed; }
+  double CrashSeconds() const { return m_crashSeconds; }
 
 private:
+  bool m_crashed = false;
+  double m_crashSeconds = 0.0;
   bool m_finished = false;
   double m_finishSeconds = 0.0;
   float m_farthestX = -1e9f;

@@ -1,5 +1,6 @@
 #include "game/content/GameContent.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -7,6 +8,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioClipLibrary.h"
 #include "engine/content/AssetLoaders.h"
+#include "engine/content/ContentError.h"
 #include "engine/content/ProjectSettings.h"
 #include "engine/content/ResourceStore.h"
 #include "engine/core/Log.h"
@@ -16,7 +18,6 @@
 #include "engine/scene/Transform.h"
 #include "engine/spline/SplinePath.h"
 #include "game/flow/FlowSounds.h"
-#include "game/vehicle/Ride.h"
 #include "game/vehicle/VehicleSounds.h"
 
 namespace game {
@@ -34,7 +35,7 @@ void RegisterContentAssets(const std::filesystem::path& contentDir) {
 }
 
 std::unique_ptr<engine::ResourceStore> OpenContent(const std::filesystem::path& contentDir, engine::Scene* scene,
-                                                   std::string& error) {
+                                                   std::string& error, const std::string& setting) {
   RegisterContentAssets(contentDir);
   engine::ContentErrors errors;
   const auto settings = engine::LoadProjectSettings(contentDir / "project.json", errors);
@@ -43,7 +44,19 @@ std::unique_ptr<engine::ResourceStore> OpenContent(const std::filesystem::path& 
     return nullptr;
   }
   engine::ApplyProjectSettings(*settings, scene);
-  return std::make_unique<engine::ResourceStore>(settings->SearchFolders(contentDir));
+  std::filesystem::path settingFolder;
+  if (!setting.empty()) {
+    settingFolder = contentDir / "settings" / setting;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(settingFolder, ec)) {
+      static bool told = false;
+      if (!told)
+        engine::Log::Info("the " + setting + " setting has no courses of its own yet: riding the shipped courses");
+      told = true;
+      settingFolder.clear();
+    }
+  }
+  return std::make_unique<engine::ResourceStore>(settings->SearchFolders(contentDir, settingFolder));
 }
 
 namespace {
@@ -61,6 +74,31 @@ bool HasComponent(const engine::GameObject& o, std::string_view typeName) {
 }
 
 }  // namespace
+
+std::vector<std::string> CourseNames(const engine::ResourceStore& store) {
+  std::vector<std::pair<long, std::string>> numbered;
+  constexpr std::string_view kPrefix = "Level";
+  for (const std::string& name : store.Names({".json"})) {
+    if (name.size() <= kPrefix.size() || name.compare(0, kPrefix.size(), kPrefix) != 0) continue;
+    const std::string digits = name.substr(kPrefix.size());
+    if (digits.size() > 6 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    numbered.emplace_back(std::stol(digits), name);
+  }
+  std::sort(numbered.begin(), numbered.end());
+  std::vector<std::string> names;
+  for (auto& n : numbered) names.push_back(std::move(n.second));
+  return names;
+}
+
+bool FindCourse(const engine::ResourceStore& store, int level, std::string& error) {
+  const std::string name = "Level" + std::to_string(level);
+  const std::vector<std::string> courses = CourseNames(store);
+  if (std::find(courses.begin(), courses.end(), name) != courses.end()) return true;
+  error = "no course " + engine::Quoted(name) + " in the content" +
+          (courses.empty() ? std::string(" (it holds no course)") : engine::SuggestNames(name, courses, "courses"));
+  return false;
+}
 
 int CheckCourseContents(const std::filesystem::path& contentDir, std::ostream& err) {
   std::string error;

@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 class ResourceStore;
@@ -21,10 +22,20 @@ namespace game {
 void RegisterContentAssets(const std::filesystem::path& contentDir);
 
 /// Reads `contentDir`/project.json, applies it (layer names; the scene's step length when
-/// `scene` is given) and opens a resource store over its search folders. nullptr with one line
-/// in `error` when the settings do not read.
+/// `scene` is given) and opens a resource store over its search folders. With a `setting`
+/// ("coast2"), the setting's own folder `contentDir`/settings/<setting> is searched first, so its
+/// courses ("Level" + N) are that setting's; a setting without a folder rides the shipped courses
+/// and says so once in the log. nullptr with one line in `error` when the settings do not read.
 std::unique_ptr<engine::ResourceStore> OpenContent(const std::filesystem::path& contentDir, engine::Scene* scene,
-                                                   std::string& error);
+                                                   std::string& error, const std::string& setting = {});
+
+/// The courses the resource store offers: the templates named "Level" and a number, in the
+/// order of their numbers.
+std::vector<std::string> CourseNames(const engine::ResourceStore& store);
+
+/// True when the store offers the course of level `level` ("Level" + level); otherwise false with
+/// `error` set to one line naming it, the nearest course names and the courses there are.
+bool FindCourse(const engine::ResourceStore& store, int level, std::string& error);
 
 /// What a ride needs of every course (the templates "Level" + N) under `contentDir`: an object
 /// "StartPosition", an object tagged "Finish", a "CameraSpline" with a SplinePath, and checkpoints

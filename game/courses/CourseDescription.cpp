@@ -58,6 +58,18 @@ bool ValidColour(const std::string& text) {
   return true;
 }
 
+// A '#' starts a comment when it opens the line or stands alone before a blank or the line's
+// end, so that a colour such as "#6f9a45" is a value, not a comment.
+std::size_t CommentStart(const std::string& line) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  if (first != std::string::npos && line[first] == '#') return first;
+  for (std::size_t i = line.find('#'); i != std::string::npos; i = line.find('#', i + 1)) {
+    const bool alone = i + 1 >= line.size() || line[i + 1] == ' ' || line[i + 1] == '\t' || line[i + 1] == '\r';
+    if (alone) return i;
+  }
+  return std::string::npos;
+}
+
 std::optional<float> Number(const std::string& token) {
   const std::optional<float> v = engine::ParseFloat(token);
   if (!v || !std::isfinite(*v)) return std::nullopt;
@@ -95,7 +107,7 @@ CourseDescription ReadCourseDescription(const std::string& text, const std::stri
   int lineNo = 0;
   while (std::getline(lines, raw)) {
     ++lineNo;
-    if (const auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
+    if (const std::size_t comment = CommentStart(raw); comment != std::string::npos) raw.erase(comment);
     std::istringstream words(raw);
     std::vector<std::string> w;
     for (std::string t; words >> t;) w.push_back(t);

@@ -2,12 +2,20 @@
 
 #include <string_view>
 
+#include "engine/content/ResourceStore.h"
 #include "engine/core/AppLifecycle.h"
 #include "engine/core/Log.h"
+#include "engine/core/NumberText.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/ObjectStore.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
+#include "engine/spline/SplinePath.h"
 #include "engine/store/Store.h"
+#include "engine/ui/CanvasGroup.h"
+#include "game/camera/CameraController.h"
 #include "game/flow/FlowScreens.h"
 #include "game/flow/ProgressKeys.h"
 #include "game/flow/Readouts.h"
@@ -38,6 +46,10 @@ void SetInput(bool Motorcycle_Controller::*flag, bool on) {
 void SetLean(bool Motorcycle_Controller::*side, bool on) {
   SetInput(side, on);
   SetInput(&Motorcycle_Controller::leftORright, on);
+}
+
+void SetText(const engine::Ref<engine::TextLabel>& label, const std::string& text) {
+  if (label) label->SetText(text);
 }
 
 // A primary press: the left mouse button or a finger went down this frame.
@@ -206,14 +218,33 @@ void MenuManager::Start() {
     store.Save();
   }
   StartRoutine(FadeMusic(true));
-  // The ghost component is found by its type name, so the flow does not depend on its library.
-  _PlayButton = nullptr;
-  if (const engine::TypeInfo* ghostType = engine::TypeRegistry::Find("PlayButton"))
-    _PlayButton = dynamic_cast<engine::Behaviour*>(GetGameObject().GetComponent(*ghostType));
+  _PlayButton = GetGameObject().GetComponent<PlayButton>();
   SetUpEdition();
 }
 
-void MenuManager::SetUpEdition() {}
+void MenuManager::SetUpEdition() {
+  const bool quad = IsQuadEdition(_GameName);
+  if (quad) {
+    Hide(_BikeTitle);
+    Show(_QuadTitle);
+    _MotorCycleTemplate = _QuadTemplate;
+  } else {
+    Show(_BikeTitle);
+    Hide(_QuadTitle);
+    _MotorCycleTemplate = _MotoTemplate;
+  }
+  // An edition with no entry in a table keeps the scene's text and shows no second-version mark.
+  const auto index = static_cast<size_t>(_GameName);
+  if (_SubTitleText && index < _SubTitles.size()) _SubTitleText->SetText(_SubTitles[index]);
+  if (index < _GameVersions.size() && _GameVersions[index] != 1) {
+    Show(_TwoImage);
+  } else {
+    Hide(_TwoImage);
+  }
+  // Every ghost is a copy of the edition's ghost template: the one matching its vehicle kind.
+  const engine::Ref<engine::GameObject>& ghostTemplate = quad ? _QuadGhostTemplate : _MotoGhostTemplate;
+  if (_PlayButton && ghostTemplate) _PlayButton->playbackCharacterTemplate = ghostTemplate->GetComponent<Recorder>();
+}
 
 // ---- the per-frame loop ----
 
@@ -280,20 +311,6 @@ void MenuManager::LeftStop() { SetLean(&Motorcycle_Controller::left, false); }
 void MenuManager::RightStart() { SetLean(&Motorcycle_Controller::right, true); }
 void MenuManager::RightStop() { SetLean(&Motorcycle_Controller::right, false); }
 
-void MenuManager::BeginPlay(engine::Transform* finish, engine::Transform* player) {
-  Hide(_MainMenu);
-  Hide(_LevelSelect);
-  Hide(_LoadScreen);
-  Hide(_PausedScreen);
-  Show(_GameScreen1);
-  Show(_GameScreen2);
-  engine::Time::SetTimeScale(1.f);
-  _LevelTimer = 0.f;
-  _FinishTransform = finish;
-  _PlayerTransform = player;
-  if (_Overlay) _Overlay->CrossFadeAlpha(0.f, 0.5f, false);  // uncover the course
-}
-
 // ---- pause, ground, sounds ----
 
 void MenuManager::PausePressed() {
@@ -357,17 +374,209 @@ void MenuManager::DeleteCheckpoint() {
 // ---- level loading ----
 
 void MenuManager::LoadLevel(int levelNumber) {
-  // The loading routine comes with the level-loading work; for now the request only selects
-  // the level, after stopping whatever the flow was running (music fades included).
   StopAllRoutines();
-  engine::Log::Info("LoadLevel " + std::to_string(levelNumber));
+  // A ghost still playing from the previous level would stay frozen in the new one (StartPlay
+  // at "GO" would only pause it): it goes with the old level.
+  if (_PlayButton) _PlayButton->RemoveGhost();
+  StartRoutine(LoadLevelRoutine(levelNumber));
+}
+
+engine::Routine MenuManager::LoadLevelRoutine(int levelNumber) {
+  // Step 1.
+  if (_UserText) _UserText->GetGameObject().SetActive(false);
+  Hide(_LogOutButton);
+  co_await engine::WaitEndOfFrame();
+
+  // Step 2: cover the view at once and take the previous vehicle away.
+  engine::Scene& scene = *GetGameObject().GetScene();
+  engine::Time::SetTimeScale(1.f);
+  if (_Overlay) {
+    _Overlay->GetGameObject().SetActive(true);
+    _Overlay->SetAlpha(0.01f);
+    _Overlay->CrossFadeAlpha(1.f, 0.f, false);
+  }
+  Show(_LoadingImage);
+  SetText(_LoadingLabel, "LOADING");
+  Show(_LoadScreen);
+  Hide(_PausedScreen);
+  Hide(_LevelSelect);
+  Hide(_CrashedScreen);
+  Hide(_GameScreen1);
+  Hide(_GameScreen2);
+  Hide(_WinScreen);
+  // Clears the checkpoint of the level played until now, before the number changes.
+  if (_LevelNumber != levelNumber) DeleteCheckpoint();
   _LevelNumber = levelNumber;
+  if (engine::GameObject* previous = scene.FindWithTag("Player")) {
+    // The tag marks every part of a vehicle; the copy as a whole goes.
+    engine::Transform* root = previous->GetTransform().Root();
+    scene.Destroy(root ? root->GetGameObject() : *previous, 0.1f);
+  }
+  co_await engine::WaitSeconds(1.f);
+
+  // Step 3: the old level goes; the new one's template is fetched.
+  for (engine::GameObject* level : scene.FindGameObjectsWithTag("Level")) scene.Destroy(*level, 0.1f);
+  const std::string templateName = "Level" + std::to_string(levelNumber);
+  engine::ResourceStore* resources = engine::ResourceStore::Current();
+  engine::Template* levelTemplate = resources ? resources->GetTemplate(templateName) : nullptr;
+  co_await engine::WaitSeconds(1.f);
+
+  // Step 4.
+  if (!BuildLevel(levelTemplate ? &levelTemplate->Root() : nullptr, levelNumber)) co_return;
+  co_await engine::WaitEndOfFrame();
+
+  // Steps 5 and 6: the tap prompt, then a press that begins in a frame in which the check runs.
+  SetText(_LoadingLabel, "Tap To Start");
+  while (true) {
+    if (PrimaryPressBegan()) {
+      SetText(_LoadingLabel, "3");
+      break;
+    }
+    co_await engine::WaitPhysicsStep();
+  }
+  co_await engine::WaitEndOfFrame();
+
+  // Steps 7 to 9: the countdown.
+  PlayOnce(_SFXSource, _ButtonClip);
+  co_await engine::WaitSeconds(0.5f);
+  SetText(_LoadingLabel, "2");
+  PlayOnce(_SFXSource, _ButtonClip);
+  co_await engine::WaitSeconds(0.5f);
+  SetText(_LoadingLabel, "1");
+  PlayOnce(_SFXSource, _ButtonClip);
+  Show(_GameScreen1);
+  co_await engine::WaitSeconds(0.5f);
+
+  // Step 10, "GO": play runs from the next frame.
+  PlayOnce(_SFXSource, _CountDownClip);
+  SetText(_LoadingLabel, "GO");
+  if (_Overlay) _Overlay->GetGameObject().SetActive(false);
+  if (Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get()) vehicle->UnFreezeWheels();
+  Show(_GameScreen2);
+  Hide(_LoadScreen);
+  if (_PlayButton) {
+    _PlayButton->StartRecording();
+    _PlayButton->StartPlay();
+  }
+
+  // Steps 10.7 and 11: the first in-game screen dims from 1 to the first value above 0.3.
+  engine::CanvasGroup* group = _GameScreen1 ? _GameScreen1->GetComponent<engine::CanvasGroup>() : nullptr;
+  float fade = 1.f;
+  do {
+    if (group) group->alpha = fade;
+    fade -= FrameStep();
+    co_await engine::WaitEndOfFrame();
+  } while (fade > 0.3f);
+}
+
+bool MenuManager::BuildLevel(engine::GameObject* levelTemplate, int levelNumber) {
+  engine::Scene& scene = *GetGameObject().GetScene();
+  const std::string level = "Level" + std::to_string(levelNumber);
+  if (!levelTemplate) {
+    engine::Log::Warning("flow", "no level template \"" + level + "\": back to the level select");
+    Hide(_LoadScreen);
+    Hide(_LoadingImage);
+    if (_Overlay) _Overlay->GetGameObject().SetActive(false);
+    LoadLevelSelect();
+    return false;
+  }
+  scene.Instantiate(*levelTemplate, {}, engine::Quaternion::Identity());
+  const engine::GameObject* start = scene.Find("StartPosition");
+
+  engine::Store& store = engine::Store::Current();
+  const std::string checkpointKey = ProgressKeys::CheckPoint(_LevelNumber);
+  engine::GameObject* checkpoint = nullptr;
+  if (store.Has(checkpointKey)) {
+    const std::string name = store.ReadText(checkpointKey);
+    checkpoint = name.empty() ? nullptr : scene.Find(name);
+    if (!checkpoint)
+      engine::Log::Warning(
+          "flow", "the stored checkpoint \"" + name + "\" is not in " + level + ": starting at the level's start");
+  }
+
+  // Where the vehicle goes when there is no checkpoint: the start, or 2 m above the level's
+  // origin when the level has no start position.
+  engine::Vector3 startAt{0.f, 2.f, 0.f};
+  if (start) {
+    startAt = start->GetTransform().Position();
+  } else {
+    engine::Log::Warning("flow", level + " has no object named \"StartPosition\": starting 2 m above its origin");
+  }
+
+  const engine::GameObject* vehicleTemplate = _MotorCycleTemplate.Get();
+  if (!vehicleTemplate) engine::Log::Warning("flow", "no vehicle template for this edition: the level has no vehicle");
+  auto createVehicle = [&](engine::Vector3 at) {
+    if (vehicleTemplate) scene.Instantiate(*vehicleTemplate, at, engine::Quaternion::Identity());
+  };
+  if (checkpoint) {
+    // A restart at the checkpoint: it is shown as reached and cannot fire again.
+    if (auto* collider = checkpoint->GetComponent<engine::Collider>()) collider->SetEnabled(false);
+    if (const engine::TypeInfo* type = engine::TypeRegistry::Find("CheckPointController"))
+      if (engine::Component* controller = checkpoint->GetComponent(*type))
+        if (const engine::OperationInfo* activate = type->FindOperation("Activate"))
+          activate->invoke(*controller, 0, false, {});
+    const engine::Vector3 at = checkpoint->GetTransform().Position();
+    engine::Transform* root = checkpoint->GetTransform().Root();
+    engine::Log::Info("(" + engine::FormatFloat(at.x) + ", " + engine::FormatFloat(at.y) + ", " +
+                      engine::FormatFloat(at.z) + ")");
+    engine::Log::Info("Name: " + (root ? root->GetGameObject().Name() : checkpoint->Name()));
+    engine::Log::Info("Name: " + checkpoint->Name() + " id: " + std::to_string(checkpoint->Handle().slot));
+    createVehicle(at + engine::Vector3{0.f, 2.f, 0.f});
+    _LevelTimer = store.ReadFloat(ProgressKeys::CheckPointTime(_LevelNumber));
+    store.WriteText(ProgressKeys::kCurrentCheckpoint, store.ReadText(checkpointKey));
+    store.Save();
+  } else {
+    createVehicle(startAt);
+    _LevelTimer = 0.f;
+    store.Delete(ProgressKeys::kCurrentCheckpoint);
+  }
+
+  engine::GameObject* finish = scene.FindWithTag("Finish");
+  if (!finish) engine::Log::Warning("flow", level + " has no object tagged \"Finish\": no distance read-out");
+  _FinishTransform = finish ? &finish->GetTransform() : nullptr;
+  _PlayerTransform = nullptr;
+  if (Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get())
+    if (engine::Rigidbody* body = vehicle->body.Get()) _PlayerTransform = &body->GetTransform();
+  if (_FinishTransform && _PlayerTransform && _DistanceLabel)
+    _DistanceLabel->SetText(DistanceReadout(_FinishTransform->Position(), _PlayerTransform->Position()));
+  SetText(_LevelLabel, "Level " + std::to_string(_LevelNumber));
+  SetText(_TimeLabel, TimeReadout(_LevelTimer));
+  _Crashed = false;
+
+  const engine::GameObject* path = scene.Find("CameraSpline");
+  engine::SplinePath* spline = path ? path->GetComponent<engine::SplinePath>() : nullptr;
+  if (!spline) engine::Log::Warning("flow", level + " has no \"CameraSpline\" with a path: the camera keeps its place");
+  if (CameraController* chase = CameraController::Instance.Get()) chase->_CameraSpline = spline;
+
+  if (_Overlay) _Overlay->CrossFadeAlpha(0.01f, 3.f, false);
+  if (engine::CanvasGroup* group = _GameScreen1 ? _GameScreen1->GetComponent<engine::CanvasGroup>() : nullptr)
+    group->alpha = 1.f;
+  Hide(_PortalButton1);
+  Hide(_PortalButton2);
+  StartRoutine(FadeMusic(false));
+  Hide(_LoadingImage);
+  return true;
 }
 
 // ---- menus ----
 
 void MenuManager::LoadMainMenu() { NotBuiltYet("LoadMainMenu"); }
-void MenuManager::LoadLevelSelect() { NotBuiltYet("LoadLevelSelect"); }
+void MenuManager::LoadLevelSelect() {
+  // The level list comes with the menus. Until then the title leads straight into level 1, and
+  // anywhere else the level-select screen is shown as the scene has it.
+  if (IsShown(_MainMenu)) {
+    Hide(_MainMenu);
+    LoadLevel(1);
+    return;
+  }
+  engine::Time::SetTimeScale(1.f);
+  Hide(_GameScreen1);
+  Hide(_GameScreen2);
+  Hide(_PausedScreen);
+  Hide(_CrashedScreen);
+  Hide(_WinScreen);
+  Show(_LevelSelect);
+}
 void MenuManager::SoundButton() { NotBuiltYet("SoundButton"); }
 void MenuManager::MoreGamesButton1() { NotBuiltYet("MoreGamesButton1"); }
 void MenuManager::GooglePlayButton() { NotBuiltYet("GooglePlayButton"); }

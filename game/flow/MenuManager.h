@@ -16,6 +16,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -28,7 +29,9 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/TextLabel.h"
 #include "game/camera/CameraShake.h"
+#include "game/flow/Edition.h"
 #include "game/flow/GameName.h"
+#include "game/ghost/PlayButton.h"
 #include "game/vehicle/VehicleEvents.h"
 
 namespace game {
@@ -115,15 +118,14 @@ public:
   std::vector<std::string> _InterstitialAdIds;  ///< per edition
   std::vector<std::string> _RewardAdIds;        ///< per edition
   std::vector<std::string> _VideoAdIds;         ///< per edition
-  GameName _GameName = GameName::QuadCoast;     ///< the edition this build is
+  GameName _GameName = BuildEdition();          ///< the edition this build is
   std::vector<std::string> _GCNames;            ///< per edition
   std::vector<std::string> _SubTitles;          ///< per edition
   std::vector<std::string> _PortalIds;          ///< per edition
   std::vector<std::string> _MoreGamesBundleID;  ///< per edition
   std::vector<int> _GameVersions;               ///< per edition
-  /// The ghost component on this object, found before the first frame. Typed as a behaviour
-  /// until the ghost component exists; it is looked up by its type name.
-  engine::Ref<engine::Behaviour> _PlayButton;
+  /// The ghost component on this object, found before the first frame.
+  engine::Ref<PlayButton> _PlayButton;
 
 private:
   int _DeathCount = 0;  ///< crashes since the checkpoint was last cleared
@@ -178,13 +180,12 @@ public:
   std::string VehicleTemplate() const override;
 
   // ---- level loading ----
-  /// Loads level `levelNumber` (1 to 10): stops every routine of the flow controller first.
+  /// Loads level `levelNumber` (1 to 10): stops every routine of the flow controller (a load
+  /// under way, music fades, the crash and level-select routines), then starts the loading
+  /// routine: cover the view, replace the vehicle and the level, place the new vehicle at the
+  /// start or 2 m above the stored checkpoint, wait for a tap, count down "3", "2", "1", "GO",
+  /// release the vehicle and start the ghost. Returns at once.
   void LoadLevel(int levelNumber);
-  /// Starts play on a course that is already in the scene (the ride command): hides the menus
-  /// and the load screen, shows both in-game screens, sets the run timer to 0 and takes the
-  /// finish and the vehicle's body for the distance read-out, and fades the overlay out over
-  /// half a second. Either transform may be null.
-  void BeginPlay(engine::Transform* finish, engine::Transform* player);
 
   // ---- crash, restart and finish ----
   /// Slow motion from 0.8 to 0.3 of the time scale, then the crash screen with a 3 s countdown
@@ -246,8 +247,14 @@ private:
   void DeleteCheckpoint();
   /// Fades `_MusicAudioSource` toward 0.5 (in) or 0 (out) at 1 per second of scaled time.
   engine::Routine FadeMusic(bool fadeIn);
-  /// The edition set-up done once before the first frame; not built yet, so it does nothing.
+  /// The edition set-up done once before the first frame: title image, vehicle and ghost
+  /// templates, subtitle and second-version mark.
   void SetUpEdition();
+  /// The level-loading routine that LoadLevel starts.
+  engine::Routine LoadLevelRoutine(int levelNumber);
+  /// Step 4 of the loading routine: the level copy, the vehicle, the read-outs and the camera.
+  /// False when the level cannot be built (no template): the flow is back on the level select.
+  bool BuildLevel(engine::GameObject* levelTemplate, int levelNumber);
   void LoggedIn();
   void AutoLoginGUIWindowCode();
 

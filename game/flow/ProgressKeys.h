@@ -14,12 +14,22 @@ inline constexpr std::string_view kLevelMax = "levelMax";
 inline constexpr std::string_view kRecording = "recording";
 /// World x of the vehicle's body when kRecording was stored (float, metres).
 inline constexpr std::string_view kRecordingDistance = "recording distance";
+/// Whole seconds of kRecording (float): frame count / frame rate in integer division.
+inline constexpr std::string_view kRecordingLength = "recording length";
 /// Recorder time when the last checkpoint was passed (float, seconds).
 inline constexpr std::string_view kCurrentTime = "currentTime";
+/// Copy of "CheckPoint" + N made when a level was loaded at a checkpoint (text).
+inline constexpr std::string_view kCurrentCheckpoint = "CurrentCheckpoint";
+/// "LocalSave" once the local-saves button was pressed (text).
+inline constexpr std::string_view kCurrentMode = "CurrentMode";
 
 inline constexpr std::string_view kBestPrefix = "best";
 inline constexpr std::string_view kCheckPointPrefix = "CheckPoint";
 inline constexpr std::string_view kCheckPointTimePrefix = "CheckPointTime";
+// The per-level recording keys end in a space before the number: "recording 10".
+inline constexpr std::string_view kRecordingPrefix = "recording ";
+inline constexpr std::string_view kRecordingDistancePrefix = "recording distance ";
+inline constexpr std::string_view kRecordingLengthPrefix = "recording length ";
 
 /// `prefix` followed by `level` in decimal.
 std::string ForLevel(std::string_view prefix, int level);
@@ -29,5 +39,11 @@ inline std::string CheckPoint(int level) { return ForLevel(kCheckPointPrefix, le
 inline std::string CheckPointTime(int level) { return ForLevel(kCheckPointTimePrefix, level); }
 /// "best" + N: best finishing time of level N (float, seconds).
 inline std::string Best(int level) { return ForLevel(kBestPrefix, level); }
+/// "recording " + N: the best run of level N (text of a recording).
+inline std::string RecordingOf(int level) { return ForLevel(kRecordingPrefix, level); }
+/// "recording distance " + N: world x of the vehicle's body when that run was stored (float).
+inline std::string RecordingDistanceOf(int level) { return ForLevel(kRecordingDistancePrefix, level); }
+/// "recording length " + N: whole seconds of that run (float).
+inline std::string RecordingLengthOf(int level) { return ForLevel(kRecordingLengthPrefix, level); }
 
 }  // namespace game::ProgressKeys

@@ -1,6 +1,5 @@
 #include "game/ghost/NumberForms.h"
 
-#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -72,7 +71,13 @@ size_t FormatRecordFloat(float value, char* out) {
     return 3;
   }
   if (std::isnan(value)) value = 0.f;
-  if (std::isinf(value)) value = value > 0 ? FLT_MAX : -FLT_MAX;
+  if (std::isinf(value)) {
+    // The shortest number that reads back as this infinity.
+    const char* text = value > 0 ? "1E+39" : "-1E+39";
+    const size_t n = std::strlen(text);
+    std::memcpy(out, text, n);
+    return n;
+  }
   const auto res =
       std::to_chars(out, out + kNumberFormMaxChars, static_cast<double>(value), std::chars_format::general, 15);
   char* end = res.ptr;

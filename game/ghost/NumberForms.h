@@ -17,8 +17,8 @@ inline constexpr size_t kNumberFormMaxChars = 32;
 /// rounded to 15 significant digits, exponent form ("1E-05", "2.5E+20") when the first
 /// significant digit's decimal exponent is 15 or more or -5 or less, and ".0" appended when
 /// the result has neither "." nor "E" ("0.0", "1.0", "-0.0"). The text of a non-finite value
-/// is not fixed by the format: NaN is written as 0.0 and infinities as the largest finite float
-/// of their sign, so that every written text reads back. Writes to `out`, returns the length.
+/// is not fixed by the format: NaN is written as 0.0 and infinities as 1E+39 and -1E+39, which
+/// read back as the same infinities. Writes to `out`, returns the length.
 size_t FormatRecordFloat(float value, char* out);
 
 /// A component of a vector text: rounded to 7 significant digits, no ".0" suffix ("90", "0.5"),

@@ -101,6 +101,7 @@ void Recorder::Play(const Recording& recording, float startSeconds) {
   m_hasRecording = true;
   m_frameIndex = TruncateToInt(static_cast<double>(startSeconds) * m_recording.frameRate);
   m_playbackTime = startSeconds;
+  m_played.clear();
   m_mode = Mode::Playback;
 }
 
@@ -169,11 +170,29 @@ void Recorder::PlaybackStep() {
   }
   // Frames before 0 exist only for a negative start time; they hold nothing to apply.
   for (long long f = std::max<long long>(previous + 1LL, 0); f <= m_frameIndex && f < count; ++f)
-    if (snapToSyncedLocation) ApplyFrame(m_recording.frames[static_cast<size_t>(f)]);
+    ApplyFrame(m_recording.frames[static_cast<size_t>(f)]);
   m_playbackTime += engine::Time::DeltaTime();
 }
 
+float Recorder::PlayedAxis(std::string_view inputName) const {
+  for (const InputSample& s : m_played)
+    if (s.inputName == inputName) return s.axisValue;
+  return 0.f;
+}
+
 void Recorder::ApplyFrame(const RecordingFrame& frame) {
+  for (const InputSample& sample : frame.inputs) {
+    InputSample s = sample;
+    if (!std::isfinite(s.axisValue)) s.axisValue = 0.f;
+    auto same = std::find_if(m_played.begin(), m_played.end(),
+                             [&](const InputSample& p) { return p.inputName == s.inputName; });
+    if (same != m_played.end()) {
+      *same = std::move(s);
+    } else {
+      m_played.push_back(std::move(s));
+    }
+  }
+  if (!snapToSyncedLocation) return;
   engine::Transform& t = GetTransform();
   if (const SyncedProperty* p = frame.FindProperty("position"); Usable(p)) t.SetPosition(TextToVector(*p->property));
   if (const SyncedProperty* p = frame.FindProperty("rotation"); Usable(p)) t.SetEulerAngles(TextToVector(*p->property));

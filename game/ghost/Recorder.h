@@ -17,8 +17,9 @@
 // Playback step: the frame index becomes playback time x frame rate (truncated); past the last
 // frame playback ends (pass-through, index and time 0, the object stays where it is); otherwise
 // every frame after the previous index up to the new one is applied (with snapping on, each
-// frame's "position" and "rotation" that are present and not empty move the object); then the
-// frame's scaled time is added to the playback time.
+// frame's "position" and "rotation" that are present and not empty move the object; its input
+// samples become the played ones, see PlayedAxis); then the frame's scaled time is added to the
+// playback time.
 
 #include <functional>
 #include <string>
@@ -78,6 +79,10 @@ public:
   /// From pause, back to playback where it stopped; in any other mode, plays the current
   /// recording from time 0.
   void Play();
+  /// During playback: the axis value of the input `inputName` in the latest frame played that
+  /// sampled it; 0 before any, and 0 for a value that is not finite (a stored text may hold an
+  /// infinity), so that nothing driven by it is thrown off.
+  float PlayedAxis(std::string_view inputName) const;
   /// Queues a named text for the next recorded frame (as the position sync does).
   void SyncProperty(std::string name, std::string value);
 
@@ -117,6 +122,7 @@ private:
   double m_playbackTime = 0.0;   // seconds into the played recording
   double m_nextSyncTime = 0.0;   // game time after which the next position sync is due
   std::vector<SyncedProperty> m_queued;
+  std::vector<InputSample> m_played;  // the latest played sample of each input, axis values finite
 };
 
 }  // namespace game

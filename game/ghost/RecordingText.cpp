@@ -413,11 +413,10 @@ private:
       out = static_cast<float>(*token.int32);
       return Done();
     }
-    // Parsed to the nearest double, then rounded to the nearest float.
-    const float f = token.real ? static_cast<float>(*token.real) : 0.f;
-    if (!token.real || std::isinf(f))
-      return Fail(Path() + " " + std::string(token.text) + " is beyond the 32-bit float range");
-    out = f;
+    // Parsed to the nearest double, then rounded to the nearest float; beyond the float range
+    // that is an infinity of the token's sign (playback reads such an axis value as 0).
+    if (!token.real) return Fail(Path() + " " + std::string(token.text) + " is beyond the 64-bit float range");
+    out = static_cast<float>(*token.real);
     return Done();
   }
 

@@ -15,8 +15,10 @@
 // Reading takes any standard JSON (RFC 8259) with any white space and keys in any order, and
 // fails as a whole, with no partial recording, on: a top level that is not an object, a key that
 // the object does not have, an integer that does not fit 32 bits, a floating number (one with
-// ".", "e" or "E") for frameRate or mouseButtonNum, a float beyond the 32-bit range, null where
-// no string is expected, any other type mismatch, and text that is not well-formed JSON.
+// ".", "e" or "E") for frameRate or mouseButtonNum, null where no string is expected, any
+// other type mismatch, and text that is not well-formed JSON (numbers beyond the 64-bit float
+// range included). A float is read as the nearest double, then rounded to the nearest 32-bit
+// float: beyond the 32-bit range that is an infinity of its sign.
 // Missing keys keep their defaults (frameRate 60, empty lists, recordTime 0, the InputSample
 // defaults, absent synced-property texts). When a key appears twice, the last one counts.
 

@@ -31,7 +31,7 @@ struct Shot {
   std::string log;
 };
 
-// Rides the first course for two seconds and takes the frame shown then.
+// Loads the first course and takes the frame shown at the tap prompt, once the overlay has faded.
 Shot RideAndShoot(bool gles, const std::string& name) {
   Shot shot;
   auto progress = engine::Store::OpenInMemory();
@@ -39,11 +39,12 @@ Shot RideAndShoot(bool gles, const std::string& name) {
   std::string error;
   auto store = game::OpenContent(kContent, &scene, error);
   EXPECT_TRUE(store) << error;
-  if (!store || !ridgerun::BuildRideScene(scene, *store, "", error)) {
+  ridgerun::Options o;
+  o.command = ridgerun::Command::Ride;
+  if (!store || !ridgerun::BuildGameScene(scene, *store, o, error)) {
     ADD_FAILURE() << error;
     return shot;
   }
-  ridgerun::Options o;
   o.headless = true;
   o.frameTime = 0.05;
   o.seconds = 2.1;  // just past the screenshot: the run goes on to its end
@@ -51,7 +52,7 @@ Shot RideAndShoot(bool gles, const std::string& name) {
   o.height = 360;
   o.gles = gles;
   o.screenshotFile = (kOut / (name + ".png")).string();
-  o.screenshotAt = 2.0;
+  o.screenshotAt = 5.0;  // the level is built and the overlay has faded: "Tap To Start" over it
   o.logFile = (kOut / (name + ".log")).string();
   EXPECT_EQ(ridgerun::RunScene(scene, o), 0);
   EXPECT_TRUE(engine::PixelImage::ReadFile(o.screenshotFile, shot.image, error)) << error;

@@ -1,5 +1,10 @@
+// The ride command's game scene and its trace members, frame by frame through the whole loading
+// routine: "LOADING", "Tap To Start", the tap, "3", "2", "1", "GO".
+
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,15 +16,23 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/content/ResourceStore.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
 #include "engine/store/Store.h"
+#include "engine/ui/CanvasGroup.h"
 #include "game/content/GameContent.h"
+#include "game/flow/Edition.h"
+#include "game/flow/MenuManager.h"
+#include "game/vehicle/Motorcycle_Controller.h"
 
 namespace {
 
 const std::filesystem::path kContent = std::filesystem::path(RIDGERUN_SOURCE_DIR) / "content";
+constexpr double kFrame = 1.0 / 60.0;
+constexpr const char* kLoadingLabel = "Canvas/LoadScreen/LoadingLabel";
 
 // Writes a key without saving it, once, half a second into the run: something for a save to keep.
 class UnsavedNote : public engine::Behaviour {
@@ -37,36 +50,165 @@ private:
 };
 RIDGERUN_REGISTER_COMPONENT(UnsavedNote)
 
-}  // namespace
+// The ride command's scene for one edition, with a frame counter and the trace line of the last
+// frame.
+class RideScene {
+public:
+  RideScene(game::GameName edition, int level = 1) {
+    engine::Log::SetStderr(false);
+    engine::AudioDevice::OpenSilent();
+    std::string error;
+    store = game::OpenContent(kContent, &scene, error, game::SettingName(edition));
+    EXPECT_TRUE(store) << error;
+    ridgerun::Options options;
+    options.command = ridgerun::Command::Ride;
+    options.rideLevel = level;
+    options.edition = std::string(game::EditionName(edition));
+    built = store && ridgerun::BuildGameScene(scene, *store, options, error);
+    EXPECT_TRUE(built) << error;
+    flow = game::MenuManager::Instance.Get();
+  }
+  ~RideScene() {
+    engine::AudioDevice::Close();
+    engine::Layers::Reset();
+    engine::Log::SetStderr(true);
+  }
 
-TEST(RideTrace, VehicleIsNullWithoutARide) {
+  void Frame(double seconds = kFrame) {
+    scene.RunFrame(seconds);
+    line.clear();
+    ridgerun::AppendRideTrace(scene, line);
+  }
+  // A tap on the middle of the screen, seen by the next frame.
+  void Tap() {
+    scene.Input().Queue({engine::InputEvent::Type::PointerDown, engine::Key::None, 0, {640.f, 360.f}});
+    scene.Input().Queue({engine::InputEvent::Type::PointerUp, engine::Key::None, 0, {640.f, 360.f}});
+  }
+  // The loading label's text in the last trace line, or "" when it is not shown.
+  std::string Loading() const {
+    const std::string key = std::string("\"") + kLoadingLabel + "\":\"";
+    const size_t at = line.find(key);
+    if (at == std::string::npos) return "";
+    const size_t start = at + key.size();
+    return line.substr(start, line.find('"', start) - start);
+  }
+  bool Has(const std::string& part) const { return line.find(part) != std::string::npos; }
+  bool Playing() const { return Has("\"screens\":[\"_GameScreen1\",\"_GameScreen2\"]"); }
+  engine::Rigidbody* Body() const {
+    game::Motorcycle_Controller* v = game::Motorcycle_Controller::Instance.Get();
+    return v ? v->body.Get() : nullptr;
+  }
+
+  std::unique_ptr<engine::Store> progress = engine::Store::OpenInMemory();
+  engine::Scene scene;
+  std::unique_ptr<engine::ResourceStore> store;
+  game::MenuManager* flow = nullptr;
+  std::string line;
+  bool built = false;
+};
+
+TEST(RideTrace, WithoutAFlowTheEditionIsTheBuildsAndTheVehicleAndGhostAreNull) {
   engine::Scene scene;
   std::string line = "{\"frame\":0";
   ridgerun::AppendRideTrace(scene, line);
-  EXPECT_NE(line.find(",\"screens\":[]"), std::string::npos) << line;
-  EXPECT_EQ(line.substr(line.size() - 15), ",\"vehicle\":null") << line;
+  EXPECT_EQ(line, "{\"frame\":0,\"edition\":\"" + std::string(game::EditionName(game::BuildEdition())) +
+                      "\",\"screens\":[],\"labels\":{},\"vehicle\":null,\"ghost\":null");
 }
 
-TEST(RideTrace, RideShowsThePlayScreensReadoutsAndTheMovingVehicle) {
-  engine::Log::SetStderr(false);
-  engine::AudioDevice::OpenSilent();
-  auto progress = engine::Store::OpenInMemory();
-  engine::Scene scene;
-  std::string error;
-  auto store = game::OpenContent(kContent, &scene, error);
-  ASSERT_TRUE(store) << error;
-  ASSERT_TRUE(ridgerun::BuildRideScene(scene, *store, "", error)) << error;
-  for (int i = 0; i < 60; ++i) scene.RunFrame(1.0 / 60.0);
+TEST(RideTrace, LoadingTapCountdownAndGoToTheFrame) {
+  RideScene ride(game::GameName::QuadCoast);
+  ASSERT_TRUE(ride.built);
+  // "LOADING" from the first frame after the call until the tap prompt, about 2 s later; a tap
+  // during the load is not counted.
+  int frame = 0;
+  for (; frame < 300 && ride.Loading() != "Tap To Start"; ++frame) {
+    if (frame == 60) ride.Tap();
+    ride.Frame();
+    if (frame >= 1 && ride.Loading() != "Tap To Start") ASSERT_EQ(ride.Loading(), "LOADING") << "frame " << frame;
+  }
+  EXPECT_NEAR(frame * kFrame, 2.0, 0.1) << "the prompt comes about 2 s after the call";
+  EXPECT_TRUE(ride.Has("\"edition\":\"QuadCoast\""));
+  EXPECT_TRUE(ride.Has("\"kind\":\"quad\"")) << ride.line;
+  EXPECT_TRUE(ride.Has("\"ghost\":null"));
+  ASSERT_TRUE(ride.Body());
+  const engine::Vector3 start = ride.Body()->Position();
 
-  std::string line;
-  ridgerun::AppendRideTrace(scene, line);
-  EXPECT_NE(line.find("\"screens\":[\"_GameScreen1\",\"_GameScreen2\"]"), std::string::npos) << line;
-  EXPECT_NE(line.find("Distance To Finish: "), std::string::npos) << line;
-  EXPECT_NE(line.find("\"vehicle\":{\"position\":["), std::string::npos) << line;
-  EXPECT_NE(line.find("],\"velocity\":["), std::string::npos) << line;
-  engine::AudioDevice::Close();
-  engine::Layers::Reset();
-  engine::Log::SetStderr(true);
+  // Keys do nothing before "GO": throttle held, reload pressed; the timer stands still.
+  ride.scene.Input().Queue({engine::InputEvent::Type::KeyDown, engine::Key::Up, 0, {}});
+  for (int i = 0; i < 30; ++i) ride.Frame();
+  ride.scene.Input().Queue({engine::InputEvent::Type::KeyDown, engine::Key::R, 0, {}});
+  ride.Tap();
+  ride.Frame();
+  ASSERT_EQ(ride.Loading(), "3") << "\"3\" in the frame of the tap";
+  const int tapFrame = ride.scene.GetClock().frame - 1;
+  ride.scene.Input().Queue({engine::InputEvent::Type::KeyUp, engine::Key::R, 0, {}});
+  std::string previous = "3";
+  int twoAt = -1, oneAt = -1, goAt = -1;
+  for (int i = 0; i < 120 && goAt < 0; ++i) {
+    ride.Frame();
+    const int f = ride.scene.GetClock().frame - 1;
+    const std::string now = ride.Loading();
+    if (now == "2" && previous != "2") twoAt = f;
+    if (now == "1" && previous != "1") oneAt = f;
+    if (ride.Playing()) {
+      goAt = f;
+    } else {
+      EXPECT_TRUE(ride.Has("\"Canvas/InGameGUI/GameScreen2/Time\"") == false);
+      EXPECT_EQ(ride.flow->_LevelTimer, 0.f) << "the timer stands still before \"GO\"";
+      EXPECT_NEAR(ride.Body()->Position().x, start.x, 1e-3f) << "no movement before \"GO\"";
+    }
+    previous = now;
+  }
+  EXPECT_EQ(twoAt - tapFrame, 30) << "\"2\" 0.5 s after the tap";
+  EXPECT_EQ(oneAt - tapFrame, 60) << "\"1\" 1.0 s after the tap";
+  EXPECT_EQ(goAt - tapFrame, 90) << "\"GO\" 1.5 s after the tap";
+  EXPECT_EQ(ride.flow->_LoadingLabel->GetText(), "GO");
+  EXPECT_EQ(ride.flow->_LevelNumber, 1) << "R during the countdown did not reload";
+  EXPECT_TRUE(ride.Has("\"Canvas/InGameGUI/GameScreen2/Level\":\"Level 1\"")) << ride.line;
+  EXPECT_TRUE(ride.Has("\"Canvas/InGameGUI/GameScreen2/Time\":\"00:00:00\"")) << ride.line;
+  EXPECT_TRUE(ride.Has("Distance To Finish: ")) << ride.line;
+
+  // Play runs: the held throttle now drives, and the first in-game screen dims to just above 0.3.
+  for (int i = 0; i < 90; ++i) ride.Frame();
+  EXPECT_GT(ride.Body()->Position().x, start.x + 0.5f);
+  EXPECT_GT(ride.flow->_LevelTimer, 1.4f);
+  const auto* group = ride.flow->_GameScreen1->GetComponent<engine::CanvasGroup>();
+  ASSERT_TRUE(group);
+  EXPECT_GT(group->alpha, 0.3f);
+  EXPECT_LT(group->alpha, 0.3f + 1.5f * kFrame);
+}
+
+TEST(RideTrace, ASecondLoadDuringTheCountdownStartsOver) {
+  RideScene ride(game::GameName::BikeHills);
+  ASSERT_TRUE(ride.built);
+  for (int i = 0; i < 150; ++i) ride.Frame();
+  ride.Tap();
+  for (int i = 0; i < 40; ++i) ride.Frame();
+  ASSERT_EQ(ride.Loading(), "2");
+  ride.flow->LoadLevel(1);
+  ride.Frame();
+  EXPECT_EQ(ride.Loading(), "LOADING");
+  for (int i = 0; i < 150; ++i) ride.Frame();
+  EXPECT_EQ(ride.Loading(), "Tap To Start") << "the countdown does not go on by itself";
+  EXPECT_EQ(ride.scene.FindGameObjectsWithTag("Level").size(), 1u) << "one level copy";
+  EXPECT_TRUE(ride.Has("\"kind\":\"motorbike\""));
+}
+
+// Every edition starts headless and loads level 1 with its own vehicle kind.
+TEST(RideTrace, EveryEditionLoadsLevelOneWithItsVehicleKind) {
+  for (int value = 0; value < game::kEditionCount; ++value) {
+    const auto edition = static_cast<game::GameName>(value);
+    SCOPED_TRACE(std::string(game::EditionName(edition)));
+    RideScene ride(edition);
+    ASSERT_TRUE(ride.built);
+    for (int i = 0; i < 25 && ride.Loading() != "Tap To Start"; ++i) ride.Frame(0.1);
+    ASSERT_EQ(ride.Loading(), "Tap To Start");
+    EXPECT_TRUE(ride.Has("\"edition\":\"" + std::string(game::EditionName(edition)) + "\""));
+    EXPECT_TRUE(ride.Has(std::string("\"kind\":\"") + (value % 2 ? "quad" : "motorbike") + "\""));
+    const game::Motorcycle_Controller* vehicle = game::Motorcycle_Controller::Instance.Get();
+    ASSERT_TRUE(vehicle);
+    EXPECT_EQ(vehicle->GetGameObject().Name(), value % 2 ? "Quad" : "Moto");
+  }
 }
 
 TEST(RideTrace, ScriptedBackgroundPausesTheRideSavesAndForegroundKeepsItPaused) {
@@ -80,9 +222,11 @@ TEST(RideTrace, ScriptedBackgroundPausesTheRideSavesAndForegroundKeepsItPaused) 
     std::string error;
     auto store = game::OpenContent(kContent, &scene, error);
     ASSERT_TRUE(store) << error;
-    ASSERT_TRUE(ridgerun::BuildRideScene(scene, *store, "", error)) << error;
-    std::ofstream(dir / "script.txt") << "0.6 keydown Up\n1 background\n1.5 foreground\n2 quit\n";
     ridgerun::Options o;
+    o.command = ridgerun::Command::Ride;
+    ASSERT_TRUE(ridgerun::BuildGameScene(scene, *store, o, error)) << error;
+    // The tap at 3 s starts the countdown; play runs from "GO" at 4.5 s.
+    std::ofstream(dir / "script.txt") << "3 tap 640 360\n4.6 keydown Up\n5 background\n5.5 foreground\n6 quit\n";
     o.headless = true;
     o.frameTime = 0.02;
     o.scriptFile = (dir / "script.txt").string();
@@ -94,16 +238,16 @@ TEST(RideTrace, ScriptedBackgroundPausesTheRideSavesAndForegroundKeepsItPaused) 
     std::ifstream trace(o.traceFile);
     std::vector<std::string> lines;
     for (std::string l; std::getline(trace, l);) lines.push_back(l);
-    ASSERT_EQ(lines.size(), 101u);  // frames 0..100; the quit latches at frame 100
-    EXPECT_NE(lines[49].find("\"timeScale\":1,"), std::string::npos) << lines[49];
-    for (size_t f : {50u, 75u, 100u}) {  // background at frame 50, foreground at 75
+    ASSERT_EQ(lines.size(), 301u);  // frames 0..300; the quit latches at frame 300
+    EXPECT_NE(lines[249].find("\"timeScale\":1,"), std::string::npos) << lines[249];
+    for (size_t f : {250u, 275u, 300u}) {  // background at frame 250, foreground at 275
       EXPECT_NE(lines[f].find("\"timeScale\":0,"), std::string::npos) << lines[f];
       EXPECT_NE(lines[f].find("\"screens\":[\"_PausedScreen\"]"), std::string::npos) << lines[f];
     }
     std::ifstream logIn(o.logFile);
     const std::string log((std::istreambuf_iterator<char>(logIn)), {});
-    EXPECT_NE(log.find("50 1.000 [app] background\n50 1.000 [store] saved (background)\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("75 1.500 [app] foreground\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("250 5.000 [app] background\n250 5.000 [store] saved (background)\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("275 5.500 [app] foreground\n"), std::string::npos) << log;
     // On the disk while the game still runs.
     EXPECT_EQ(engine::Store::Open(dir / "progress.db")->ReadText("note"), "written before the background");
   }
@@ -112,3 +256,5 @@ TEST(RideTrace, ScriptedBackgroundPausesTheRideSavesAndForegroundKeepsItPaused) 
   engine::Layers::Reset();
   engine::Log::SetStderr(true);
 }
+
+}  // namespace

@@ -1,5 +1,6 @@
-// The end of a run as the headless runner's trace shows it: the first course's vehicle dropped
-// upside down onto the flat ground at the start crashes; the trace shows the slow motion, the
+// The end of a run as the headless runner's trace shows it: the first course's vehicle, loaded
+// and counted down as the ride command does, dropped upside down onto the flat ground at "GO"
+// crashes; the trace shows the slow motion, the
 // crash screen's countdown in real time and the restart, or the crash sub-screen after a tap.
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,10 +19,12 @@
 #include "engine/content/ResourceStore.h"
 #include "engine/core/Log.h"
 #include "engine/core/NumberText.h"
+#include "engine/input/Input.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
 #include "game/content/GameContent.h"
+#include "game/flow/MenuManager.h"
 #include "game/vehicle/Motorcycle_Controller.h"
 
 namespace {
@@ -42,8 +46,9 @@ std::string Member(const std::string& line, const std::string& name) {
   return line.substr(from, line.find_first_of(",}", from) - from);
 }
 
-// Runs the first course headless for `seconds` with the vehicle turned upside down 1.6 m above
-// the start, under `script`; returns the trace and the log lines.
+// Loads the first course through the ride command's LoadLevel, taps at the prompt and, at "GO",
+// turns the vehicle upside down 1.6 m above the start; then runs headless for `seconds` more
+// under `script`, whose times count from "GO" (`start`). Returns the trace and the log lines.
 class CrashRun {
 public:
   CrashRun(const std::string& script, double seconds) {
@@ -57,17 +62,33 @@ public:
     auto store = game::OpenContent(kContent, &scene, error);
     EXPECT_TRUE(store) << error;
     if (!store) return;
-    EXPECT_TRUE(ridgerun::BuildRideScene(scene, *store, "Level1", error)) << error;
+    ridgerun::Options o;
+    o.command = ridgerun::Command::Ride;
+    EXPECT_TRUE(ridgerun::BuildGameScene(scene, *store, o, error)) << error;
+    game::MenuManager* flow = game::MenuManager::Instance.Get();
+    if (!flow) return;
+    constexpr double kFrame = 1.0 / 60.0;
+    while (flow->_LoadingLabel->GetText() != "Tap To Start" && scene.GetClock().unscaledTime < 5.0)
+      scene.RunFrame(kFrame);
+    scene.Input().Queue({engine::InputEvent::Type::PointerDown, engine::Key::None, 0, {640.f, 360.f}});
+    scene.Input().Queue({engine::InputEvent::Type::PointerUp, engine::Key::None, 0, {640.f, 360.f}});
+    while (!flow->_GameScreen2->ActiveSelf() && scene.GetClock().unscaledTime < 10.0) scene.RunFrame(kFrame);
+    start = scene.GetClock().unscaledTime;
     if (auto* vehicle = game::Motorcycle_Controller::Instance.Get()) {
       engine::Transform& root = vehicle->GetTransform();
       root.SetPosition(root.Position() + engine::Vector3{0.f, 1.6f, 0.f});
       root.SetRotation(engine::Quaternion::Euler(0.f, 0.f, 180.f));
     }
-    std::ofstream(m_dir / "script.txt") << script;
-    ridgerun::Options o;
-    o.command = ridgerun::Command::Ride;
+    std::string shifted;  // the script's times moved to count from "GO"
+    std::istringstream lines(script);
+    for (std::string line; std::getline(lines, line);) {
+      const size_t space = line.find(' ');
+      shifted += engine::FormatFixed(start + engine::ParseDouble(line.substr(0, space)).value_or(0.0), 4) +
+                 line.substr(space) + "\n";
+    }
+    std::ofstream(m_dir / "script.txt") << shifted;
     o.headless = true;
-    o.seconds = seconds;
+    o.seconds = start + seconds;
     o.scriptFile = m_dir / "script.txt";
     o.traceFile = m_dir / "trace.jsonl";
     o.logFile = m_dir / "log.txt";
@@ -111,6 +132,7 @@ public:
 
   std::vector<TraceFrame> frames;
   std::vector<std::string> logLines;
+  double start = 0.0;  ///< unscaled time of "GO", when the vehicle was turned over
 
 private:
   std::filesystem::path m_dir;
@@ -133,8 +155,9 @@ TEST(RunEndTrace, CrashOnFlatGroundSlowsTimeCountsDownAndRestarts) {
     SCOPED_TRACE(n);
     EXPECT_NE(run.First(std::string(kCrashLabel) + n + " seconds", screen->unscaledTime), nullptr);
   }
-  const double reloadAt = run.LoggedAt("LoadLevel 1");
-  EXPECT_NEAR(reloadAt - screen->unscaledTime, 2.5, 0.03);
+  const TraceFrame* reload = run.First("\"Canvas/LoadScreen/LoadingLabel\":\"LOADING\"", screen->unscaledTime);
+  ASSERT_NE(reload, nullptr) << "the level reloads";
+  EXPECT_NEAR(reload->unscaledTime - screen->unscaledTime, 2.5, 0.03);
   EXPECT_EQ(run.First("\"_CrashedSubScreen\""), nullptr);
 }
 
@@ -143,8 +166,8 @@ TEST(RunEndTrace, ATapDuringTheCountdownShowsTheSubScreenAndNothingReloads) {
   CrashRun run("3.4 tap 640 360\n", 8.0);
   const TraceFrame* sub = run.First("\"_CrashedSubScreen\"");
   ASSERT_NE(sub, nullptr);
-  EXPECT_NEAR(sub->unscaledTime, 3.4, 0.05);
-  EXPECT_EQ(run.Count("LoadLevel"), 0);
+  EXPECT_NEAR(sub->unscaledTime - run.start, 3.4, 0.05);
+  EXPECT_EQ(run.First("\"_LoadScreen\""), nullptr) << "nothing reloads";
   EXPECT_TRUE(run.frames.back().Has("\"_CrashedScreen\""));
 }
 

@@ -50,23 +50,24 @@ TEST(RunnerLength, AScreenshotNeverShortensTheRun) {
 }
 
 TEST(RunnerLength, AKeyLetGoWhilePausedIsLetGoAfterTheResume) {
-  // Throttle from the start; pause at 6 s, resume at 6.5 s. One run lets go of Up while paused,
+  // Throttle from GO; pause at 8 s, resume at 8.5 s. One run lets go of Up while paused,
   // the other in the frame that pauses: play never runs in between, so both rides are the same.
   ScratchDir dir;
+  const std::string go = "3 tap 640 360\n4.6 keydown Up\n";  // the tap starts the countdown; GO at 4.5 s
   Write(dir / "paused.txt",
-        "0 keydown Up\n6 keydown Escape\n6.05 keyup Escape\n6.1 keyup Up\n6.5 keydown Escape\n6.55 keyup Escape\n");
+        go + "8 keydown Escape\n8.05 keyup Escape\n8.1 keyup Up\n8.5 keydown Escape\n8.55 keyup Escape\n");
   Write(dir / "before.txt",
-        "0 keydown Up\n6 keydown Escape\n6 keyup Up\n6.05 keyup Escape\n6.5 keydown Escape\n6.55 keyup Escape\n");
+        go + "8 keydown Escape\n8 keyup Up\n8.05 keyup Escape\n8.5 keydown Escape\n8.55 keyup Escape\n");
   std::string last[2];
   int i = 0;
   for (const char* script : {"paused.txt", "before.txt"}) {
-    const RunResult r = RunRidgerun({"--ride", "--headless", "--frame-time", "0.05", "--seconds", "9", "--script",
-                                     script, "--trace", "trace.jsonl"},
+    const RunResult r = RunRidgerun({"--edition", "BikeCoast", "--ride", "1", "--headless", "--frame-time", "0.05",
+                                     "--seconds", "11", "--script", script, "--trace", "trace.jsonl"},
                                     dir.Path());
     ASSERT_EQ(r.status, 0) << r.err;
     const auto trace = Lines(ReadWhole(dir / "trace.jsonl"));
-    ASSERT_EQ(trace.size(), 180u);
-    EXPECT_NE(trace[125].find("\"timeScale\":0"), std::string::npos) << "paused at 6.25 s: " << trace[125];
+    ASSERT_EQ(trace.size(), 220u);
+    EXPECT_NE(trace[165].find("\"timeScale\":0"), std::string::npos) << "paused at 8.25 s: " << trace[165];
     last[i++] = VehicleOf(trace.back());
   }
   EXPECT_FALSE(last[0].empty());
@@ -78,10 +79,11 @@ TEST(RunnerLength, AKeyLetGoWhilePausedIsLetGoAfterTheResume) {
 TEST(RunnerOutput, TheLogHoldsTheLinesWrittenBeforeTheRunStarts) {
   // A damaged store is moved aside while the session opens, before the first frame.
   ScratchDir dir;
-  fs::create_directory(dir / "data");
-  Write(dir / "data/progress.db", "not a database");
-  const RunResult r =
-      RunRidgerun({"--ride", "--headless", "--seconds", "0.1", "--data-dir", "data", "--log", "log.txt"}, dir.Path());
+  fs::create_directories(dir / "data/BikeCoast");
+  Write(dir / "data/BikeCoast/progress.db", "not a database");
+  const RunResult r = RunRidgerun(
+      {"--edition", "BikeCoast", "--ride", "--headless", "--seconds", "0.1", "--data-dir", "data", "--log", "log.txt"},
+      dir.Path());
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string log = ReadWhole(dir / "log.txt");
   EXPECT_EQ(log.rfind("0 0.000 [store] the progress store ", 0), 0u) << log;
@@ -141,25 +143,35 @@ TEST(RunnerBadInput, EachGetsOneShortLineAndStatusTwoAndTheStoreIsLeftAlone) {
        "line 1: unknown verb 'vvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvv... (900 characters)'"},
       {{"--frame-time", "1e-6"}, "--frame-time takes seconds from 0.001 to 0.333, not '1e-6'"},
       {{"--frame-time", "0.5"}, "--frame-time takes seconds from 0.001 to 0.333, not '0.5'"},
-      {{"--ride", "NoSuchCourse"}, "no course \"NoSuchCourse\" (courses: Level1)"},
-      {{"--ride", "Level11"}, "no course \"Level11\"; did you mean \"Level1\"? (courses: Level1)"},
+      {{"--ride", "NoSuchCourse"}, "--ride takes a level number from 1 to 10 or its name Level1 to Level10"},
+      {{"--ride", "7"}, "no course \"Level7\" in the content; did you mean \"Level1\"? (courses: Level1)"},
   };
-  // A store with saved progress, to see that nothing touches it.
-  fs::create_directory(dir / "data");
-  ASSERT_EQ(RunRidgerun({"--ride", "--headless", "--seconds", "0.1", "--data-dir", "data"}, dir.Path()).status, 0);
-  const std::string saved = ReadWhole(dir / "data/progress.db");
+  // A content folder with one course, and a store with saved progress, to see that nothing
+  // touches it.
+  fs::copy(fs::path(RIDGERUN_SOURCE_DIR) / "content", dir / "content", fs::copy_options::recursive);
+  for (const auto& e : fs::recursive_directory_iterator(dir / "content"))
+    if (e.path().filename().string().rfind("Level", 0) == 0 && e.path().filename() != "Level1.json")
+      fs::remove(e.path());
+  fs::create_directories(dir / "content/settings/coast");  // the edition's own courses: none
+  const std::vector<std::pair<std::string, std::string>> env = {{"RIDGERUN_CONTENT_DIR", (dir / "content").string()}};
+  const fs::path store = dir / "data/BikeCoast/progress.db";
+  ASSERT_EQ(RunRidgerun({"--edition", "BikeCoast", "--ride", "--headless", "--seconds", "0.1", "--data-dir", "data"},
+                        dir.Path(), env)
+                .status,
+            0);
+  const std::string saved = ReadWhole(store);
   ASSERT_FALSE(saved.empty());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
-    std::vector<std::string> args = {"--headless", "--seconds", "0.5", "--data-dir", "data"};
+    std::vector<std::string> args = {"--edition", "BikeCoast", "--headless", "--seconds", "0.5", "--data-dir", "data"};
     if (c.args[0] != "--ride") args.insert(args.begin(), "--ride");
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const RunResult r = RunRidgerun(args, dir.Path());
+    const RunResult r = RunRidgerun(args, dir.Path(), env);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err.substr(0, 400);
     EXPECT_EQ(Lines(r.err).size(), 1u) << r.err.substr(0, 400);
     EXPECT_LT(r.err.size(), 300u);
-    EXPECT_EQ(ReadWhole(dir / "data/progress.db"), saved);
+    EXPECT_EQ(ReadWhole(store), saved);
   }
 }
 
@@ -169,7 +181,7 @@ TEST(RunnerStore, HeadlessRunsKeepOutOfThePlayersStoreUnlessTold) {
   ScratchDir dir;
   const fs::path home = dir / "home";
   fs::create_directories(home);
-  const std::vector<std::string> ride = {"--ride", "--headless", "--seconds", "0.1"};
+  const std::vector<std::string> ride = {"--edition", "BikeCoast", "--ride", "--headless", "--seconds", "0.1"};
   // No --data-dir and no RIDGERUN_DATA_DIR: nothing appears in the player's data folder.
   RunResult r = RunRidgerun(ride, dir.Path(), {{"HOME", home.string()}}, {"RIDGERUN_DATA_DIR", "XDG_DATA_HOME"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -177,12 +189,12 @@ TEST(RunnerStore, HeadlessRunsKeepOutOfThePlayersStoreUnlessTold) {
   // The environment variable and the flag still choose the folder.
   r = RunRidgerun(ride, dir.Path(), {{"HOME", home.string()}, {"RIDGERUN_DATA_DIR", (dir / "env").string()}});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(fs::exists(dir / "env/progress.db"));
+  EXPECT_TRUE(fs::exists(dir / "env/BikeCoast/progress.db"));
   std::vector<std::string> flagged = ride;
   flagged.insert(flagged.end(), {"--data-dir", "flag"});
   r = RunRidgerun(flagged, dir.Path(), {{"HOME", home.string()}});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(fs::exists(dir / "flag/progress.db"));
+  EXPECT_TRUE(fs::exists(dir / "flag/BikeCoast/progress.db"));
 }
 
 // ---- what --help tells ----

@@ -6,6 +6,7 @@
 #include "engine/physics/FixedJoint.h"
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/Joint.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/scene/GameObject.h"
 
 using namespace engine;
@@ -364,6 +365,131 @@ TEST_F(JointTest, ConfigurableDriveSpringsBackToTheTargetPosition) {
   Step(150);
   EXPECT_NEAR(mass.Position().x, 0.3f, 0.01f);
   EXPECT_NEAR(mass.Position().y, 0.f, 0.005f);
+}
+
+// A vehicle's wheel on a configurable joint to its chassis (the templates' wheel joint: axis z,
+// secondary axis y, turning free about x), or held to the world. Angles and spins read as the
+// wheel's own turn relative to the chassis, positive about the joint's axis: the limits, the
+// angular drive's target angle and its target spin act in that sense, whichever way the wheel
+// is driven.
+class WheelJointTest : public JointTest {
+protected:
+  void SetUp() override {
+    JointTest::SetUp();
+    world.SetGravity(Vector3::Zero());
+  }
+  // A 1 kg wheel of radius 0.4 m at the origin, on a 2 kg chassis above it (or on the world).
+  ConfigurableJoint& Wheel(Rigidbody*& wheel, Rigidbody*& chassis, ConfigurableJointSettings s, bool onChassis) {
+    chassis = onChassis ? &Cube("Chassis", {0.f, 0.5f, 0.f}, {1.f, 0.2f, 0.3f}, 2.f) : nullptr;
+    if (chassis) chassis->SetAngularDrag(0.f);
+    wheel = &Sphere("Wheel", {}, 0.4f, 1.f);
+    wheel->SetAngularDrag(0.f);
+    wheel->SetMaxAngularVelocity(100.f);
+    ConfigurableJoint& joint = wheel->GetGameObject().AddComponent<ConfigurableJoint>();
+    joint.SetAxis({0.f, 0.f, 1.f});
+    s.secondaryAxis = {0.f, 1.f, 0.f};
+    s.xMotion = s.yMotion = s.zMotion = ConfigurableJointMotion::Locked;
+    s.angularYMotion = s.angularZMotion = ConfigurableJointMotion::Locked;
+    joint.SetSettings(s);
+    if (chassis)
+      joint.SetConnectedBody(chassis);
+    else
+      joint.SetAnchorToWorld(true);
+    return joint;
+  }
+  // The wheel's spin relative to the chassis about +z, radians a second.
+  static float RelativeSpin(const Rigidbody& wheel, const Rigidbody* chassis) {
+    return wheel.AngularVelocity().z - (chassis ? chassis->AngularVelocity().z : 0.f);
+  }
+};
+
+TEST_F(WheelJointTest, DriveSpinsTheWheelEachWayAboutItsAxis) {
+  for (bool onChassis : {false, true})
+    for (float target : {-20.f, 20.f}) {
+      SCOPED_TRACE(testing::Message() << (onChassis ? "on a chassis" : "on the world") << ", target " << target);
+      ConfigurableJointSettings s;
+      s.angularXMotion = ConfigurableJointMotion::Free;
+      s.angularXDrive = {0.f, 5.f, 1e6f};  // a velocity motor
+      s.targetAngularVelocity = {target, 0.f, 0.f};
+      Rigidbody* wheel;
+      Rigidbody* chassis;
+      Wheel(wheel, chassis, s, onChassis);
+      Step(100);
+      EXPECT_NEAR(RelativeSpin(*wheel, chassis), target, 0.5f);
+      // The chassis takes the reaction: turned the other way, with equal and opposite momentum.
+      if (chassis) EXPECT_LT(chassis->AngularVelocity().z * target, 0.f);
+      scene.DestroyImmediate(wheel->GetGameObject());
+      if (chassis) scene.DestroyImmediate(chassis->GetGameObject());
+    }
+}
+
+TEST_F(WheelJointTest, UnevenLimitsStopTheWheelEachWayAtTheirOwnAngle) {
+  // Limits -10 and +40 degrees about the axis, pushed past each by a torque on the wheel.
+  for (bool onChassis : {false, true})
+    for (float torque : {-2.f, 2.f}) {
+      SCOPED_TRACE(testing::Message() << (onChassis ? "on a chassis" : "on the world") << ", torque " << torque);
+      ConfigurableJointSettings s;
+      s.angularXMotion = ConfigurableJointMotion::Limited;
+      s.lowAngularXLimit.limit = -10.f;
+      s.highAngularXLimit.limit = 40.f;
+      Rigidbody* wheel;
+      Rigidbody* chassis;
+      Wheel(wheel, chassis, s, onChassis);
+      for (int i = 0; i < 150; ++i) {
+        wheel->AddTorque({0.f, 0.f, torque});
+        Step();
+      }
+      const float turn = TurnAbout(*wheel, {0.f, 0.f, 1.f}) - (chassis ? TurnAbout(*chassis, {0.f, 0.f, 1.f}) : 0.f);
+      EXPECT_NEAR(turn, torque > 0.f ? 40.f : -10.f, 1.5f);
+      scene.DestroyImmediate(wheel->GetGameObject());
+      if (chassis) scene.DestroyImmediate(chassis->GetGameObject());
+    }
+}
+
+TEST_F(WheelJointTest, AngularDriveTurnsTheWheelToItsTargetRotation) {
+  for (float target : {-30.f, 30.f}) {
+    SCOPED_TRACE(target);
+    ConfigurableJointSettings s;
+    s.angularXMotion = ConfigurableJointMotion::Free;
+    s.angularXDrive = {20.f, 2.f, 1e6f};
+    s.targetRotation = Quaternion::AngleAxis(target, {1.f, 0.f, 0.f});  // about the joint's x
+    Rigidbody* wheel;
+    Rigidbody* chassis;
+    Wheel(wheel, chassis, s, false);
+    Step(300);
+    EXPECT_NEAR(TurnAbout(*wheel, {0.f, 0.f, 1.f}), target, 1.f);
+    scene.DestroyImmediate(wheel->GetGameObject());
+  }
+}
+
+// A kinematic body riding under a dynamic body (a rider on the chassis), jointed to it: while
+// kinematic the joint waits and the dynamic body moves as if it were not there; turned dynamic,
+// the body is held where it is.
+TEST_F(JointTest, KinematicChildJointedToItsParentWaitsUntilItTurnsDynamic) {
+  Rigidbody& chassis = Cube("Chassis", {0.f, 5.f, 0.f}, {1.f, 0.3f, 0.4f}, 2.f);
+  GameObject& riderObject = chassis.GetGameObject().CreateChild("Rider");
+  riderObject.GetTransform().SetLocalPosition({0.f, 0.6f, 0.f});
+  riderObject.AddComponent<SphereCollider>().SetRadius(0.15f);
+  Rigidbody& rider = riderObject.AddComponent<Rigidbody>();
+  rider.SetIsKinematic(true);
+  ConfigurableJoint& anchor = riderObject.AddComponent<ConfigurableJoint>();
+  ConfigurableJointSettings locked;
+  locked.xMotion = locked.yMotion = locked.zMotion = ConfigurableJointMotion::Locked;
+  locked.angularXMotion = locked.angularYMotion = locked.angularZMotion = ConfigurableJointMotion::Locked;
+  anchor.SetSettings(locked);
+  anchor.SetConnectedBody(&chassis);
+  Step(10);
+  // Free fall from rest for 10 steps, the rider carried along.
+  EXPECT_NEAR(5.f - chassis.Position().y, 9.81f * h * h * 55.f, 0.005f);
+  EXPECT_FALSE(anchor.IsConnected());
+  EXPECT_TRUE(Vector3::Approximately(rider.Position(), chassis.GetTransform().TransformPoint({0.f, 0.6f, 0.f}), 1e-4f));
+  // Dynamic now: the joint holds the rider on the chassis, which is knocked sideways.
+  rider.SetIsKinematic(false);
+  chassis.SetVelocity({3.f, 0.f, 0.f});
+  Step(20);
+  EXPECT_TRUE(anchor.IsConnected());
+  EXPECT_TRUE(Vector3::Approximately(rider.Position(), chassis.GetTransform().TransformPoint({0.f, 0.6f, 0.f}), 0.01f));
+  EXPECT_GT(rider.Velocity().x, 1.f);
 }
 
 // Releases a rider the way a crash does, from inside a trigger callback: the kinematic rider

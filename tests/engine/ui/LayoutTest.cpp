@@ -53,6 +53,29 @@ TEST_F(Layout, ScaleWithScreenSizeKeepsTheReferenceLayout) {
   EXPECT_NEAR(canvas->ScaleFactor(), std::sqrt(2.f), 1e-5f);
 }
 
+TEST_F(Layout, ExpandFitsTheWholeReferenceLayoutOnEveryShapeAndShrinkFillsTheScreen) {
+  canvas->scaleMode = CanvasScaleMode::ScaleWithScreenSize;
+  canvas->referenceResolution = {1280, 720};
+  struct Case {
+    Vector2 screen;
+    float expand, shrink;
+  };
+  const Case cases[] = {
+      {{2400, 1080}, 1.5f, 1.875f},          // a long phone: the layout gains width
+      {{2048, 1536}, 1.6f, 1536.f / 720.f},  // a 4:3 tablet: it gains height
+      {{1280, 720}, 1.f, 1.f},
+  };
+  for (const Case& c : cases) {
+    scene.Input().SetScreenSize(c.screen);
+    canvas->screenMatchMode = CanvasMatchMode::Expand;
+    EXPECT_FLOAT_EQ(canvas->ScaleFactor(), c.expand);
+    EXPECT_GE(canvas->CanvasSize().x, 1280.f - 1e-3f);
+    EXPECT_GE(canvas->CanvasSize().y, 720.f - 1e-3f);
+    canvas->screenMatchMode = CanvasMatchMode::Shrink;
+    EXPECT_FLOAT_EQ(canvas->ScaleFactor(), c.shrink);
+  }
+}
+
 TEST_F(Layout, RotatingAboutZSpinsTheRectangleAboutItsPivot) {
   RectTransform& r = AddRect("Spinner", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100});
   // 30 degrees per second for 3 s, as a spinning image does.

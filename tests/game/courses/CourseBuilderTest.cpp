@@ -55,6 +55,17 @@ void Write(const fs::path& p, const std::string& text) {
 
 }  // namespace
 
+TEST(CourseDescription, CommentsEndTheLineButAColourIsAValue) {
+  std::vector<CourseFault> faults;
+  const CourseDescription d =
+      ReadCourseDescription("# a course\ncourse T # its name\nground #a0b0c0 # sand\nflat 5#\n", "T", faults);
+  EXPECT_TRUE(faults.empty());
+  EXPECT_EQ(d.name, "T");
+  EXPECT_EQ(d.groundColor, "#a0b0c0");
+  ASSERT_EQ(d.pieces.size(), 1u);
+  EXPECT_FLOAT_EQ(d.pieces[0].length, 5.f);
+}
+
 TEST(CourseDescription, AGoodCourseHasNoFault) {
   EXPECT_EQ(FaultsOf(kHead +
                      "ramp 6 1.2\ngap 5 -1\nflat 10\ncheckpoint CP1\nflat 10\nbumps 3 0.3 6\n"
@@ -194,10 +205,11 @@ TEST(BuildCourses, AMadeCourseIsRiddenToItsEndByTheRunner) {
       << ReadAll(dir.Path() / "out.txt");
   ASSERT_EQ(std::system((bin + " check-content " + content.string() + quiet).c_str()), 0)
       << ReadAll(dir.Path() / "out.txt");
-  Write(dir.Path() / "throttle.txt", "0 keydown Up\n5 keydown Up\n");
+  // The tap at 3 s starts the countdown; "GO" comes at 4.5 s.
+  Write(dir.Path() / "throttle.txt", "3 tap 640 360\n4.6 keydown Up\n");
   const fs::path trace = dir.Path() / "trace.jsonl";
   const std::string ride = "RIDGERUN_CONTENT_DIR=" + content.string() + " " + bin +
-                           " --ride Level1 --headless --frame-time 0.02 --seconds 14 --data-dir " +
+                           " --ride Level1 --headless --frame-time 0.02 --seconds 18 --data-dir " +
                            (dir.Path() / "data").string() + " --script " + (dir.Path() / "throttle.txt").string() +
                            " --trace " + trace.string() + quiet;
   ASSERT_EQ(std::system(ride.c_str()), 0) << ReadAll(dir.Path() / "out.txt");

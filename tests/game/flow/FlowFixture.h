@@ -87,6 +87,7 @@ protected:
     flow->_GameScreen2 = Screen("GameScreen2", true);
     flow->_TimeLabel = Label("Time", *flow->_GameScreen2);
     flow->_DistanceLabel = Label("Distance", *flow->_GameScreen2);
+    flow->_LoadingLabel = Label("LoadingLabel", *flow->_LoadScreen);
     flow->_SFXSource = &flowObject->AddComponent<engine::AudioSource>();
     engine::GameObject& music = scene.CreateObject("Music");
     flow->_MusicAudioSource = &music.AddComponent<engine::AudioSource>();
@@ -125,6 +126,8 @@ protected:
 
   bool Shown(const engine::Ref<engine::GameObject>& screen) const { return screen && screen->ActiveSelf(); }
   bool PlayRunning() const { return !Shown(flow->_LoadScreen) && Shown(flow->_GameScreen2); }
+  /// What a player sees once a level load has begun: the load screen with "LOADING".
+  bool LoadingShown() const { return Shown(flow->_LoadScreen) && flow->_LoadingLabel->GetText() == "LOADING"; }
 };
 
 }  // namespace flowtest

@@ -242,7 +242,10 @@ TEST_F(FlowFixture, TheBackgroundLeavesAPausedGameAndTheMenusAsTheyAre) {
     SCOPED_TRACE(c.name);
     Frame();
     engine::Time::SetTimeScale(1.f);
-    flow->BeginPlay(nullptr, nullptr);
+    flow->_MainMenu->SetActive(false);  // play running
+    flow->_PausedScreen->SetActive(false);
+    flow->_GameScreen1->SetActive(true);
+    flow->_GameScreen2->SetActive(true);
     c.setUp(*flow);
     const bool pausedBefore = Shown(flow->_PausedScreen), menuBefore = Shown(flow->_MainMenu);
     const float scaleBefore = engine::Time::TimeScale();
@@ -265,6 +268,11 @@ TEST_F(FlowFixture, PausePressedFromSlowMotionResumesAtFullSpeed) {
   EXPECT_TRUE(Shown(flow->_GameScreen2));
 }
 
+void StoreCheckpoint(engine::Store& store, int level) {
+  store.WriteText(game::ProgressKeys::CheckPoint(level), "CheckPoint (2)");
+  store.WriteFloat(game::ProgressKeys::CheckPointTime(level), 21.5f);
+}
+
 // ---- keys and timer outside running play ----
 
 struct StoppedCase {
@@ -280,8 +288,8 @@ TEST_P(FlowStoppedTest, KeysAndTimerDoNothingWhilePlayIsNotRunning) {
   flow->_LoadScreen->SetActive(GetParam().loadScreen);
   flow->_GameScreen2->SetActive(GetParam().gameScreen2);
   flow->_TimeLabel->SetText("01:02:03");
+  flow->_LoadingLabel->SetText("2");
   flow->_LevelTimer = 62.03f;
-  engine::LogCapture log;
 
   KeyDown(Key::W);
   Tap(Key::R);
@@ -291,7 +299,7 @@ TEST_P(FlowStoppedTest, KeysAndTimerDoNothingWhilePlayIsNotRunning) {
   EXPECT_EQ(flow->_LevelTimer, 62.03f);
   EXPECT_EQ(flow->_TimeLabel->GetText(), "01:02:03");
   EXPECT_EQ(engine::Time::TimeScale(), 1.f) << "Escape does not pause";
-  EXPECT_FALSE(flowtest::Logged(log, "LoadLevel")) << "R does not reload";
+  EXPECT_EQ(flow->_LoadingLabel->GetText(), "2") << "R does not reload";
 }
 
 INSTANTIATE_TEST_SUITE_P(States, FlowStoppedTest,
@@ -302,23 +310,29 @@ INSTANTIATE_TEST_SUITE_P(States, FlowStoppedTest,
 
 TEST_F(FlowFixture, RKeyReloadsTheCurrentLevelDuringPlay) {
   Frame();
-  engine::LogCapture log;
+  StoreCheckpoint(*store, 3);
   Tap(Key::R);
   Frame();
-  EXPECT_TRUE(log.Contains("LoadLevel 3"));
+  EXPECT_TRUE(LoadingShown());
+  EXPECT_FALSE(Shown(flow->_GameScreen2));
   EXPECT_EQ(flow->_LevelNumber, 3);
+  EXPECT_TRUE(store->Has(game::ProgressKeys::CheckPoint(3))) << "the same level keeps its checkpoint";
 }
 
-TEST_F(FlowFixture, MainMenuPressOpensTheLevelSelectAndNothingElseRuns) {
+TEST_F(FlowFixture, MainMenuPressLeavesTheTitleForLevelOneAndNothingElseRuns) {
   Frame();
   flow->_MainMenu->SetActive(true);
   flow->RestartButtonStart();
   const float timer = flow->_LevelTimer;
-  engine::LogCapture log;
   KeyDown(Key::W);
-  scene.Input().Queue({engine::InputEvent::Type::PointerDown, Key::None, 0, {10.f, 10.f}});
   Frames(3, 0.5);
-  EXPECT_TRUE(flowtest::Logged(log, "LoadLevelSelect"));
+  EXPECT_TRUE(Shown(flow->_MainMenu)) << "no press, no change";
+  EXPECT_EQ(MenuManagerTestAccess::RestartTimer(*flow), 0.f) << "the restart timer stands still on the main menu";
+  scene.Input().Queue({engine::InputEvent::Type::PointerDown, Key::None, 0, {10.f, 10.f}});
+  Frame(0.5);
+  EXPECT_FALSE(Shown(flow->_MainMenu));
+  EXPECT_TRUE(LoadingShown());
+  EXPECT_EQ(flow->_LevelNumber, 1);
   EXPECT_EQ(flow->_LevelTimer, timer);
   EXPECT_FALSE(vehicle->accelerate);
   EXPECT_EQ(MenuManagerTestAccess::RestartTimer(*flow), 0.f) << "the restart timer stands still on the main menu";
@@ -326,29 +340,23 @@ TEST_F(FlowFixture, MainMenuPressOpensTheLevelSelectAndNothingElseRuns) {
 
 // ---- restart timer ----
 
-void StoreCheckpoint(engine::Store& store, int level) {
-  store.WriteText(game::ProgressKeys::CheckPoint(level), "CheckPoint (2)");
-  store.WriteFloat(game::ProgressKeys::CheckPointTime(level), 21.5f);
-}
-
 TEST_F(FlowFixture, RestartTimerPastOneSecondRestartsTheLevelFromItsBeginning) {
   Frame();
   StoreCheckpoint(*store, 3);
   flow->RestartButtonStart();
-  engine::LogCapture log;
   Frames(4, 0.25);  // exactly 1 s: not yet past it
   EXPECT_EQ(MenuManagerTestAccess::RestartTimer(*flow), 1.f);
   EXPECT_TRUE(store->Has(game::ProgressKeys::CheckPoint(3)));
-  EXPECT_FALSE(flowtest::Logged(log, "LoadLevel"));
+  EXPECT_FALSE(LoadingShown());
   Frame(0.25);
   EXPECT_EQ(MenuManagerTestAccess::RestartTimer(*flow), -1.f);
   EXPECT_FALSE(store->Has(game::ProgressKeys::CheckPoint(3)));
   EXPECT_FALSE(store->Has(game::ProgressKeys::CheckPointTime(3)));
   EXPECT_FALSE(store->HasUnsavedChanges());
-  EXPECT_TRUE(log.Contains("LoadLevel 3"));
-  log.Clear();
+  EXPECT_TRUE(LoadingShown());
+  EXPECT_EQ(flow->_LevelNumber, 3);
   Frames(8, 0.25);
-  EXPECT_FALSE(flowtest::Logged(log, "LoadLevel")) << "the timer is idle again";
+  EXPECT_EQ(MenuManagerTestAccess::RestartTimer(*flow), -1.f) << "the timer is idle again";
 }
 
 TEST_F(FlowFixture, RestartTimerTicksOutsidePlayButStandsStillWhilePaused) {
@@ -367,10 +375,10 @@ TEST_F(FlowFixture, ReleaseAtExactlyOneSecondRestartsFromTheBeginning) {
   StoreCheckpoint(*store, 3);
   flow->RestartButtonStart();
   Frames(4, 0.25);
-  engine::LogCapture log;
   flow->RestartButtonEnd();
+  Frame();
   EXPECT_FALSE(store->Has(game::ProgressKeys::CheckPoint(3)));
-  EXPECT_TRUE(log.Contains("LoadLevel 3"));
+  EXPECT_TRUE(LoadingShown());
   EXPECT_EQ(MenuManagerTestAccess::RestartTimer(*flow), -1.f);
 }
 
@@ -509,7 +517,8 @@ TEST_F(FlowMusicTest, LoadLevelStopsEveryFade) {
   const engine::RoutineHandle fade = MenuManagerTestAccess::StartFade(*flow, true);
   flow->LoadLevel(4);
   EXPECT_FALSE(flow->IsRunning(fade));
-  EXPECT_EQ(flow->_LevelNumber, 4);
+  Frame();
+  EXPECT_EQ(flow->_LevelNumber, 4) << "the load takes the number at the end of its first frame";
 }
 
 }  // namespace

@@ -143,3 +143,107 @@ TEST_F(GameSceneTest, PauseButtonPausesAndResumeButtonResumes) {
 }
 
 }  // namespace
+
+// ---- phone and tablet shapes ----
+
+namespace {
+
+struct Shape {
+  int width, height;
+};
+constexpr Shape kShapes[] = {{2400, 1080}, {1920, 1080}, {2048, 1536}, {1280, 720}};
+
+// The rectangle on the screen around an element's corners.
+struct ScreenBox {
+  float left, top, right, bottom;
+};
+ScreenBox BoxOf(const engine::RectTransform& r) {
+  const auto c = r.ScreenCorners();
+  ScreenBox b{c[0].x, c[0].y, c[0].x, c[0].y};
+  for (const engine::Vector2& p : c) {
+    b.left = std::min(b.left, p.x);
+    b.right = std::max(b.right, p.x);
+    b.top = std::min(b.top, p.y);
+    b.bottom = std::max(b.bottom, p.y);
+  }
+  return b;
+}
+
+}  // namespace
+
+TEST_F(GameSceneTest, EveryScreenFitsPhoneAndTabletShapesWithNothingCutOff) {
+  scene.RunFrame(flowtest::kFrame);
+  GameObject* canvas = scene.Find("Canvas");
+  ASSERT_TRUE(canvas);
+  const char* screens[] = {"MainMenu",     "LevelSelect", "LoadScreen",    "InGameGUI",
+                           "PausedScreen", "WinScreen",   "CrashedScreen", "CreditsPanel"};
+  for (const Shape& shape : kShapes) {
+    const float w = float(shape.width), h = float(shape.height);
+    scene.Input().SetScreenSize({w, h});
+    for (const char* name : screens) {
+      SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height) + " " + name);
+      // One screen at a time, with everything it holds that is meant to show.
+      for (engine::Transform* child : canvas->GetTransform().Children())
+        child->GetGameObject().SetActive(child->GetGameObject().Name() == name ||
+                                         child->GetGameObject().Name() == "Overlay");
+      GameObject* screen = scene.Find(std::string("Canvas/") + name);
+      ASSERT_TRUE(screen);
+      int checked = 0;
+      for (engine::RectTransform* r : screen->GetComponentsInChildren<engine::RectTransform>()) {
+        // A scroll view's content runs past its viewport on purpose; the viewport clips it.
+        if (r->GetGameObject().Path().find("/Viewport/") != std::string::npos) continue;
+        const ScreenBox b = BoxOf(*r);
+        constexpr float kPixel = 0.5f;
+        EXPECT_TRUE(b.left >= -kPixel && b.top >= -kPixel && b.right <= w + kPixel && b.bottom <= h + kPixel)
+            << r->GetGameObject().Path() << " reaches " << b.left << "," << b.top << " to " << b.right << ","
+            << b.bottom;
+        ++checked;
+      }
+      EXPECT_GT(checked, 0);
+    }
+  }
+}
+
+TEST_F(GameSceneTest, DrivingControlsSitUnderTheThumbsAtPhoneAndTabletShapes) {
+  scene.RunFrame(flowtest::kFrame);
+  StartPlay();
+  scene.RunFrame(flowtest::kFrame);
+  struct Control {
+    const char* path;
+    bool rightHand;
+  };
+  const Control controls[] = {{"Canvas/InGameGUI/GameScreen1/LeanLeft", false},
+                              {"Canvas/InGameGUI/GameScreen1/LeanRight", false},
+                              {"Canvas/InGameGUI/GameScreen1/Brake", true},
+                              {"Canvas/InGameGUI/GameScreen1/Accelerate", true}};
+  for (const Shape& shape : kShapes) {
+    const float w = float(shape.width), h = float(shape.height);
+    scene.Input().SetScreenSize({w, h});
+    std::vector<ScreenBox> boxes;
+    for (const Control& c : controls) {
+      SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height) + " " + c.path);
+      const GameObject* o = scene.Find(c.path);
+      ASSERT_TRUE(o);
+      const ScreenBox b = BoxOf(*o->GetComponent<engine::RectTransform>());
+      // Held in landscape with both hands, the thumbs rest over the lower outer corners: each
+      // control lies in the lower 45 % of the screen and the outer third of its side, clear of
+      // rounded corners by 2 % of the height, and is at least 12 % of the height across.
+      const float margin = 0.02f * h;
+      EXPECT_GE(b.top, 0.55f * h);
+      EXPECT_LE(b.bottom, h - margin);
+      if (c.rightHand) {
+        EXPECT_GE(b.left, w * 2.f / 3.f);
+        EXPECT_LE(b.right, w - margin);
+      } else {
+        EXPECT_LE(b.right, w / 3.f);
+        EXPECT_GE(b.left, margin);
+      }
+      EXPECT_GE(b.right - b.left, 0.12f * h);
+      EXPECT_GE(b.bottom - b.top, 0.12f * h);
+      for (const ScreenBox& other : boxes)
+        EXPECT_TRUE(b.right <= other.left || other.right <= b.left || b.bottom <= other.top || other.bottom <= b.top)
+            << "controls overlap";
+      boxes.push_back(b);
+    }
+  }
+}

@@ -20,13 +20,6 @@ using game::MenuManager;
 using game::MenuManagerTestAccess;
 namespace K = game::ProgressKeys;
 
-int Loads(const engine::LogCapture& log) {
-  int n = 0;
-  for (const engine::LogLine& line : log.Lines())
-    if (line.text.rfind("LoadLevel ", 0) == 0) ++n;
-  return n;
-}
-
 class RunEndTest : public flowtest::FlowFixture {
 protected:
   void SetUp() override {
@@ -79,7 +72,7 @@ TEST_F(RunEndTest, CrashSlowsTimeThenCountsDownInRealTimeAndRestarts) {
   // The countdown: 3, 2, 1, then the restart 2.5 s of real time after the crash screen.
   std::vector<std::string> shownNumbers;
   int countdownFrames = 0;
-  while (Loads(log) == 0 && countdownFrames < 600) {
+  while (!LoadingShown() && countdownFrames < 600) {
     const std::string text = CrashText();
     const std::string number = text.substr(35, text.find(' ', 35) - 35);
     if (shownNumbers.empty() || shownNumbers.back() != number) shownNumbers.push_back(number);
@@ -89,8 +82,8 @@ TEST_F(RunEndTest, CrashSlowsTimeThenCountsDownInRealTimeAndRestarts) {
   EXPECT_EQ(shownNumbers, (std::vector<std::string>{"3", "2", "1"}));
   EXPECT_EQ(CrashText(), "Restarting from last checkpoint in 1 seconds\nTap For More");
   EXPECT_NEAR(countdownFrames * flowtest::kFrame, 2.5, 1.5 * flowtest::kFrame);
-  EXPECT_EQ(Loads(log), 1);
-  EXPECT_TRUE(log.Contains("LoadLevel 3"));
+  EXPECT_TRUE(LoadingShown()) << "the level reloads";
+  EXPECT_EQ(flow->_LevelNumber, 3);
   EXPECT_FALSE(Shown(flow->_CrashedSubScreen));
 }
 
@@ -105,7 +98,7 @@ TEST_F(RunEndTest, ATouchDuringTheCountdownShowsTheSubScreenAndNothingRestarts) 
   EXPECT_FALSE(LabelShown());
   scene.Input().Queue({engine::InputEvent::Type::TouchUp, Key::None, 1, {640.f, 360.f}});
   Frames(5 * 60);
-  EXPECT_EQ(Loads(log), 0);
+  EXPECT_FALSE(Shown(flow->_LoadScreen)) << "nothing restarts";
   EXPECT_TRUE(Shown(flow->_CrashedScreen));
 }
 
@@ -116,7 +109,7 @@ TEST_F(RunEndTest, KeyHeldWhenTheCrashScreenAppearsStopsTheCountdownAtOnce) {
   while (!Shown(flow->_CrashedScreen)) Frame();
   EXPECT_TRUE(Shown(flow->_CrashedSubScreen));
   Frames(4 * 60);
-  EXPECT_EQ(Loads(log), 0);
+  EXPECT_FALSE(Shown(flow->_LoadScreen)) << "nothing restarts";
 }
 
 TEST_F(RunEndTest, CrashWhilePausedOrTwiceIsHandledOnce) {
@@ -180,13 +173,13 @@ TEST_F(RunEndTest, NextLevelUnlocksClearsTheOldCheckpointAndLoadsTheNextOne) {
   flow->_CrashedScreen->SetActive(true);
   engine::LogCapture log;
   flow->LoadNextLevelButtonPress();
+  Frame();
   EXPECT_EQ(flow->_LevelNumber, 4);
   EXPECT_EQ(store->ReadInt(K::kLevelMax), 4);
   EXPECT_FALSE(store->Has(K::CheckPoint(3)));
   EXPECT_TRUE(store->Has(K::CheckPoint(4)));
   EXPECT_FALSE(Shown(flow->_CrashedScreen));
-  EXPECT_TRUE(log.Contains("LoadLevel 4"));
-  EXPECT_EQ(Loads(log), 1);
+  EXPECT_TRUE(LoadingShown());
 }
 
 TEST_F(RunEndTest, NextLevelAfterTheLastGoesToTheLevelSelect) {
@@ -196,8 +189,8 @@ TEST_F(RunEndTest, NextLevelAfterTheLastGoesToTheLevelSelect) {
   flow->LoadNextLevel(true);
   EXPECT_EQ(flow->_LevelNumber, 10);
   EXPECT_EQ(store->ReadInt(K::kLevelMax), 11);
-  EXPECT_EQ(Loads(log), 0);
-  EXPECT_TRUE(flowtest::Logged(log, "LoadLevelSelect"));
+  EXPECT_FALSE(LoadingShown());
+  EXPECT_TRUE(Shown(flow->_LevelSelect));
   EXPECT_TRUE(flow->_Overlay->GetGameObject().ActiveSelf());
   Frame();
   EXPECT_FLOAT_EQ(flow->_Overlay->GetAlpha(), 1.f);  // opaque at once

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
@@ -312,4 +314,19 @@ TEST_F(RecorderTest, SettingsAreReflectedForContent) {
   EXPECT_TRUE(fresh.syncLocation);
   EXPECT_EQ(fresh.syncRate, 1.f);
   EXPECT_TRUE(fresh.snapToSyncedLocation);
+}
+
+TEST_F(RecorderTest, PlaybackReadsANonFiniteAxisValueAsZero) {
+  // Frame 1 holds an axis pushed beyond the float range (an infinity once read) and a normal one.
+  const auto r = game::TextToRecording(
+      R"({"frameRate":4,"frames":[{},{"inputs":[{"inputName":"Horizontal","isAxis":true,"axisValue":1e39},)"
+      R"({"inputName":"Vertical","isAxis":true,"axisValue":-0.5}]},{}]})");
+  ASSERT_TRUE(r);
+  ASSERT_TRUE(std::isinf(r->frames[1].inputs[0].axisValue));
+  recorder.Play(*r, 0.f);
+  EXPECT_EQ(recorder.PlayedAxis("Vertical"), 0.f) << "nothing played yet";
+  Frames(2);
+  EXPECT_EQ(recorder.PlayedAxis("Horizontal"), 0.f);
+  EXPECT_EQ(recorder.PlayedAxis("Vertical"), -0.5f);
+  EXPECT_EQ(recorder.PlayedAxis("Jump"), 0.f);
 }

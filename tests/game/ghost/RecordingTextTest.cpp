@@ -126,10 +126,11 @@ TEST(RecordingWriter, WritesFloatsWidenedWithFifteenSignificantDigits) {
       {1.f / 3.f, "0.333333343267441"},
       {FLT_MIN, "1.17549435082229E-38"},
       {16777216.f, "16777216.0"},
-      // Not fixed by the format; chosen so that every written text reads back.
+      // Not fixed by the format; chosen so that every written text reads back (an infinity as
+      // itself: a number beyond the float range reads as one).
       {std::nanf(""), "0.0"},
-      {INFINITY, "3.40282346638529E+38"},
-      {-INFINITY, "-3.40282346638529E+38"},
+      {INFINITY, "1E+39"},
+      {-INFINITY, "-1E+39"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -241,6 +242,21 @@ TEST(RecordingReader, ReadsNumbersStringsAndNullsByTheirTokens) {
   EXPECT_FALSE(f.syncedProperties[0].property.has_value());
 }
 
+TEST(RecordingReader, NumbersBeyondTheFloatRangeRoundToInfinities) {
+  const std::string text = R"({"frames":[{"recordTime":1e39,"inputs":[)"
+                           R"({"axisValue":-3.5e38},{"axisValue":1E+39},{"axisValue":3.4028235e38}]}]})";
+  for (const auto& r : {TextToRecording(text), TextToRecordingWithPosition(text)}) {
+    ASSERT_TRUE(r);
+    const RecordingFrame& f = r->frames[0];
+    EXPECT_EQ(f.recordTime, INFINITY);
+    EXPECT_EQ(f.inputs[0].axisValue, -INFINITY);
+    EXPECT_EQ(f.inputs[1].axisValue, INFINITY);
+    EXPECT_EQ(f.inputs[2].axisValue, FLT_MAX) << "the largest float is still in range";
+    // Written and read again, the infinities stay infinities.
+    EXPECT_EQ(TextToRecording(RecordingToText(*r)), r);
+  }
+}
+
 TEST(RecordingReader, ReadsEdgesOfTheJsonGrammarBothReadersSeeDifferently) {
   // A zero with an exponent beyond the double range is still zero.
   auto r = TextToRecording(R"({"frames":[{"inputs":[{"axisValue":-0e420}]}]})");
@@ -283,7 +299,6 @@ TEST(RecordingReader, RejectsTheWholeTextWithAReason) {
       {R"({"frames":[{},{"recordTime":"0"}]})", "frames[1].recordTime must be a number, not a string"},
       {R"({"frames":[{"recordTime":null}]})", "frames[0].recordTime must be a number, not null"},
       {R"({"frames":[{"recordTime":4294967296}]})", "frames[0].recordTime must be a 32-bit float"},
-      {R"({"frames":[{"recordTime":1e39}]})", "frames[0].recordTime 1e39 is beyond the 32-bit float range"},
       {R"({"frames":[{"recordTime":1e309}]})", "not well-formed JSON"},
       {R"({"frames":[{"inputs":[{"mouseButtonNum":0.0}]}]})",
        "frames[0].inputs[0].mouseButtonNum must be a whole number"},

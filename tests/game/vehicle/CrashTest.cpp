@@ -235,7 +235,7 @@ using engine::Vector3;
 class RagdollTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(RagdollTest, UpsideDownOnFlatGroundCrashesAndTheRagdollComesToRest) {
-  Ride ride(GetParam());
+  CourseWorld ride(GetParam());
   ASSERT_TRUE(ride.built);
   std::vector<std::string> crashes;
   const auto sink = engine::Log::AddSink([&](const engine::LogLine& line) {

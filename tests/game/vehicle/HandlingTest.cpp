@@ -188,6 +188,21 @@ TEST_P(HandlingTest, LockedWheelsHoldTheVehicleOnASlopeUntilReleased) {
   EXPECT_GT(c.vehicle->body->Position().x, settled + 1.f);
 }
 
+TEST_P(HandlingTest, RiderAnchorsHoldToTheChassisNotTheWorld) {
+  Course c(GetParam());
+  c.Ground({{-20.f, 0.f}, {200.f, 0.f}});
+  c.Spawn({0.f, 0.f, 0.f});
+  ASSERT_FALSE(c.vehicle->_Anchors.empty());
+  for (const auto& anchor : c.vehicle->_Anchors) {
+    ASSERT_TRUE(anchor);
+    EXPECT_EQ(anchor->ConnectedBody(), c.vehicle->body.Get()) << anchor->GetGameObject().Path();
+    EXPECT_FALSE(anchor->AnchorToWorld());
+  }
+  // While the rider rides kinematic the anchors hold nothing: the vehicle rolls away freely.
+  c.Run(2.0, [&] { c.vehicle->accelerate = true; });
+  EXPECT_GT(c.vehicle->body->Position().x, 5.f);
+}
+
 INSTANTIATE_TEST_SUITE_P(Vehicles, HandlingTest, ::testing::Values("Moto", "Quad"));
 
 }  // namespace

@@ -1,6 +1,8 @@
 #pragma once
-// A ride on real content: the project settings, a resource store over the content folder, the
-// course and the vehicle built by BuildRide, and an input script fed frame by frame.
+// A ride on real content as `ridgerun --edition E --ride N` rides it: the project settings, a
+// resource store over the content folder, the game scene with the flow controller of the edition,
+// LoadLevel(N) with its whole routine, and an input script fed frame by frame (its tap starts the
+// countdown).
 
 #include <gtest/gtest.h>
 
@@ -15,12 +17,16 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Scene.h"
+#include "engine/spline/SplinePath.h"
 #include "engine/store/Store.h"
+#include "game/camera/CameraController.h"
 #include "game/content/GameContent.h"
+#include "game/flow/GameStart.h"
+#include "game/flow/MenuManager.h"
 #include "game/vehicle/Motorcycle_Controller.h"
-#include "game/vehicle/Ride.h"
 
 namespace ridetest {
 
@@ -77,15 +83,51 @@ public:
   std::unique_ptr<engine::ResourceStore> store;
 };
 
-/// One ride of a course by BuildRide, driven by an input script.
+/// A course and a vehicle on real content without the flow controller: the course template at
+/// the origin, the vehicle template at its "StartPosition" and a main camera with the chase
+/// camera on the course's path. The wheels stay locked until the test releases them.
+class CourseWorld : public ContentWorld {
+public:
+  explicit CourseWorld(const std::string& vehicle, const std::string& course = "Level1") {
+    if (!store) return;
+    engine::Template* level = store->GetTemplate(course);
+    engine::Template* bike = store->GetTemplate(vehicle);
+    ReportContentErrors();
+    if (!level || !bike) {
+      ADD_FAILURE() << "no template " << (level ? vehicle : course);
+      return;
+    }
+    engine::GameObject& copy = scene.Instantiate(level->Root(), {}, engine::Quaternion::Identity());
+    engine::Transform* start = copy.GetTransform().Find("StartPosition");
+    engine::Transform* path = copy.GetTransform().Find("CameraSpline");
+    if (!start || !path) {
+      ADD_FAILURE() << course << " has no StartPosition or CameraSpline";
+      return;
+    }
+    engine::GameObject& camera = scene.CreateObject("Main Camera");
+    camera.SetTag("MainCamera");
+    camera.AddComponent<engine::Camera>();
+    camera.AddComponent<game::CameraController>()._CameraSpline =
+        path->GetGameObject().GetComponent<engine::SplinePath>();
+    scene.Instantiate(bike->Root(), start->Position(), engine::Quaternion::Identity());
+    built = true;
+  }
+  void Frame() { scene.RunFrame(kFrame); }
+
+  bool built = false;
+};
+
+/// One ride of a level of an edition through LoadLevel, driven by an input script.
 class Ride : public ContentWorld {
 public:
-  explicit Ride(const std::string& vehicle, const std::string& course = "Level1") {
+  explicit Ride(game::GameName edition, int level = 1) {
     if (!store) return;
     std::string error;
-    built = game::BuildRide(scene, course, error, vehicle);
+    flow = game::LoadGameScene(scene, *store, edition, error);
+    built = flow != nullptr;
     EXPECT_TRUE(built) << error;
     ReportContentErrors();
+    if (flow) game::StartRide(*flow, level);
   }
 
   /// Loads an input script; false (with a failure) when it does not parse.
@@ -106,6 +148,7 @@ public:
   }
 
   engine::InputScript script;
+  game::MenuManager* flow = nullptr;
   bool built = false;
 };
 

@@ -1,0 +1,193 @@
+#include "game/ghost/PlayButton.h"
+
+#include <optional>
+
+#include "engine/core/Log.h"
+#include "engine/core/NumberText.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Time.h"
+#include "engine/store/Store.h"
+#include "game/flow/MenuManager.h"
+#include "game/flow/ProgressKeys.h"
+#include "game/ghost/RecordingText.h"
+#include "game/vehicle/Motorcycle_Controller.h"
+
+namespace game {
+namespace {
+
+int LevelNumber() {
+  const MenuManager* flow = MenuManager::Instance.Get();
+  return flow ? flow->_LevelNumber : 0;
+}
+
+// How far along the course the vehicle got: the x of its body (of its object when it has none).
+float BodyX(const Motorcycle_Controller& vehicle) {
+  if (const engine::Rigidbody* body = vehicle.body.Get()) return body->GetTransform().Position().x;
+  return vehicle.GetTransform().Position().x;
+}
+
+// Whole seconds of a recording: frame count / frame rate in integer division.
+float WholeSeconds(const Recording& recording) {
+  if (recording.frameRate <= 0) return 0.f;
+  return static_cast<float>(recording.FrameCount() / recording.frameRate);
+}
+
+}  // namespace
+
+void PlayButton::Reflect(engine::TypeBuilder<PlayButton>& t) {
+  t.Field("playbackCharacterTemplate", &PlayButton::playbackCharacterTemplate);
+  t.Field("playerVCR", &PlayButton::playerVCR);
+  t.Field("isRecording", &PlayButton::isRecording);
+  t.Field("recordingStartRot", &PlayButton::recordingStartRot);
+  t.Field("isPlaying", &PlayButton::isPlaying);
+  t.Field("curPlayer", &PlayButton::curPlayer);
+  t.Operation("StartRecording", &PlayButton::StartRecording);
+  t.Operation("StartPlay", &PlayButton::StartPlay);
+  t.Operation("StopRecording", &PlayButton::StopRecording);
+  t.Operation("SavePlayTime", &PlayButton::SavePlayTime);
+  t.Operation("RemoveGhost", &PlayButton::RemoveGhost);
+}
+
+RIDGERUN_REGISTER_COMPONENT(PlayButton)
+
+bool PlayButton::BindPlayerRecorder() {
+  Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get();
+  if (!vehicle) return false;
+  playerVCR = vehicle->GetGameObject().GetComponentInChildren<Recorder>();
+  return static_cast<bool>(playerVCR);
+}
+
+void PlayButton::StartRecording() {
+  if (playerVCR || !Motorcycle_Controller::Instance) return;
+  if (!BindPlayerRecorder()) return;  // a vehicle without a recorder records nothing
+  recordingStartRot = playerVCR->GetTransform().Rotation();
+  playerVCR->NewRecording();
+  isRecording = true;
+}
+
+void PlayButton::StopRecording(bool isBest) {
+  Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get();
+  if (!vehicle) return;
+  engine::Log::Info("StopRecording");
+  if (!isRecording) {
+    engine::Log::Info("Not Recording Though");
+    return;
+  }
+  if (!playerVCR) BindPlayerRecorder();
+  if (Recorder* recorder = playerVCR.Get()) {
+    recorder->Stop();
+    const Recording recording = recorder->GetRecording();
+    const float x = BodyX(*vehicle);
+    engine::Store& store = engine::Store::Current();
+    if (isBest) {
+      const int level = LevelNumber();
+      store.WriteFloat(ProgressKeys::RecordingDistanceOf(level), x);
+      store.WriteText(ProgressKeys::RecordingOf(level), RecordingToText(recording));
+      store.WriteFloat(ProgressKeys::RecordingLengthOf(level), WholeSeconds(recording));
+      store.Save();
+      store.Delete(ProgressKeys::kCurrentTime);
+      store.Save();
+    } else if (!store.Has(ProgressKeys::kRecordingDistance) || store.ReadFloat(ProgressKeys::kRecordingDistance) < x) {
+      store.WriteFloat(ProgressKeys::kRecordingDistance, x);
+      store.WriteText(ProgressKeys::kRecording, RecordingToText(recording));
+      store.WriteFloat(ProgressKeys::kRecordingLength, WholeSeconds(recording));
+      store.Save();
+    }
+  }
+  isRecording = false;
+  RemoveGhost();
+}
+
+void PlayButton::StartPlay() {
+  engine::Log::Info("StartPlay");
+  if (!playerVCR) BindPlayerRecorder();
+  if (isPlaying) {
+    if (Recorder* ghost = curPlayer.Get()) ghost->Pause();
+    isPlaying = false;
+    return;
+  }
+  if (!m_ghost) {
+    if (isRecording) StartRecording();
+    StartRoutine(kPlayerRoutine, Player());
+    return;
+  }
+  if (Recorder* ghost = curPlayer.Get()) ghost->Play();
+  isPlaying = true;
+}
+
+void PlayButton::SavePlayTime() {
+  if (!Motorcycle_Controller::Instance) return;
+  if (!playerVCR) BindPlayerRecorder();
+  engine::Log::Info("SavePlayTime");
+  if (!playerVCR) return;
+  engine::Store& store = engine::Store::Current();
+  store.WriteFloat(ProgressKeys::kCurrentTime, playerVCR->CurrentTime());
+  store.Save();
+}
+
+void PlayButton::RemoveGhost() {
+  StopRoutine(kPlayerRoutine);
+  isPlaying = false;
+  DestroyGhost();
+}
+
+void PlayButton::DestroyGhost() {
+  if (engine::GameObject* ghost = m_ghost.Get())
+    if (engine::Scene* scene = ghost->GetScene()) scene->Destroy(*ghost);
+  m_ghost = nullptr;
+  curPlayer = nullptr;
+}
+
+engine::Routine PlayButton::Player() {
+  engine::Store& store = engine::Store::Current();
+  const int level = LevelNumber();
+  // The level's best run first, else the farthest unfinished attempt.
+  std::string key = ProgressKeys::RecordingOf(level);
+  std::string lengthKey = ProgressKeys::RecordingLengthOf(level);
+  if (!store.Has(key)) {
+    key = ProgressKeys::kRecording;
+    lengthKey = ProgressKeys::kRecordingLength;
+    if (!store.Has(key)) co_return;  // nothing stored: no ghost
+  }
+  const std::string text = store.ReadText(key);
+
+  // The checkpoint's moment is used once: a later start with no checkpoint passed begins at 0.
+  float startTime = 0.f;
+  if (store.Has(ProgressKeys::kCurrentTime)) {
+    startTime = store.ReadFloat(ProgressKeys::kCurrentTime);
+    engine::Log::Info("currentTime = " + engine::FormatFloat(startTime));
+  }
+  store.Delete(ProgressKeys::kCurrentTime);
+  store.Save();
+
+  // Read before anything is created: a text that does not read gives no ghost at all.
+  RecordingTextError error;
+  std::optional<Recording> recording = TextToRecording(text, &error);
+  if (!recording) {
+    engine::Log::Warning("ghost", "the stored run \"" + key + "\" does not read (" + error.ToString() +
+                                      "); this attempt has no ghost, and the next stored run replaces it");
+    co_return;
+  }
+  const Recorder* original = playbackCharacterTemplate.Get();
+  engine::Scene* scene = GetScene();
+  if (!original || !scene) co_return;  // no ghost template for this edition
+
+  engine::GameObject& ghost =
+      scene->Instantiate(original->GetGameObject(), {0.f, kGhostParkingY, 0.f}, recordingStartRot);
+  m_ghost = &ghost;
+  curPlayer = ghost.GetComponentInChildren<Recorder>(true);
+  if (curPlayer) curPlayer->Play(*recording, startTime);
+
+  const float playTime = store.ReadFloat(lengthKey);
+  float elapsed = 0.f;
+  isPlaying = true;
+  while (elapsed < playTime) {
+    if (isPlaying) elapsed += engine::Time::DeltaTime();
+    co_await engine::WaitNextFrame();
+  }
+  isPlaying = false;
+  DestroyGhost();
+}
+
+}  // namespace game
