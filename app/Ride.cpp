@@ -58,7 +58,17 @@ void AppendRideTrace(engine::Scene& scene, std::string& line) {
     line += game::VehicleKindName(edition);
     line += "\"}";
   }
-  line += ",\"ghost\":null";
+  // The ghost's object (the copy of the ghost template that its recorder moves), advancing or
+  // paused.
+  line += ",\"ghost\":";
+  const game::PlayButton* ghost = flow ? flow->_PlayButton.Get() : nullptr;
+  if (const engine::GameObject* object = ghost ? ghost->Ghost() : nullptr) {
+    line += "{\"position\":";
+    AppendVector(line, object->GetTransform().Position());
+    line += '}';
+  } else {
+    line += "null";
+  }
 }
 
 }  // namespace ridgerun

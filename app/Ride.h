@@ -29,7 +29,8 @@ bool BuildGameScene(engine::Scene& scene, engine::ResourceStore& store, const Op
 ///   ,"vehicle":{"position":[X,Y,Z],"velocity":[X,Y,Z],"kind":"quad"}   the current vehicle's
 ///                                                body and the edition's kind ("motorbike" or
 ///                                                "quad"), or null
-///   ,"ghost":null                                the ghost's body while a ghost plays
+///   ,"ghost":{"position":[X,Y,Z]}                the ghost while one exists (advancing or
+///                                                paused), else null
 void AppendRideTrace(engine::Scene& scene, std::string& line);
 
 }  // namespace ridgerun

@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/DemoScene.h"
 #include "app/Options.h"
 #include "app/Paths.h"
 #include "app/Ride.h"
@@ -14,7 +16,6 @@
 #include "engine/content/CheckContentCommand.h"
 #include "engine/content/ResourceStore.h"
 #include "engine/scene/Scene.h"
-#include "engine/ui/DemoScene.h"
 #include "game/content/GameContent.h"
 #include "game/courses/BuildCoursesCommand.h"
 #include "game/flow/Edition.h"
@@ -44,7 +45,7 @@ int RunGame(const ridgerun::Options& o, ridgerun::LogFile& log) {
   }
   engine::Scene scene;
   if (o.command == ridgerun::Command::Demo) {
-    engine::BuildDemoScene(scene);
+    ridgerun::BuildDemoScene(scene);
     return ridgerun::RunScene(scene, o, {}, &log);
   }
   auto store = game::OpenContent(ridgerun::ContentDir(), &scene, error, game::SettingName(ridgerun::RunEdition(o)));
@@ -62,7 +63,19 @@ int RunGame(const ridgerun::Options& o, ridgerun::LogFile& log) {
 
 }  // namespace
 
+namespace ridgerun {
+// Written by the build: every linked module's RegisterTypes, in the module order.
+void RegisterLinkedTypes();
+}  // namespace ridgerun
+
 int main(int argc, char** argv) {
+  // Component types first: content finds them by name. A name taken twice is a build fault.
+  try {
+    ridgerun::RegisterLinkedTypes();
+  } catch (const std::logic_error& e) {
+    std::cerr << "ridgerun: " << e.what() << "\n";
+    return 70;
+  }
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   const auto options = ridgerun::ParseOptions(args, error);

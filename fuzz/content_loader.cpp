@@ -98,7 +98,7 @@ public:
   }
 };
 
-RIDGERUN_REGISTER_COMPONENT(Thing)
+RIDGERUN_DEFINE_COMPONENT(Thing)
 
 std::filesystem::path& Folder() {
   static std::filesystem::path folder;
@@ -109,8 +109,15 @@ void Write(const std::string& name, const std::string& text) { std::ofstream(Fol
 
 }  // namespace fuzzcontent
 
+namespace ridgerun {
+// Written by the build: the linked modules' RegisterTypes, in the module order.
+void RegisterLinkedTypes();
+}  // namespace ridgerun
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   using namespace fuzzcontent;
+  ridgerun::RegisterLinkedTypes();
+  engine::TypeRegistry::Global().Add<Thing>();
   engine::Log::SetStderr(false);
   Folder() = std::filesystem::temp_directory_path() / ("ridgerun-fuzz-content-" + std::to_string(getpid()));
   std::filesystem::create_directories(Folder());

@@ -24,7 +24,13 @@ using WallClock = std::chrono::steady_clock;
 
 }  // namespace
 
+namespace ridgerun {
+// Written by the build: the linked modules' RegisterTypes, in the module order.
+void RegisterLinkedTypes();
+}  // namespace ridgerun
+
 int main() {
+  ridgerun::RegisterLinkedTypes();
   using namespace engine;
   Log::SetStderr(false);
   if (!AudioDevice::OpenLoopback(kRate)) {

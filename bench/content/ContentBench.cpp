@@ -72,8 +72,8 @@ public:
   }
 };
 
-RIDGERUN_REGISTER_COMPONENT(Piece)
-RIDGERUN_REGISTER_COMPONENT(Trigger)
+RIDGERUN_DEFINE_COMPONENT(Piece)
+RIDGERUN_DEFINE_COMPONENT(Trigger)
 
 constexpr int kSections = 100;
 constexpr int kPiecesPerSection = 19;  // + the section object: 2,000 objects, plus the root
@@ -157,7 +157,15 @@ void Walk(simdjson::ondemand::value value, const char* base, std::vector<Flat>& 
 
 }  // namespace
 
+namespace ridgerun {
+// Written by the build: the linked modules' RegisterTypes, in the module order.
+void RegisterLinkedTypes();
+}  // namespace ridgerun
+
 int main() {
+  ridgerun::RegisterLinkedTypes();
+  engine::TypeRegistry::Global().Add<Piece>();
+  engine::TypeRegistry::Global().Add<Trigger>();
   const std::string text = LevelText();
   engine::ResourceStore store({});
   size_t objects = 0;

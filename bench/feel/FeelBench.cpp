@@ -395,7 +395,13 @@ void Measure(const std::string& vehicle, const char* name) {
 
 }  // namespace
 
+namespace ridgerun {
+// Written by the build: the linked modules' RegisterTypes, in the module order.
+void RegisterLinkedTypes();
+}  // namespace ridgerun
+
 int main(int argc, char** argv) {
+  ridgerun::RegisterLinkedTypes();
   engine::Log::SetStderr(false);
   engine::AudioDevice::OpenSilent();
   // bench_feel [Moto|Quad]: one vehicle only.

@@ -423,7 +423,13 @@ void Measure(const char* name, int syncEvery) {
 
 }  // namespace
 
+namespace ridgerun {
+// Written by the build: the linked modules' RegisterTypes, in the module order.
+void RegisterLinkedTypes();
+}  // namespace ridgerun
+
 int main() {
+  ridgerun::RegisterLinkedTypes();
   try {
     Measure("every_frame", 1);
     Measure("every_60th_frame", 60);

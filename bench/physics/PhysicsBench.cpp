@@ -100,7 +100,7 @@ public:
         wheels[i]->AddTorque({0.f, 0.f, -(i == 0 ? 1.f : 0.8f) * kSpinLimit * h}, engine::ForceMode::Impulse);
   }
 };
-RIDGERUN_REGISTER_COMPONENT(Throttle)
+RIDGERUN_DEFINE_COMPONENT(Throttle)
 
 struct EngineRun {
   double seconds;
@@ -357,7 +357,14 @@ BulletRun RunBullet() {
 
 }  // namespace
 
+namespace ridgerun {
+// Written by the build: the linked modules' RegisterTypes, in the module order.
+void RegisterLinkedTypes();
+}  // namespace ridgerun
+
 int main() {
+  ridgerun::RegisterLinkedTypes();
+  engine::TypeRegistry::Global().Add<Throttle>();
   double engineBest = 1e30, bulletBest = 1e30;
   float engineDistance = 0, bulletDistance = 0;
   // Interleaved rounds, best of each, so that a busy machine hurts both alike.

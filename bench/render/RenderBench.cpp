@@ -16,13 +16,13 @@
 
 #include <epoxy/gl.h>
 
+#include "app/DemoScene.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
-#include "engine/ui/DemoScene.h"
 
 namespace {
 
@@ -90,7 +90,13 @@ Result Measure(engine::Scene& scene, engine::Platform& platform, double seconds)
 
 }  // namespace
 
+namespace ridgerun {
+// Written by the build: the linked modules' RegisterTypes, in the module order.
+void RegisterLinkedTypes();
+}  // namespace ridgerun
+
 int main() {
+  ridgerun::RegisterLinkedTypes();
   // Must be set before the driver loads.
   setenv("LP_NUM_THREADS", "2", 1);
   engine::Log::SetStderr(false);
@@ -116,9 +122,9 @@ int main() {
   Result busy;
   {
     engine::Scene scene;
-    engine::DemoSceneOptions demo;
+    ridgerun::DemoSceneOptions demo;
     demo.benchmarkLoad = true;
-    engine::BuildDemoScene(scene, demo);
+    ridgerun::BuildDemoScene(scene, demo);
     busy = Measure(scene, platform, 6.0);
   }
   std::printf(

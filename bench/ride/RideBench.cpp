@@ -93,7 +93,13 @@ Run RideOnce(const std::string& scriptText, engine::Platform* platform = nullptr
 
 }  // namespace
 
+namespace ridgerun {
+// Written by the build: the linked modules' RegisterTypes, in the module order.
+void RegisterLinkedTypes();
+}  // namespace ridgerun
+
 int main() {
+  ridgerun::RegisterLinkedTypes();
   engine::Log::SetStderr(false);
   engine::AudioDevice::OpenSilent();
   std::ifstream in(kScript);

@@ -18,7 +18,7 @@ public:
   long long ticks = 0;
 };
 
-RIDGERUN_REGISTER_COMPONENT(Counter)
+RIDGERUN_DEFINE_COMPONENT(Counter)
 
 constexpr int kBehaviours = 10000;
 constexpr int kFrames = 400;
@@ -38,7 +38,14 @@ double BestNsPerUpdate(F&& frame) {
 
 }  // namespace
 
+namespace ridgerun {
+// Written by the build: the linked modules' RegisterTypes, in the module order.
+void RegisterLinkedTypes();
+}  // namespace ridgerun
+
 int main() {
+  ridgerun::RegisterLinkedTypes();
+  engine::TypeRegistry::Global().Add<Counter>();
   engine::Scene scene;
   scene.GetClock().fixedDeltaTime = 1000.f;  // no physics steps: measure the update phase
   std::vector<engine::Behaviour*> plain;

@@ -42,7 +42,13 @@ uintmax_t FileBytes(const std::filesystem::path& p) {
 
 }  // namespace
 
+namespace ridgerun {
+// Written by the build: the linked modules' RegisterTypes, in the module order.
+void RegisterLinkedTypes();
+}  // namespace ridgerun
+
 int main() {
+  ridgerun::RegisterLinkedTypes();
   const std::filesystem::path dir = MakeTempDir();
   const std::filesystem::path file = dir / "progress.db";
   auto store = engine::Store::Open(file);

@@ -20,7 +20,7 @@ float SanitizedPitch(float p) {
 
 }  // namespace
 
-RIDGERUN_REGISTER_COMPONENT(AudioSource)
+RIDGERUN_DEFINE_COMPONENT(AudioSource)
 
 void AudioSource::Reflect(TypeBuilder<AudioSource>& t) {
   t.Field("clip", &AudioSource::m_clip);

@@ -5,7 +5,7 @@
 
 namespace engine {
 
-RIDGERUN_REGISTER_COMPONENT(BoxCollider)
+RIDGERUN_DEFINE_COMPONENT(BoxCollider)
 
 void BoxCollider::Reflect(TypeBuilder<BoxCollider>& t) { t.Field("size", &BoxCollider::m_size); }
 

@@ -7,7 +7,7 @@
 
 namespace engine {
 
-RIDGERUN_REGISTER_COMPONENT(CapsuleCollider)
+RIDGERUN_DEFINE_COMPONENT(CapsuleCollider)
 
 void CapsuleCollider::Reflect(TypeBuilder<CapsuleCollider>& t) {
   t.Field("radius", &CapsuleCollider::m_radius);

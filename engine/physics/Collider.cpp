@@ -13,7 +13,7 @@
 
 namespace engine {
 
-RIDGERUN_REGISTER_COMPONENT(Collider)
+RIDGERUN_DEFINE_COMPONENT(Collider)
 
 void Collider::Reflect(TypeBuilder<Collider>& t) {
   t.Field("isTrigger", &Collider::m_isTrigger);

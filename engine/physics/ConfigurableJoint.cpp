@@ -2,7 +2,7 @@
 
 namespace engine {
 
-RIDGERUN_REGISTER_COMPONENT(ConfigurableJoint)
+RIDGERUN_DEFINE_COMPONENT(ConfigurableJoint)
 
 void ConfigurableJoint::Reflect(TypeBuilder<ConfigurableJoint>& t) {
   // The settings are a base of the joint, so their members are the joint's own fields.

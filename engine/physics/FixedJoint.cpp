@@ -2,7 +2,7 @@
 
 namespace engine {
 
-RIDGERUN_REGISTER_COMPONENT(FixedJoint)
+RIDGERUN_DEFINE_COMPONENT(FixedJoint)
 
 void FixedJoint::Reflect(TypeBuilder<FixedJoint>&) {}
 

@@ -6,7 +6,7 @@
 
 namespace engine {
 
-RIDGERUN_REGISTER_COMPONENT(HingeJoint)
+RIDGERUN_DEFINE_COMPONENT(HingeJoint)
 
 void HingeJoint::Reflect(TypeBuilder<HingeJoint>& t) {
   t.Field("useLimits", &HingeJoint::m_useLimits);

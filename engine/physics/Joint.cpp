@@ -8,7 +8,7 @@
 
 namespace engine {
 
-RIDGERUN_REGISTER_COMPONENT(Joint)
+RIDGERUN_DEFINE_COMPONENT(Joint)
 
 void Joint::Reflect(TypeBuilder<Joint>& t) {
   t.Field("connectedBody", &Joint::m_connectedBody);

@@ -7,7 +7,7 @@
 
 namespace engine {
 
-RIDGERUN_REGISTER_COMPONENT(MeshCollider)
+RIDGERUN_DEFINE_COMPONENT(MeshCollider)
 
 void MeshCollider::Reflect(TypeBuilder<MeshCollider>& t) {
   t.Field("convex", &MeshCollider::m_convex);

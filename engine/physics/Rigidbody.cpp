@@ -11,7 +11,7 @@
 
 namespace engine {
 
-RIDGERUN_REGISTER_COMPONENT(Rigidbody)
+RIDGERUN_DEFINE_COMPONENT(Rigidbody)
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 namespace engine {
 
-RIDGERUN_REGISTER_COMPONENT(SphereCollider)
+RIDGERUN_DEFINE_COMPONENT(SphereCollider)
 
 void SphereCollider::Reflect(TypeBuilder<SphereCollider>& t) { t.Field("radius", &SphereCollider::m_radius); }
 

@@ -38,7 +38,7 @@ void Animation::Reflect(TypeBuilder<Animation>& t) {
   t.Operation("Stop", &Animation::StopAll);
 }
 
-RIDGERUN_REGISTER_COMPONENT(Animation)
+RIDGERUN_DEFINE_COMPONENT(Animation)
 
 void Animation::Awake() {
   SyncStates();

@@ -22,7 +22,7 @@ void Camera::Reflect(TypeBuilder<Camera>& t) {
   t.Field("viewportSize", &Camera::viewportSize);
 }
 
-RIDGERUN_REGISTER_COMPONENT(Camera)
+RIDGERUN_DEFINE_COMPONENT(Camera)
 
 void Camera::Awake() { Renderer::Attach(*this); }
 void Camera::OnDestroy() { Renderer::Detach(*this); }

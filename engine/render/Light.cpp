@@ -14,7 +14,7 @@ void Light::Reflect(TypeBuilder<Light>& t) {
   t.Field("shadowStrength", &Light::shadowStrength);
 }
 
-RIDGERUN_REGISTER_COMPONENT(Light)
+RIDGERUN_DEFINE_COMPONENT(Light)
 
 void Light::Awake() { Renderer::Attach(*this); }
 void Light::OnDestroy() { Renderer::Detach(*this); }

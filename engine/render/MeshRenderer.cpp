@@ -25,7 +25,7 @@ void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
   t.Field("receiveShadows", &MeshRenderer::receiveShadows);
 }
 
-RIDGERUN_REGISTER_COMPONENT(MeshRenderer)
+RIDGERUN_DEFINE_COMPONENT(MeshRenderer)
 
 void MeshRenderer::Awake() {
   EnsureBuilt();

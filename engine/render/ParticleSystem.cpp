@@ -48,7 +48,7 @@ void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
   t.Operation("Stop", &ParticleSystem::Stop);
 }
 
-RIDGERUN_REGISTER_COMPONENT(ParticleSystem)
+RIDGERUN_DEFINE_COMPONENT(ParticleSystem)
 
 void ParticleSystem::Awake() {
   m_rng = 0x9E3779B97F4A7C15ull ^ uint64_t(uint32_t(seed)) * 0xBF58476D1CE4E5B9ull;

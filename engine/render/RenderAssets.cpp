@@ -3,6 +3,8 @@
 //   "mesh": "Cube"                 a built-in shape (Cube, Sphere, Cylinder, Capsule, Plane, Quad);
 //   "materials": ["Ghost"]         a built-in material (Default, Ghost, Sky, Unlit).
 
+#include "engine/render/RenderAssets.h"
+
 #include <string>
 
 #include "engine/content/AssetLoaders.h"
@@ -31,7 +33,9 @@ std::shared_ptr<Material> BuiltInMaterial(const std::string& name) {
   return nullptr;
 }
 
-[[maybe_unused]] const bool kRegistered = [] {
+}  // namespace
+
+void RegisterRenderAssetLoaders() {
   AssetLoaders::Register<Texture>({".png", ".jpg", ".jpeg"}, [](const AssetRequest& r, std::string& error) {
     return Texture::Load(r.path.string(), error);
   });
@@ -45,8 +49,6 @@ std::shared_ptr<Material> BuiltInMaterial(const std::string& name) {
     if (!m) error = "'" + r.name + "' is not a built-in material (Default, Ghost, Sky, Unlit)";
     return m;
   });
-  return true;
-}();
+}
 
-}  // namespace
 }  // namespace engine

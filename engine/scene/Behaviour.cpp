@@ -17,9 +17,6 @@ const TypeInfo& Behaviour::StaticType() {
   }();
   return info;
 }
-namespace {
-[[maybe_unused]] const bool kRegisteredBehaviour = (TypeRegistry::Register(Behaviour::StaticType()), true);
-}
 
 Behaviour::~Behaviour() = default;
 

@@ -1,15 +1,28 @@
 #include "engine/scene/Reflect.h"
 
-#include <map>
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
 
 #include "engine/scene/FieldTypes.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {
 namespace {
-std::map<std::string, const TypeInfo*, std::less<>>& Registry() {
-  static std::map<std::string, const TypeInfo*, std::less<>> registry;
-  return registry;
+// "game::Probe" from a mangled name; the name itself when it is not one.
+std::string Demangled(std::string_view name) {
+  const std::string mangled(name);
+  int status = 0;
+  std::unique_ptr<char, decltype(&std::free)> plain(abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status),
+                                                    &std::free);
+  return status == 0 && plain ? std::string(plain.get()) : mangled;
+}
+
+std::string Described(const std::string& cppName, const std::string& module) {
+  return cppName + (module.empty() ? "" : " (module " + module + ")");
 }
 }  // namespace
 
@@ -49,18 +62,45 @@ std::vector<const FieldInfo*> TypeInfo::AllFields() const {
   return out;
 }
 
-void TypeRegistry::Register(const TypeInfo& type) { Registry()[type.name] = &type; }
-
-const TypeInfo* TypeRegistry::Find(std::string_view name) {
-  auto& r = Registry();
-  auto it = r.find(name);
-  return it == r.end() ? nullptr : it->second;
+TypeRegistry& TypeRegistry::Global() {
+  static TypeRegistry registry;
+  return registry;
 }
 
-std::vector<const TypeInfo*> TypeRegistry::All() {
+void TypeRegistry::Add(const TypeInfo& type, std::string_view cppName) {
+  auto at = std::lower_bound(m_entries.begin(), m_entries.end(), type.name,
+                             [](const auto& entry, const std::string& n) { return entry.first < n; });
+  Entry entry{&type, Demangled(cppName), m_module};
+  if (at != m_entries.end() && at->first == type.name) {
+    throw std::logic_error("component type name \"" + type.name + "\" is registered twice: by " +
+                           Described(at->second.cppName, at->second.module) + " and by " +
+                           Described(entry.cppName, entry.module) + "; give one of them another name");
+  }
+  m_entries.insert(at, {type.name, std::move(entry)});
+}
+
+const TypeInfo* TypeRegistry::Get(std::string_view name) const {
+  auto at = std::lower_bound(m_entries.begin(), m_entries.end(), name,
+                             [](const auto& entry, std::string_view n) { return entry.first < n; });
+  return at != m_entries.end() && at->first == name ? at->second.type : nullptr;
+}
+
+std::vector<const TypeInfo*> TypeRegistry::Types() const {
   std::vector<const TypeInfo*> out;
-  for (const auto& [name, type] : Registry()) out.push_back(type);
+  out.reserve(m_entries.size());
+  for (const auto& [name, entry] : m_entries) out.push_back(entry.type);
   return out;
+}
+
+const TypeInfo* TypeRegistry::Find(std::string_view name) { return Global().Get(name); }
+
+std::vector<const TypeInfo*> TypeRegistry::All() { return Global().Types(); }
+
+void RegisterModuleTypes(const char* module, void (*registerTypes)(TypeRegistry&)) {
+  TypeRegistry& types = TypeRegistry::Global();
+  types.SetModule(module);
+  registerTypes(types);
+  types.SetModule("");
 }
 
 namespace detail {

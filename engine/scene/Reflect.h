@@ -16,8 +16,12 @@
 //     }
 //   };
 //   // in Spinner.cpp:
-//   RIDGERUN_REGISTER_COMPONENT(Spinner)
+//   RIDGERUN_DEFINE_COMPONENT(Spinner)
+//   // in the folder's RegisterTypes.cpp, inside RegisterTypes(engine::TypeRegistry& types):
+//   types.Add<Spinner>();
 //
+// Registration is explicit: each module's RegisterTypes adds its types, and every program calls
+// the modules' RegisterTypes in the module order before it reads content (docs/architecture.md).
 // Registered types are found by name in TypeRegistry. The value types a field may have are
 // those with a FieldTypeOf specialisation (engine/scene/FieldTypes.h).
 
@@ -26,6 +30,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -136,13 +141,45 @@ public:
   std::vector<const FieldInfo*> AllFields() const;
 };
 
-/// All registered component types, by name.
+/// Registered component types, by name. The game's types live in Global(); a program fills it
+/// once at start-up through its modules' RegisterTypes, before any content is read.
 class TypeRegistry {
 public:
-  static void Register(const TypeInfo& type);
+  /// The registry content, copies and dumps look types up in.
+  static TypeRegistry& Global();
+
+  /// Adds `T` under its type name. A name that is already taken is a programming error: throws
+  /// std::logic_error naming both types and the modules that added them.
+  template <class T>
+  void Add() {
+    Add(T::StaticType(), typeid(T).name());
+  }
+  /// Adds `type`; `cppName` is the C++ type's mangled or plain name, for the message above.
+  void Add(const TypeInfo& type, std::string_view cppName);
+  /// The module whose RegisterTypes is running, named in duplicate-name errors ("" when none).
+  void SetModule(std::string module) { m_module = std::move(module); }
+
+  const TypeInfo* Get(std::string_view name) const;
+  std::vector<const TypeInfo*> Types() const;
+
+  /// Type by name in Global(); nullptr when absent.
   static const TypeInfo* Find(std::string_view name);
+  /// Every type in Global(), by name.
   static std::vector<const TypeInfo*> All();
+
+private:
+  struct Entry {
+    const TypeInfo* type = nullptr;
+    std::string cppName;
+    std::string module;
+  };
+  std::vector<std::pair<std::string, Entry>> m_entries;  // sorted by name
+  std::string m_module;
 };
+
+/// Runs one module's RegisterTypes on the global registry with the module's name set; the
+/// programs' generated RegisterLinkedTypes call this for each module in the module order.
+void RegisterModuleTypes(const char* module, void (*registerTypes)(TypeRegistry&));
 
 // ---- copying through the declarations ----
 
@@ -256,12 +293,17 @@ public:                                                                       \
                                                                               \
 private:
 
-/// In the component's .cpp: defines its type information and registers it by its class name.
-#define RIDGERUN_REGISTER_COMPONENT(Type)                                                                        \
-  const ::engine::TypeInfo& Type::StaticType() {                                                                 \
-    static const ::engine::TypeInfo info = ::engine::detail::BuildTypeInfo<Type>(#Type, &Super::StaticType());   \
-    return info;                                                                                                 \
-  }                                                                                                              \
-  namespace {                                                                                                    \
-  [[maybe_unused]] const bool kRegistered_##Type = (::engine::TypeRegistry::Register(Type::StaticType()), true); \
+/// In the component's .cpp: defines its type information under its class name. The module's
+/// RegisterTypes then adds it (types.Add<Type>()).
+#define RIDGERUN_DEFINE_COMPONENT(Type)                                                                        \
+  const ::engine::TypeInfo& Type::StaticType() {                                                               \
+    static const ::engine::TypeInfo info = ::engine::detail::BuildTypeInfo<Type>(#Type, &Super::StaticType()); \
+    return info;                                                                                               \
   }
+
+/// The registration by static initialiser that RIDGERUN_DEFINE_COMPONENT replaced: a build error
+/// that says what to write instead.
+#define RIDGERUN_REGISTER_COMPONENT(Type)                                                                  \
+  static_assert(false, "component types are registered explicitly: write RIDGERUN_DEFINE_COMPONENT(" #Type \
+                       ") here and add types.Add<" #Type                                                   \
+                       ">() to this folder's RegisterTypes.cpp (docs/architecture.md, \"Adding a component\")");

@@ -112,10 +112,11 @@ void Scene::SetComponentActive(Component& c, bool active) {
   } else if (!active && c.m_enableCalled) {
     c.m_enableCalled = false;
     c.OnDisable();
-    // A deactivated object's routines stop; a disabled behaviour keeps them.
-    if (!c.GetGameObject().ActiveInHierarchy() || c.m_destroying)
-      if (auto* b = dynamic_cast<Behaviour*>(&c)) m_routines->StopAll(*b);
   }
+  // A deactivated object's routines stop, those of its disabled behaviours too; a disabled
+  // behaviour on an active object keeps them.
+  if (!active && (!c.GetGameObject().ActiveInHierarchy() || c.m_destroying))
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) m_routines->StopAll(*b);
 }
 
 // ---- destroying ----

@@ -13,7 +13,7 @@ Vector3 DivideSafe(Vector3 v, Vector3 s) {
 }
 }  // namespace
 
-RIDGERUN_REGISTER_COMPONENT(Transform)
+RIDGERUN_DEFINE_COMPONENT(Transform)
 
 void Transform::Touch() {
   ++m_version;

@@ -36,7 +36,7 @@ Vector3 CatmullRom(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float t) {
 
 }  // namespace
 
-RIDGERUN_REGISTER_COMPONENT(SplinePath)
+RIDGERUN_DEFINE_COMPONENT(SplinePath)
 
 void SplinePath::Reflect(TypeBuilder<SplinePath>& t) {
   t.Field("points", &SplinePath::m_points);

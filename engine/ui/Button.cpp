@@ -20,7 +20,7 @@ void Button::Reflect(TypeBuilder<Button>& t) {
   t.Field("onRelease", &Button::onRelease);
 }
 
-RIDGERUN_REGISTER_COMPONENT(Button)
+RIDGERUN_DEFINE_COMPONENT(Button)
 
 void Button::Awake() { UiSystem::Attach(*this); }
 

@@ -19,7 +19,7 @@ void Canvas::Reflect(TypeBuilder<Canvas>& t) {
   t.Field("sortingOrder", &Canvas::sortingOrder);
 }
 
-RIDGERUN_REGISTER_COMPONENT(Canvas)
+RIDGERUN_DEFINE_COMPONENT(Canvas)
 
 void Canvas::Awake() { UiSystem::Attach(*this); }
 void Canvas::OnDestroy() { UiSystem::Detach(*this); }

@@ -12,7 +12,7 @@ void CanvasGroup::Reflect(TypeBuilder<CanvasGroup>& t) {
   t.Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
 }
 
-RIDGERUN_REGISTER_COMPONENT(CanvasGroup)
+RIDGERUN_DEFINE_COMPONENT(CanvasGroup)
 
 namespace {
 // Calls visit(group) for the active groups from `object` upward until one ignores its parents.

@@ -16,7 +16,7 @@ void Graphic::Reflect(TypeBuilder<Graphic>& t) {
   t.Field("raycastTarget", &Graphic::raycastTarget);
 }
 
-RIDGERUN_REGISTER_COMPONENT(Graphic)
+RIDGERUN_DEFINE_COMPONENT(Graphic)
 
 void Graphic::Awake() { UiSystem::Attach(*this); }
 void Graphic::OnDestroy() { UiSystem::Detach(*this); }

@@ -14,7 +14,7 @@ void Image::Reflect(TypeBuilder<Image>& t) {
   t.Field("preserveAspect", &Image::preserveAspect);
 }
 
-RIDGERUN_REGISTER_COMPONENT(Image)
+RIDGERUN_DEFINE_COMPONENT(Image)
 
 void Image::Paint(SpriteBatch& batch, const Canvas& canvas) {
   RectTransform* rect = Rect();

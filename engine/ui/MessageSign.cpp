@@ -90,7 +90,7 @@ void MessageSign::Reflect(TypeBuilder<MessageSign>& t) {
   t.Operation("SetText", &MessageSign::SetTextOperation);
 }
 
-RIDGERUN_REGISTER_COMPONENT(MessageSign)
+RIDGERUN_DEFINE_COMPONENT(MessageSign)
 
 const uint8_t* MessageSign::Glyph(char c) {
   const char up = char(std::toupper(static_cast<unsigned char>(c)));

@@ -32,7 +32,7 @@ void RectTransform::Reflect(TypeBuilder<RectTransform>& t) {
   t.Field("sizeDelta", &RectTransform::sizeDelta);
 }
 
-RIDGERUN_REGISTER_COMPONENT(RectTransform)
+RIDGERUN_DEFINE_COMPONENT(RectTransform)
 
 void RectTransform::StretchToParent() {
   anchorMin = {0.f, 0.f};

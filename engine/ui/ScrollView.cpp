@@ -17,7 +17,7 @@ void ScrollView::Reflect(TypeBuilder<ScrollView>& t) {
   t.Field("dragThresholdPixels", &ScrollView::dragThresholdPixels);
 }
 
-RIDGERUN_REGISTER_COMPONENT(ScrollView)
+RIDGERUN_DEFINE_COMPONENT(ScrollView)
 
 RectTransform* ScrollView::Viewport() const {
   if (RectTransform* v = viewport.Get()) return v;

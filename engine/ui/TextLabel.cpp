@@ -20,7 +20,7 @@ void TextLabel::Reflect(TypeBuilder<TextLabel>& t) {
   t.Field("wrap", &TextLabel::wrap);
 }
 
-RIDGERUN_REGISTER_COMPONENT(TextLabel)
+RIDGERUN_DEFINE_COMPONENT(TextLabel)
 
 std::shared_ptr<Font> TextLabel::ResolveFont() const {
   if (!m_font || m_fontName != font) {

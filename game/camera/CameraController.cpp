@@ -11,7 +11,7 @@ using engine::Vector3;
 
 namespace game {
 
-RIDGERUN_REGISTER_COMPONENT(CameraController)
+RIDGERUN_DEFINE_COMPONENT(CameraController)
 
 engine::Ref<CameraController> CameraController::Instance;
 

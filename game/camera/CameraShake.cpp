@@ -7,7 +7,7 @@
 
 namespace game {
 
-RIDGERUN_REGISTER_COMPONENT(CameraShake)
+RIDGERUN_DEFINE_COMPONENT(CameraShake)
 
 void CameraShake::Reflect(engine::TypeBuilder<CameraShake>& t) {
   t.Field("Shaking", &CameraShake::Shaking);

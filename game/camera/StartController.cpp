@@ -4,7 +4,7 @@
 
 namespace game {
 
-RIDGERUN_REGISTER_COMPONENT(StartController)
+RIDGERUN_DEFINE_COMPONENT(StartController)
 
 engine::Vector3 StartController::GuideStart() const { return GetTransform().Position(); }
 

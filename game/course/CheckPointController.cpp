@@ -18,7 +18,7 @@ void CheckPointController::Reflect(engine::TypeBuilder<CheckPointController>& t)
   t.Operation("Activate", &CheckPointController::Activate);
 }
 
-RIDGERUN_REGISTER_COMPONENT(CheckPointController)
+RIDGERUN_DEFINE_COMPONENT(CheckPointController)
 
 void CheckPointController::Awake() {
   if (auto* box = GetGameObject().GetComponent<engine::BoxCollider>()) box->SetSize(kTriggerSize);

@@ -192,13 +192,14 @@ void MenuManager::Reflect(engine::TypeBuilder<MenuManager>& t) {
   t.Operation("HighscoresButton", &MenuManager::HighscoresButton);
 }
 
-RIDGERUN_REGISTER_COMPONENT(MenuManager)
+RIDGERUN_DEFINE_COMPONENT(MenuManager)
 
 // ---- creation and the first frame ----
 
 void MenuManager::Awake() {
   Instance = this;
   VehicleEvents::Listen(*this, *this);
+  GhostHost::Listen(*this, *this);
   Hide(_PortalButton1);
   Hide(_PortalButton2);
   Hide(_LogOutButton);
@@ -340,6 +341,7 @@ void MenuManager::PlayBoostSound() { PlayOnce(_SFXSource, _BoostClip); }
 void MenuManager::GroundStateChanged(bool onGround) { _IsOnGround = onGround; }
 void MenuManager::BoostStarted() { PlayBoostSound(); }
 std::string MenuManager::VehicleTemplate() const { return VehicleTemplateFor(_GameName); }
+int MenuManager::LevelNumber() const { return _LevelNumber; }
 void MenuManager::PlayButtonSound() { PlayOnce(_SFXSource, _ButtonClip); }
 
 engine::Routine MenuManager::FadeMusic(bool fadeIn) {

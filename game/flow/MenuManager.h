@@ -31,6 +31,7 @@
 #include "game/camera/CameraShake.h"
 #include "game/flow/Edition.h"
 #include "game/flow/GameName.h"
+#include "game/ghost/GhostHost.h"
 #include "game/ghost/PlayButton.h"
 #include "game/vehicle/VehicleEvents.h"
 
@@ -38,7 +39,7 @@ namespace game {
 
 struct MenuManagerTestAccess;
 
-class MenuManager : public engine::Behaviour, public VehicleEvents {
+class MenuManager : public engine::Behaviour, public VehicleEvents, public GhostHost {
   RIDGERUN_COMPONENT(MenuManager, engine::Behaviour)
 
 public:
@@ -178,6 +179,10 @@ public:
   void BoostStarted() override;
   /// The vehicle template of `_GameName`.
   std::string VehicleTemplate() const override;
+
+  // ---- what the ghost asks (GhostHost) ----
+  /// `_LevelNumber`.
+  int LevelNumber() const override;
 
   // ---- level loading ----
   /// Loads level `levelNumber` (1 to 10): stops every routine of the flow controller (a load

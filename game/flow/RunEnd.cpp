@@ -144,6 +144,9 @@ void MenuManager::Finished() {
   if (!store.Has(bestKey) || _LevelTimer < previousBest) {
     store.WriteFloat(bestKey, _LevelTimer);
     store.Save();
+    // The record run becomes the level's best run, which later attempts race. A run resumed at a
+    // checkpoint was recorded from there only, so it would start the ghost part-way: kept out.
+    if (_PlayButton && !store.Has(ProgressKeys::kCurrentCheckpoint)) _PlayButton->StopRecording(true);
   }
   std::string text = "YOUR TIME: " + (_TimeLabel ? _TimeLabel->GetText() : std::string());
   if (previousBest != 0.f) text += "\nBEST Time: " + TimeReadout(previousBest);

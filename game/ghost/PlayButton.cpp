@@ -8,17 +8,17 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
 #include "engine/store/Store.h"
-#include "game/flow/MenuManager.h"
-#include "game/flow/ProgressKeys.h"
+#include "game/ghost/GhostHost.h"
 #include "game/ghost/RecordingText.h"
+#include "game/progress/ProgressKeys.h"
 #include "game/vehicle/Motorcycle_Controller.h"
 
 namespace game {
 namespace {
 
 int LevelNumber() {
-  const MenuManager* flow = MenuManager::Instance.Get();
-  return flow ? flow->_LevelNumber : 0;
+  const GhostHost* host = GhostHost::Current();
+  return host ? host->LevelNumber() : 0;
 }
 
 // How far along the course the vehicle got: the x of its body (of its object when it has none).
@@ -49,7 +49,7 @@ void PlayButton::Reflect(engine::TypeBuilder<PlayButton>& t) {
   t.Operation("RemoveGhost", &PlayButton::RemoveGhost);
 }
 
-RIDGERUN_REGISTER_COMPONENT(PlayButton)
+RIDGERUN_DEFINE_COMPONENT(PlayButton)
 
 bool PlayButton::BindPlayerRecorder() {
   Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get();

@@ -198,6 +198,6 @@ void Recorder::ApplyFrame(const RecordingFrame& frame) {
   if (const SyncedProperty* p = frame.FindProperty("rotation"); Usable(p)) t.SetEulerAngles(TextToVector(*p->property));
 }
 
-RIDGERUN_REGISTER_COMPONENT(Recorder)
+RIDGERUN_DEFINE_COMPONENT(Recorder)
 
 }  // namespace game

@@ -11,7 +11,7 @@
 
 namespace game {
 
-RIDGERUN_REGISTER_COMPONENT(BodyTrigger)
+RIDGERUN_DEFINE_COMPONENT(BodyTrigger)
 
 bool BodyTrigger::finish = false;
 

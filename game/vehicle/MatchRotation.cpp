@@ -2,7 +2,7 @@
 
 namespace game {
 
-RIDGERUN_REGISTER_COMPONENT(MatchRotation)
+RIDGERUN_DEFINE_COMPONENT(MatchRotation)
 
 void MatchRotation::Reflect(engine::TypeBuilder<MatchRotation>& t) { t.Field("_Target", &MatchRotation::_Target); }
 

@@ -17,7 +17,7 @@ using engine::Vector3;
 
 namespace game {
 
-RIDGERUN_REGISTER_COMPONENT(Motorcycle_Controller)
+RIDGERUN_DEFINE_COMPONENT(Motorcycle_Controller)
 
 engine::Ref<Motorcycle_Controller> Motorcycle_Controller::Instance;
 

@@ -4,7 +4,7 @@
 
 namespace game {
 
-RIDGERUN_REGISTER_COMPONENT(RestrainRigidbody)
+RIDGERUN_DEFINE_COMPONENT(RestrainRigidbody)
 
 void RestrainRigidbody::Reflect(engine::TypeBuilder<RestrainRigidbody>& t) {
   t.Field("_Axis", &RestrainRigidbody::_Axis);

@@ -5,7 +5,7 @@
 
 namespace game {
 
-RIDGERUN_REGISTER_COMPONENT(SendCollisionToParent)
+RIDGERUN_DEFINE_COMPONENT(SendCollisionToParent)
 
 void SendCollisionToParent::Reflect(engine::TypeBuilder<SendCollisionToParent>& t) {
   t.Field("isFront", &SendCollisionToParent::isFront);

@@ -1,24 +1,14 @@
 #include "game/vehicle/VehicleEvents.h"
 
+#include "engine/scene/ListenerSlot.h"
+
 namespace game {
 namespace {
-// The listener and the object that carries it: a destroyed owner silences the listener without
-// it having to say so.
-VehicleEvents* g_listener = nullptr;
-engine::Ref<engine::Object> g_owner;
+engine::ListenerSlot<VehicleEvents> g_listener;
 }  // namespace
 
-VehicleEvents* VehicleEvents::Listener() { return g_owner ? g_listener : nullptr; }
-
-void VehicleEvents::Listen(VehicleEvents& events, engine::Object& owner) {
-  g_listener = &events;
-  g_owner = &owner;
-}
-
-void VehicleEvents::StopListening(const VehicleEvents& events) {
-  if (g_listener != &events) return;
-  g_listener = nullptr;
-  g_owner = nullptr;
-}
+VehicleEvents* VehicleEvents::Listener() { return g_listener.Get(); }
+void VehicleEvents::Listen(VehicleEvents& events, engine::Object& owner) { g_listener.Set(events, owner); }
+void VehicleEvents::StopListening(const VehicleEvents& events) { g_listener.Clear(events); }
 
 }  // namespace game

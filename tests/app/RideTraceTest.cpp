@@ -27,6 +27,7 @@
 #include "game/flow/Edition.h"
 #include "game/flow/MenuManager.h"
 #include "game/vehicle/Motorcycle_Controller.h"
+#include "support/TestTypes.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ public:
 private:
   bool m_written = false;
 };
-RIDGERUN_REGISTER_COMPONENT(UnsavedNote)
+RIDGERUN_TEST_COMPONENT(UnsavedNote)
 
 // The ride command's scene for one edition, with a frame counter and the trace line of the last
 // frame.

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
+#include "support/TestTypes.h"
 
 using namespace ridgerun;
 
@@ -46,7 +47,7 @@ public:
     if (engine::Input::GetKeyDown(engine::Key::Space)) engine::Log::Info("space");
   }
 };
-RIDGERUN_REGISTER_COMPONENT(KeyLogger)
+RIDGERUN_TEST_COMPONENT(KeyLogger)
 
 }  // namespace
 
@@ -69,6 +70,11 @@ TEST(Options, WrongFlagsGetOneLineNamingTheFault) {
       {{"--size", "x720"}, "--size takes WIDTHxHEIGHT"},
       {{"--size", "-1280x720"}, "--size takes WIDTHxHEIGHT"},
       {{"ghost-text", "check-content"}, "only one command at a time"},
+      {{"--edition", "QuadMoon"}, "unknown edition 'QuadMoon'; the editions are BikeHills, QuadHills, BikeCoast"},
+      {{"--edition", "quadcoast"}, "unknown edition 'quadcoast'"},
+      {{"--ride", "11"}, "--ride takes a level number from 1 to 10 or its name Level1 to Level10, not '11'"},
+      {{"--ride", "Level0"}, "--ride takes a level number from 1 to 10"},
+      {{"--ride", "Hills"}, "--ride takes a level number from 1 to 10"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
@@ -85,7 +91,7 @@ TEST(Options, ReadsCommandsAndValues) {
                  error);
   ASSERT_TRUE(o) << error;
   EXPECT_EQ(o->command, Command::Ride);
-  EXPECT_EQ(o->commandArg, "Level2");
+  EXPECT_EQ(o->rideLevel, 2);
   EXPECT_TRUE(o->headless);
   EXPECT_DOUBLE_EQ(o->frameTime, 0.02);
   EXPECT_EQ(o->seconds, 3.0);
@@ -93,6 +99,16 @@ TEST(Options, ReadsCommandsAndValues) {
   EXPECT_EQ(o->width, 1280);
   EXPECT_EQ(o->height, 720);
   EXPECT_FALSE(o->gles);
+  o = Parse({"--ride", "10", "--edition", "QuadRuins"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->rideLevel, 10);
+  EXPECT_EQ(o->edition, "QuadRuins");
+  o = Parse({"--ride"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->rideLevel, 1) << "level 1 when none is named";
+  o = Parse({"store-dump", "--data-dir", "/tmp/y", "--edition", "BikeSnow"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->command, Command::StoreDump);
   o = Parse({"--size", "2400x1080", "--gles"}, error);
   ASSERT_TRUE(o) << error;
   EXPECT_EQ(o->width, 2400);

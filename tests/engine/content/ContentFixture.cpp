@@ -2,6 +2,7 @@
 
 #include "engine/content/AssetLoaders.h"
 #include "engine/content/ProjectSettings.h"
+#include "support/TestTypes.h"
 
 namespace contenttest {
 
@@ -90,8 +91,8 @@ LoadedTemplate LoadTemplateText(const std::string& text, ResourceStore& store, c
   return out;
 }
 
-RIDGERUN_REGISTER_COMPONENT(Gadget)
-RIDGERUN_REGISTER_COMPONENT(Gizmo)
-RIDGERUN_REGISTER_COMPONENT(Panel)
+RIDGERUN_TEST_COMPONENT(Gadget)
+RIDGERUN_TEST_COMPONENT(Gizmo)
+RIDGERUN_TEST_COMPONENT(Panel)
 
 }  // namespace contenttest

@@ -8,6 +8,7 @@
 #include "engine/physics/Joint.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/scene/GameObject.h"
+#include "support/TestTypes.h"
 
 using namespace engine;
 using physicstest::EventLog;
@@ -516,7 +517,7 @@ public:
     world->IgnoreLayerCollision(8, 9, false);
   }
 };
-RIDGERUN_REGISTER_COMPONENT(CrashSensor)
+RIDGERUN_TEST_COMPONENT(CrashSensor)
 
 TEST_F(JointTest, RiderReleasedFromATriggerCallbackIsThrownFree) {
   world.IgnoreLayerCollision(8, 9);

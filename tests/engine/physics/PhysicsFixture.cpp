@@ -1,5 +1,6 @@
 #include "PhysicsFixture.h"
+#include "support/TestTypes.h"
 
 namespace physicstest {
-RIDGERUN_REGISTER_COMPONENT(EventLog)
+RIDGERUN_TEST_COMPONENT(EventLog)
 }  // namespace physicstest

@@ -8,6 +8,7 @@
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/scene/GameObject.h"
+#include "support/TestTypes.h"
 
 using namespace engine;
 using physicstest::PhysicsTest;
@@ -225,7 +226,7 @@ public:
   Vector3 seen;
   void LateUpdate() override { seen = GetTransform().Position(); }
 };
-RIDGERUN_REGISTER_COMPONENT(LatePosition)
+RIDGERUN_TEST_COMPONENT(LatePosition)
 
 TEST_F(PhysicsWorldTest, InterpolatedBodyShowsAPoseBetweenStepsUntilTheFrameEnds) {
   world.SetGravity(Vector3::Zero());

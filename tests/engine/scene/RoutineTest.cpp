@@ -3,6 +3,7 @@
 #include "SceneFixture.h"
 #include "engine/core/Log.h"
 #include "engine/scene/RoutineScheduler.h"
+#include "support/TestTypes.h"
 
 using namespace engine;
 using scenetest::Journal;
@@ -64,7 +65,7 @@ public:
   Routine NamedTicker() { return Ticker("named"); }
 };
 
-RIDGERUN_REGISTER_COMPONENT(Runner)
+RIDGERUN_TEST_COMPONENT(Runner)
 
 class RoutineTest : public testing::Test {
 protected:
@@ -166,6 +167,30 @@ TEST_F(RoutineTest, DisablingTheBehaviourKeepsItsRoutines) {
   runner->SetEnabled(false);
   Frames(2);
   EXPECT_EQ(Marks("t").size(), 3u);
+}
+
+TEST_F(RoutineTest, DeactivatingTheObjectStopsTheRoutinesOfADisabledBehaviourToo) {
+  struct Case {
+    const char* name;
+    bool deactivateParent;
+  };
+  for (const Case c : {Case{"own object", false}, Case{"parent object", true}}) {
+    SCOPED_TRACE(c.name);
+    Journal().clear();
+    GameObject& parent = scene.CreateObject("P");
+    auto& r = scene.CreateObject("C", &parent.GetTransform()).AddComponent<Runner>();
+    r.StartRoutine(r.Ticker("d"));
+    r.SetEnabled(false);  // keeps ticking while the object is active
+    Frames(1);
+    (c.deactivateParent ? parent : r.GetGameObject()).SetActive(false);
+    const size_t before = Marks("d").size();
+    Frames(2);
+    EXPECT_EQ(Marks("d").size(), before) << "the routine went on after its object was deactivated";
+    (c.deactivateParent ? parent : r.GetGameObject()).SetActive(true);
+    r.SetEnabled(true);
+    Frames(2);
+    EXPECT_EQ(Marks("d").size(), before) << "a stopped routine came back";
+  }
 }
 
 TEST_F(RoutineTest, ChildRunsToItsEndBeforeTheParentGoesOn) {

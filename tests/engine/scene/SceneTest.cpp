@@ -2,12 +2,13 @@
 
 #include "SceneFixture.h"
 #include "engine/scene/Layers.h"
+#include "support/TestTypes.h"
 
 using namespace engine;
 using scenetest::Journal;
 using scenetest::Probe;
 
-RIDGERUN_REGISTER_COMPONENT(Probe)
+RIDGERUN_TEST_COMPONENT(Probe)
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "UiFixture.h"
 
 #include "engine/scene/Behaviour.h"
+#include "support/TestTypes.h"
 
 namespace engine::testing {
 
@@ -14,7 +15,7 @@ public:
     if (auto fn = std::exchange(call, nullptr)) fn();
   }
 };
-RIDGERUN_REGISTER_COMPONENT(CallInUpdate)
+RIDGERUN_TEST_COMPONENT(CallInUpdate)
 
 void UiTest::FrameDoing(std::function<void()> fn) {
   CallInUpdate* caller = canvas->GetGameObject().GetComponent<CallInUpdate>();

@@ -522,3 +522,35 @@ TEST_F(FlowMusicTest, LoadLevelStopsEveryFade) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- level loading without content: the checkpoint rule and the missing template ----
+
+TEST_F(FlowFixture, LoadingAnotherLevelClearsThePreviousLevelsCheckpointNotTheRequestedOnes) {
+  Frame();
+  StoreCheckpoint(*store, 3);
+  StoreCheckpoint(*store, 5);
+  flow->LoadLevel(5);
+  Frame();
+  EXPECT_FALSE(store->Has(game::ProgressKeys::CheckPoint(3)));
+  EXPECT_FALSE(store->Has(game::ProgressKeys::CheckPointTime(3)));
+  EXPECT_TRUE(store->Has(game::ProgressKeys::CheckPoint(5))) << "the requested level keeps its checkpoint";
+  EXPECT_EQ(flow->_LevelNumber, 5);
+}
+
+TEST_F(FlowFixture, AMissingLevelTemplateLogsOnceAndGoesBackToTheLevelSelect) {
+  Frame();
+  engine::LogCapture log;
+  flow->LoadLevel(7);
+  Frames(3 * 60);
+  int lines = 0;
+  for (const engine::LogLine& line : log.Lines())
+    lines += line.text.find("no level template \"Level7\"") != std::string::npos;
+  EXPECT_EQ(lines, 1);
+  EXPECT_TRUE(Shown(flow->_LevelSelect));
+  EXPECT_FALSE(Shown(flow->_LoadScreen));
+  EXPECT_FALSE(PlayRunning());
+}
+
+}  // namespace

@@ -360,4 +360,38 @@ TEST_F(PlayButtonTest, WithoutAVehicleNothingIsRecordedOrStored) {
   EXPECT_FALSE(progress->Has(keys::kRecording));
 }
 
+TEST_F(PlayButtonTest, AFinishWithANewBestTimeKeepsThatRunAsTheLevelsBestRun) {
+  struct Case {
+    float time;
+    int frames;
+    bool fromCheckpoint;
+    float bestLength;  // "recording length 3" afterwards
+  };
+  const Case cases[] = {
+      {80.f, 100, false, 1.f},  // the first finish is a new best
+      {90.f, 300, false, 1.f},  // slower: the best run stays
+      {70.f, 300, true, 1.f},   // faster, but resumed at a checkpoint: recorded from there only
+      {60.f, 400, false, 6.f},  // faster from the start: it replaces the best run
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.time);
+    if (c.fromCheckpoint) {
+      progress->WriteText(keys::kCurrentCheckpoint, "CheckPoint1");
+    } else {
+      progress->Delete(keys::kCurrentCheckpoint);
+    }
+    NewVehicle();
+    Go();
+    Frames(c.frames);
+    flow->_LevelTimer = c.time;
+    flow->Finished();
+    EXPECT_EQ(progress->ReadFloat(keys::RecordingLengthOf(kLevel)), c.bestLength);
+  }
+  // The next attempt races the best run.
+  NewVehicle();
+  Go();
+  ASSERT_NE(Ghost(), nullptr);
+  EXPECT_TRUE(ghost->isPlaying);
+}
+
 }  // namespace

@@ -1,4 +1,4 @@
-#include "game/flow/ProgressKeys.h"
+#include "game/progress/ProgressKeys.h"
 
 namespace game::ProgressKeys {
 

@@ -1,4 +1,4 @@
-#include "engine/ui/DemoScene.h"
+#include "app/DemoScene.h"
 
 #include <cmath>
 #include <string>
@@ -24,7 +24,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLabel.h"
 
-namespace engine {
+namespace ridgerun {
+
+using namespace engine;
+
 namespace {
 
 // Fades a label out and in for ever. (A free function: clang 14 with the address sanitizer
@@ -84,7 +87,9 @@ private:
   float m_time = 0.f;
 };
 
-RIDGERUN_REGISTER_COMPONENT(DemoDriver)
+RIDGERUN_DEFINE_COMPONENT(DemoDriver)
+
+void RegisterDemoTypes(TypeRegistry& types) { types.Add<DemoDriver>(); }
 
 namespace {
 
@@ -298,4 +303,4 @@ void BuildDemoScene(Scene& scene, const DemoSceneOptions& options) {
   driver.throttle = &throttle;
 }
 
-}  // namespace engine
+}  // namespace ridgerun
