@@ -25,6 +25,7 @@ std::string Seconds(double t) { return engine::FormatDouble(std::round(t * 1e6) 
 // Writes one JSON line per frame right after the late updates (the render phase).
 class TraceWriter : public engine::SceneSystem {
 public:
+  static constexpr int kSystemOrder = engine::SystemOrder::kTrace;
   explicit TraceWriter(engine::Scene& scene) : m_scene(scene) {}
   void Open(OutputFile* out, TraceExtra extra) {
     m_out = out;

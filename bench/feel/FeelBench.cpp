@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -34,7 +35,9 @@ using engine::Vector3;
 
 namespace {
 
-const std::filesystem::path kContent = std::filesystem::path(RIDGERUN_SOURCE_DIR) / "content";
+// The content folder: the project's, or another one given on the command line (for trying out
+// vehicle settings without touching the project's templates).
+std::filesystem::path kContent = std::filesystem::path(RIDGERUN_SOURCE_DIR) / "content";
 constexpr double kFrame = 1.0 / 60.0;
 constexpr float kRad2Deg = engine::Mathf::kRad2Deg;
 
@@ -209,37 +212,42 @@ float WheelieLiftSpeed(const std::string& vehicle) {
     c.Spawn({0.f, 0.f, 0.f});
     c.Launch(speed);
     bool lifted = false;
-    c.Run(1.5, [&] {
-      lifted = lifted || c.FrontLift() > 0.3f;
-      return Keys{.throttle = c.Speed() < speed, .back = true};
-    });
+    while (c.time < 1.5 && !lifted && !c.crashed) {
+      c.Frame({.throttle = c.Speed() < speed, .back = true});
+      lifted = c.FrontLift() > 0.3f;
+    }
     if (lifted && !c.crashed) return speed;
   }
   return 99.f;
 }
 
-// A simple closed-loop wheelie rider: every 0.2 s it looks at the pitch (plus `lead` seconds of
-// its rate) and the speed and changes at most one key (so at most 5 key changes a second): lean
-// back below `low`, forward above `high`, neither between; throttle below `speed`. A setting
-// holds when the front wheel stays off the ground, without a crash, for 8 s on end within 16 s.
+// A simple closed-loop wheelie rider: every 0.1 s it looks at the pitch (plus `lead` seconds of
+// its rate) and the speed, and wants lean back below `low`, forward above `high`, neither
+// between, and throttle below `speed`. Like a player it changes keys at most 5 times in any
+// second: a wanted change waits while the last second already holds 5 (the lean comes first). A
+// setting holds when the front wheel stays off the ground, without a crash, for 8 s on end
+// within 16 s.
 bool HoldsWheelie(const std::string& vehicle, float centre, float speed, float lead) {
   Course c(vehicle, Flat(1000.f));
   c.Spawn({0.f, 0.f, 0.f});
   Keys keys;
+  std::vector<double> changes;
   double nextLook = 0.0, upSince = -1.0;
   const float low = centre - 8.f, high = centre + 8.f;
+  auto change = [&](bool& key, bool want) {
+    if (key == want) return;
+    std::erase_if(changes, [&](double t) { return t <= c.time - 1.0; });
+    if (changes.size() >= 5) return;
+    key = want;
+    changes.push_back(c.time);
+  };
   while (c.time < 16.0 && !c.crashed) {
     if (c.time >= nextLook) {
-      nextLook += 0.2;
+      nextLook += 0.1;
       const float seen = c.Pitch() + lead * c.PitchRate();
-      Keys want{.throttle = c.Speed() < speed, .back = seen<low, .forward = seen> high};
-      // One change per look, the lean first.
-      if (want.back != keys.back)
-        keys.back = want.back;
-      else if (want.forward != keys.forward)
-        keys.forward = want.forward;
-      else
-        keys.throttle = want.throttle;
+      change(keys.back, seen < low);
+      change(keys.forward, seen > high);
+      change(keys.throttle, c.Speed() < speed);
     }
     c.Frame(keys);
     const bool up = c.FrontLift() > 0.05f && !c.v->frontGround;
@@ -404,8 +412,9 @@ int main(int argc, char** argv) {
   ridgerun::RegisterLinkedTypes();
   engine::Log::SetStderr(false);
   engine::AudioDevice::OpenSilent();
-  // bench_feel [Moto|Quad]: one vehicle only.
-  const std::string only = argc > 1 ? argv[1] : "";
+  // bench_feel [Moto|Quad|all] [CONTENT_DIR]: one vehicle only; another content folder.
+  const std::string only = argc > 1 && std::string(argv[1]) != "all" ? argv[1] : "";
+  if (argc > 2) kContent = argv[2];
   if (only.empty() || only == "Moto") Measure("Moto", "moto");
   if (only.empty() || only == "Quad") Measure("Quad", "quad");
   engine::AudioDevice::Close();

@@ -43,6 +43,7 @@ class WorldState;
 
 class PhysicsWorld final : public SceneSystem {
 public:
+  static constexpr int kSystemOrder = SystemOrder::kPhysics;
   explicit PhysicsWorld(Scene& scene);
   ~PhysicsWorld() override;
   PhysicsWorld(const PhysicsWorld&) = delete;

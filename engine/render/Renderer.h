@@ -72,6 +72,7 @@ struct RenderStats {
 
 class Renderer : public SceneSystem {
 public:
+  static constexpr int kSystemOrder = SystemOrder::kRender;
   explicit Renderer(Scene& scene);
   ~Renderer() override;
 

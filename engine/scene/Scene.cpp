@@ -334,8 +334,8 @@ void Scene::RunPhysicsSteps(double scaledFrame) {
     m_clock.deltaTime = h;
     RunStarts();
     ForEachBehaviour(m_fixedUpdaters, [](Behaviour* b) { b->FixedUpdate(); });
-    for (auto& [type, system] : m_systems) system->Simulate(h);
-    for (auto& [type, system] : m_systems) system->DispatchStepEvents();
+    for (SystemEntry& e : m_systems) e.system->Simulate(h);
+    for (SystemEntry& e : m_systems) e.system->DispatchStepEvents();
     m_routines->RunPhysicsStepPass();
     m_clock.inPhysicsStep = false;
     m_clock.deltaTime = frameDelta;
@@ -354,16 +354,16 @@ void Scene::RunFrame(double realSeconds) {
 
   m_input->Latch();  // 1
   for (AppEvent e : m_input->AppEvents()) AppLifecycle::Send(e);
-  RunPhysicsSteps(scaled);                                                    // 2
-  RunStarts();                                                                // 3
-  ForEachBehaviour(m_updaters, [](Behaviour* b) { b->Update(); });            // 4
-  m_routines->RunFramePass();                                                 // 5
-  for (auto& [type, system] : m_systems) system->Animate(m_clock.deltaTime);  // 6
-  ForEachBehaviour(m_lateUpdaters, [](Behaviour* b) { b->LateUpdate(); });    // 7
-  for (auto& [type, system] : m_systems) system->Render();                    // 8
-  m_routines->RunEndOfFramePass();                                            // 9
-  RemoveDestroyed();                                                          // 10
-  for (auto& [type, system] : m_systems) system->EndFrame();
+  RunPhysicsSteps(scaled);                                                  // 2
+  RunStarts();                                                              // 3
+  ForEachBehaviour(m_updaters, [](Behaviour* b) { b->Update(); });          // 4
+  m_routines->RunFramePass();                                               // 5
+  for (SystemEntry& e : m_systems) e.system->Animate(m_clock.deltaTime);    // 6
+  ForEachBehaviour(m_lateUpdaters, [](Behaviour* b) { b->LateUpdate(); });  // 7
+  for (SystemEntry& e : m_systems) e.system->Render();                      // 8
+  m_routines->RunEndOfFramePass();                                          // 9
+  RemoveDestroyed();                                                        // 10
+  for (SystemEntry& e : m_systems) e.system->EndFrame();
 
   m_clock.gameTime += scaled;
   m_clock.unscaledTime += real;

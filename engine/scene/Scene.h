@@ -35,8 +35,20 @@ namespace engine {
 class InputState;
 class RoutineScheduler;
 
+/// The fixed order in which the scene calls its systems in every phase, whichever was made
+/// first: physics (bodies settle), then rendering (animation players, then the 3D view), then
+/// the interface (drawn over the view), then the headless runner's trace of the finished frame.
+/// A system class names its place in a static
+/// `kSystemOrder`; a new system takes a free number between its neighbours.
+namespace SystemOrder {
+inline constexpr int kPhysics = 100;
+inline constexpr int kRender = 200;
+inline constexpr int kUi = 300;
+inline constexpr int kTrace = 400;
+}  // namespace SystemOrder
+
 /// A part of the engine that plugs into the frame loop. Systems are created by the scene on
-/// first use (Scene::GetOrAddSystem) and destroyed after every object.
+/// first use (Scene::GetOrAddSystem), kept in SystemOrder, and destroyed after every object.
 class SceneSystem {
 public:
   virtual ~SceneSystem() = default;
@@ -131,16 +143,20 @@ public:
   // ---- systems ----
   template <class T>
   T* GetSystem() const {
-    for (const auto& [type, system] : m_systems)
-      if (type == std::type_index(typeid(T))) return static_cast<T*>(system.get());
+    for (const SystemEntry& e : m_systems)
+      if (e.type == std::type_index(typeid(T))) return static_cast<T*>(e.system.get());
     return nullptr;
   }
   template <class T>
   T& GetOrAddSystem() {
+    static_assert(
+        requires { int{T::kSystemOrder}; }, "a scene system names its place in a static kSystemOrder");
     if (T* s = GetSystem<T>()) return *s;
     auto owned = std::make_unique<T>(*this);
     T& ref = *owned;
-    m_systems.emplace_back(std::type_index(typeid(T)), std::move(owned));
+    auto at = m_systems.begin();
+    while (at != m_systems.end() && at->order <= T::kSystemOrder) ++at;
+    m_systems.insert(at, SystemEntry{std::type_index(typeid(T)), T::kSystemOrder, std::move(owned)});
     return ref;
   }
 
@@ -171,7 +187,12 @@ private:
   ObjectStore m_store{this};
   std::unique_ptr<InputState> m_input;
   std::unique_ptr<RoutineScheduler> m_routines;
-  std::vector<std::pair<std::type_index, std::unique_ptr<SceneSystem>>> m_systems;
+  struct SystemEntry {
+    std::type_index type;
+    int order;
+    std::unique_ptr<SceneSystem> system;
+  };
+  std::vector<SystemEntry> m_systems;  // in SystemOrder
   // Behaviours in creation order, one list per callback they override; destroyed entries are
   // nulled at once and compacted at the end of the frame.
   std::vector<Behaviour*> m_fixedUpdaters;

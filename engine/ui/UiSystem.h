@@ -21,6 +21,7 @@ class ScrollView;
 
 class UiSystem : public SceneSystem {
 public:
+  static constexpr int kSystemOrder = SystemOrder::kUi;
   explicit UiSystem(Scene& scene);
   ~UiSystem() override;
 

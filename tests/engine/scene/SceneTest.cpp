@@ -232,3 +232,31 @@ TEST(Layers, NamesMapToIndices) {
   Layers::Reset();
   EXPECT_FALSE(Layers::FromName("Motorcycle").has_value());
 }
+
+namespace {
+// Systems that write "<name>.<phase>" to the journal.
+template <int Order>
+class OrderedSystem : public SceneSystem {
+public:
+  static constexpr int kSystemOrder = Order;
+  explicit OrderedSystem(Scene&) {}
+  void Simulate(float) override { Mark("Simulate"); }
+  void Animate(float) override { Mark("Animate"); }
+  void Render() override { Mark("Render"); }
+  void EndFrame() override { Mark("EndFrame"); }
+
+private:
+  static void Mark(const char* phase) { Journal().push_back(std::to_string(Order) + "." + phase); }
+};
+}  // namespace
+
+TEST_F(SceneTest, SystemsRunInTheirFixedOrderWhicheverWasMadeFirst) {
+  scene.GetOrAddSystem<OrderedSystem<SystemOrder::kUi>>();
+  scene.GetOrAddSystem<OrderedSystem<SystemOrder::kPhysics>>();
+  scene.GetOrAddSystem<OrderedSystem<SystemOrder::kRender>>();
+  scene.GetClock().fixedDeltaTime = 0.02f;
+  scene.RunFrame(0.02);
+  EXPECT_EQ(TakeJournal(),
+            (Lines{"100.Simulate", "200.Simulate", "300.Simulate", "100.Animate", "200.Animate", "300.Animate",
+                   "100.Render", "200.Render", "300.Render", "100.EndFrame", "200.EndFrame", "300.EndFrame"}));
+}
