@@ -275,16 +275,19 @@ void MenuManager::RunPlayFrame(bool escapeSpent) {
 }
 
 void MenuManager::ApplyKeyboardMapping() {
-  // Keys are read as held or not, not as edges: a release seen while paused is not lost, and the
-  // input after a resume matches the keys actually held. A pair the keyboard did not hold is
-  // left alone, so the on-screen buttons keep working.
+  // A release stops the input that frame even while the pair's other key is held (which starts
+  // it again the next). A key let go while play was not running (paused) has no release frame
+  // here, so a pair held at the last play frame and no longer held stops too. A pair the keyboard
+  // did not hold is left alone, for the on-screen buttons.
   static_assert(std::size(kKeyPairs) == std::tuple_size_v<decltype(m_keyPairHeld)>);
   for (size_t i = 0; i < std::size(kKeyPairs); ++i) {
     const KeyPair& pair = kKeyPairs[i];
     const bool held = engine::Input::GetKey(pair.first) || engine::Input::GetKey(pair.second);
-    if (held) {
+    if (engine::Input::GetKeyUp(pair.first) || engine::Input::GetKeyUp(pair.second)) {
+      (this->*pair.stop)();
+    } else if (held) {
       (this->*pair.start)();
-    } else if (m_keyPairHeld[i] || engine::Input::GetKeyUp(pair.first) || engine::Input::GetKeyUp(pair.second)) {
+    } else if (m_keyPairHeld[i]) {
       (this->*pair.stop)();
     }
     m_keyPairHeld[i] = held;
