@@ -11,10 +11,17 @@
 #include "support/RunRidgerun.h"
 
 namespace fs = std::filesystem;
-using testing_support::ReadWhole;
-using testing_support::RunResult;
-using testing_support::RunRidgerun;
-using testing_support::ScratchDir;
+using testsupport::ReadAll;
+using testsupport::RunResult;
+using ScratchDir = testsupport::TempDir;
+
+namespace {
+RunResult RunRidgerun(const std::vector<std::string>& args, const fs::path& workDir,
+                      const std::vector<std::pair<std::string, std::string>>& env = {},
+                      const std::vector<std::string>& unset = {}) {
+  return testsupport::RunRidgerunIn(workDir, args, env, unset);
+}
+}  // namespace
 
 namespace {
 
@@ -43,7 +50,7 @@ TEST(RunnerLength, AScreenshotNeverShortensTheRun) {
                                    "--screenshot", "shot.png", "--size", "160x90", "--trace", "trace.jsonl"},
                                   dir.Path());
   ASSERT_EQ(r.status, 0) << r.err;
-  const auto trace = Lines(ReadWhole(dir / "trace.jsonl"));
+  const auto trace = Lines(ReadAll(dir / "trace.jsonl"));
   ASSERT_EQ(trace.size(), 20u);
   EXPECT_EQ(trace.back().rfind("{\"frame\":19,\"unscaledTime\":1.9,", 0), 0u) << trace.back();
   EXPECT_GT(fs::file_size(dir / "shot.png"), 0u);
@@ -65,7 +72,7 @@ TEST(RunnerLength, AKeyLetGoWhilePausedIsLetGoAfterTheResume) {
                                      "--seconds", "11", "--script", script, "--trace", "trace.jsonl"},
                                     dir.Path());
     ASSERT_EQ(r.status, 0) << r.err;
-    const auto trace = Lines(ReadWhole(dir / "trace.jsonl"));
+    const auto trace = Lines(ReadAll(dir / "trace.jsonl"));
     ASSERT_EQ(trace.size(), 220u);
     EXPECT_NE(trace[165].find("\"timeScale\":0"), std::string::npos) << "paused at 8.25 s: " << trace[165];
     last[i++] = VehicleOf(trace.back());
@@ -85,7 +92,7 @@ TEST(RunnerOutput, TheLogHoldsTheLinesWrittenBeforeTheRunStarts) {
       {"--edition", "BikeCoast", "--ride", "--headless", "--seconds", "0.1", "--data-dir", "data", "--log", "log.txt"},
       dir.Path());
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::string log = ReadWhole(dir / "log.txt");
+  const std::string log = ReadAll(dir / "log.txt");
   EXPECT_EQ(log.rfind("0 0.000 [store] the progress store ", 0), 0u) << log;
   EXPECT_NE(log.find("is unreadable"), std::string::npos) << log;
 }
@@ -159,7 +166,7 @@ TEST(RunnerBadInput, EachGetsOneShortLineAndStatusTwoAndTheStoreIsLeftAlone) {
                         dir.Path(), env)
                 .status,
             0);
-  const std::string saved = ReadWhole(store);
+  const std::string saved = ReadAll(store);
   ASSERT_FALSE(saved.empty());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -171,7 +178,7 @@ TEST(RunnerBadInput, EachGetsOneShortLineAndStatusTwoAndTheStoreIsLeftAlone) {
     EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err.substr(0, 400);
     EXPECT_EQ(Lines(r.err).size(), 1u) << r.err.substr(0, 400);
     EXPECT_LT(r.err.size(), 300u);
-    EXPECT_EQ(ReadWhole(store), saved);
+    EXPECT_EQ(ReadAll(store), saved);
   }
 }
 
@@ -216,7 +223,7 @@ TEST(RunnerContent, CheckContentSaysWhichCourseFileLacksWhatARideNeeds) {
   const fs::path content = dir / "content";
   fs::copy(fs::path(RIDGERUN_SOURCE_DIR) / "content", content, fs::copy_options::recursive);
   const fs::path level = content / "levels/Level1.json";
-  std::string text = ReadWhole(level);
+  std::string text = ReadAll(level);
   // The start becomes an object of another name; the finish loses its tag.
   for (auto [from, to] : {std::pair<std::string, std::string>{"\"StartPosition\"", "\"StartPlace\""},
                           {"\"tag\": \"Finish\"", "\"tag\": \"Untagged\""}}) {

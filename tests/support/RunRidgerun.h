@@ -1,6 +1,6 @@
 #pragma once
-// Runs the real ridgerun executable of this build, as a player, a bot or a script would, and
-// collects its exit status, stdout and stderr. Tests that show what a user meets use it.
+// For tests that run the ridgerun program itself: a temporary folder removed afterwards, reading
+// a file whole, and running the program with its output kept.
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -14,25 +14,54 @@
 #include <utility>
 #include <vector>
 
-namespace testing_support {
+namespace testsupport {
 
-struct RunResult {
-  int status = -1;  ///< exit status; -1 when killed by a signal
-  std::string out, err;
+/// A new folder under /tmp named after `prefix`, removed with everything in it at the end.
+class TempDir {
+public:
+  explicit TempDir(const std::string& prefix = "ridgerun") {
+    std::string tmpl = "/tmp/" + prefix + "-XXXXXX";
+    m_path = mkdtemp(tmpl.data());
+  }
+  ~TempDir() { std::filesystem::remove_all(m_path); }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+  const std::filesystem::path& Path() const { return m_path; }
+
+private:
+  std::filesystem::path m_path;
 };
 
-inline std::string ReadWhole(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
+/// The whole file as text ("" when it does not open).
+inline std::string ReadAll(const std::filesystem::path& p) {
+  std::ifstream in(p);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
 }
 
-/// Runs `ridgerun args...` in `workDir`, with `env` set and `unset` removed from the environment,
-/// stdin from `stdinFile`. Waits for it to end.
-inline RunResult RunRidgerun(const std::vector<std::string>& args, const std::filesystem::path& workDir,
-                             const std::vector<std::pair<std::string, std::string>>& env = {},
-                             const std::vector<std::string>& unset = {}, const std::string& stdinFile = "/dev/null") {
+/// Runs the built `ridgerun args`; its exit status (-1 when it did not exit), with its standard
+/// output and error in `output` (kept in the folder's out.txt).
+inline int RunRidgerun(const TempDir& dir, const std::string& args, std::string& output) {
+  const std::string command =
+      std::string(RIDGERUN_BINARY_DIR) + "/ridgerun " + args + " >" + (dir / "out.txt").string() + " 2>&1";
+  const int status = std::system(command.c_str());
+  output = ReadAll(dir / "out.txt");
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct RunResult {
+  int status = -1;  ///< exit status; -1 when it did not exit
+  std::string out, err;
+};
+
+/// Runs the built `ridgerun args...` in `workDir` with its arguments as given (no shell), `env`
+/// set and `unset` removed from its environment, stdin from `stdinFile`; stdout and stderr are
+/// kept apart. Waits for it to end.
+inline RunResult RunRidgerunIn(const std::filesystem::path& workDir, const std::vector<std::string>& args,
+                               const std::vector<std::pair<std::string, std::string>>& env = {},
+                               const std::vector<std::string>& unset = {}, const std::string& stdinFile = "/dev/null") {
   const std::string bin = std::string(RIDGERUN_BINARY_DIR) + "/ridgerun";
   const std::filesystem::path outFile = workDir / ".ridgerun-stdout", errFile = workDir / ".ridgerun-stderr";
   const pid_t pid = fork();
@@ -57,30 +86,11 @@ inline RunResult RunRidgerun(const std::vector<std::string>& args, const std::fi
   RunResult r;
   int wstatus = 0;
   if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
-  r.out = ReadWhole(outFile);
-  r.err = ReadWhole(errFile);
+  r.out = ReadAll(outFile);
+  r.err = ReadAll(errFile);
   std::filesystem::remove(outFile);
   std::filesystem::remove(errFile);
   return r;
 }
 
-/// A fresh folder under /tmp, removed with everything in it at the end of the scope.
-class ScratchDir {
-public:
-  ScratchDir() {
-    char tmpl[] = "/tmp/ridgerun-run-XXXXXX";
-    m_path = mkdtemp(tmpl);
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, ec);
-    std::filesystem::remove_all(m_path, ec);
-  }
-  const std::filesystem::path& Path() const { return m_path; }
-  std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-  std::filesystem::path m_path;
-};
-
-}  // namespace testing_support
+}  // namespace testsupport

@@ -8,39 +8,18 @@
 #include <string>
 
 #include "game/bot/RiderBot.h"
+#include "support/RunRidgerun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::ReadAll;
+using testsupport::RunRidgerun;
 
-class TempDir {
-public:
-  TempDir() {
-    char tmpl[] = "/tmp/ridgerun-bot-XXXXXX";
-    m_path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(m_path); }
-  fs::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-  fs::path m_path;
+struct TempDir : testsupport::TempDir {
+  TempDir() : testsupport::TempDir("ridgerun-bot") {}
 };
-
-// The runner's exit status, its output in `output`.
-int RunRidgerun(const TempDir& dir, const std::string& args, std::string& output) {
-  const std::string command =
-      std::string(RIDGERUN_BINARY_DIR) + "/ridgerun " + args + " >" + (dir / "out.txt").string() + " 2>&1";
-  const int status = std::system(command.c_str());
-  output = ReadAll(dir / "out.txt");
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "game/courses/BuildCoursesCommand.h"
 #include "game/courses/CourseBuilder.h"
 #include "game/courses/CourseDescription.h"
+#include "support/RunRidgerun.h"
 
 using namespace game;
 namespace fs = std::filesystem;
@@ -28,24 +29,10 @@ std::string FaultsOf(const std::string& text) {
 const std::string kHead = "course T\nsetting Hills\nflat 10\nstart\nflat 20\n";
 const std::string kTail = "finish\nflat 20\n";
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::ReadAll;
 
-class TempDir {
-public:
-  TempDir() {
-    char tmpl[] = "/tmp/ridgerun-courses-XXXXXX";
-    m_path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(m_path); }
-  const fs::path& Path() const { return m_path; }
-
-private:
-  fs::path m_path;
+struct TempDir : testsupport::TempDir {
+  TempDir() : testsupport::TempDir("ridgerun-courses") {}
 };
 
 void Write(const fs::path& p, const std::string& text) {
