@@ -18,6 +18,9 @@ usage:
                                      load level N (default 1) through the whole loading routine:
                                      "LOADING", "Tap To Start", a tap, "3", "2", "1", "GO"
   ridgerun --demo [options]          the engine demo scene
+  ridgerun --benchmark [options]     ride the edition's first course by its stored solution as fast
+                                     as frames allow (in the window, or offscreen with no display)
+                                     and print the frame rate and frame times
   ridgerun check-content [DIR]       check every content file (default: the game's content folder)
   ridgerun build-courses [DIR]       make the level templates from the course descriptions
                                      under DIR/courses (see docs/courses.md)
@@ -126,7 +129,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       return o;
     }
     if (a == "check-content" || a == "build-courses" || a == "ghost-text" || a == "store-dump" || a == "--ride" ||
-        a == "--demo") {
+        a == "--demo" || a == "--benchmark") {
       if (commandSeen) return fail("only one command at a time: '" + engine::ShortQuote(a) + "'");
       commandSeen = true;
       o.command = a == "check-content"   ? Command::CheckContent
@@ -134,6 +137,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                   : a == "ghost-text"    ? Command::GhostText
                   : a == "store-dump"    ? Command::StoreDump
                   : a == "--demo"        ? Command::Demo
+                  : a == "--benchmark"   ? Command::Benchmark
                                          : Command::Ride;
       const bool takesArg =
           o.command == Command::CheckContent || o.command == Command::BuildCourses || o.command == Command::Ride;

@@ -8,7 +8,7 @@
 
 namespace ridgerun {
 
-enum class Command { Play, Ride, Demo, CheckContent, BuildCourses, GhostText, StoreDump, Help };
+enum class Command { Play, Ride, Demo, Benchmark, CheckContent, BuildCourses, GhostText, StoreDump, Help };
 
 struct Options {
   Command command = Command::Play;

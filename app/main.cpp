@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Benchmark.h"
 #include "app/DemoScene.h"
 #include "app/Options.h"
 #include "app/Paths.h"
@@ -21,13 +22,12 @@
 #include "game/flow/Edition.h"
 #include "game/ghost/GhostTextCommand.h"
 
-namespace {
+namespace ridgerun {
+// Written by the build: every linked module's RegisterTypes, in the module order.
+void RegisterLinkedTypes();
+}  // namespace ridgerun
 
-bool HasDisplay() {
-  const char* x = std::getenv("DISPLAY");
-  const char* w = std::getenv("WAYLAND_DISPLAY");
-  return (x && *x) || (w && *w);
-}
+namespace {
 
 // Opens the session (store, sound) and runs the demo or a ride; returns the exit status. The
 // scene and the session are gone when it returns, so that their last lines reach the log too.
@@ -63,11 +63,6 @@ int RunGame(const ridgerun::Options& o, ridgerun::LogFile& log) {
 
 }  // namespace
 
-namespace ridgerun {
-// Written by the build: every linked module's RegisterTypes, in the module order.
-void RegisterLinkedTypes();
-}  // namespace ridgerun
-
 int main(int argc, char** argv) {
   // Component types first: content finds them by name. A name taken twice is a build fault.
   try {
@@ -102,13 +97,15 @@ int main(int argc, char** argv) {
                                           std::cerr);
     case ridgerun::Command::GhostText:
       return game::RunGhostTextCommand(std::cin, std::cout, std::cerr);
+    case ridgerun::Command::Benchmark:
+      return ridgerun::RunBenchmark(o, ridgerun::ContentDir());
     case ridgerun::Command::StoreDump:
       return ridgerun::RunStoreDump(o, std::cout, std::cerr);
     case ridgerun::Command::Ride:
     case ridgerun::Command::Demo:
       break;
     case ridgerun::Command::Play:
-      if (!o.headless && !HasDisplay()) {
+      if (!o.headless && !ridgerun::HasDisplay()) {
         o.headless = true;
         o.command = ridgerun::Command::Demo;
         if (!o.seconds) o.seconds = 5.0;

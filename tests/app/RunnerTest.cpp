@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/Benchmark.h"
 #include "app/Options.h"
 #include "app/Runner.h"
 #include "engine/core/Log.h"
@@ -114,6 +115,9 @@ TEST(Options, ReadsCommandsAndValues) {
   EXPECT_EQ(o->width, 2400);
   EXPECT_EQ(o->height, 1080);
   EXPECT_EQ(o->gles, true);
+  o = Parse({"--benchmark", "--size", "1920x1080"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->command, Command::Benchmark);
   o = Parse({"--gles", "--gl"}, error);
   ASSERT_TRUE(o) << error;
   EXPECT_EQ(o->gles, false);  // the last one counts
@@ -148,6 +152,20 @@ TEST(HeadlessRunner, ScriptDrivesFramesAndTraceAndLogRecordThem) {
             "{\"frame\":3,\"unscaledTime\":0.15,\"time\":0.15,\"timeScale\":1,\"extra\":true}\n"
             "{\"frame\":4,\"unscaledTime\":0.2,\"time\":0.2,\"timeScale\":1,\"extra\":true}\n"
             "{\"frame\":5,\"unscaledTime\":0.25,\"time\":0.25,\"timeScale\":1,\"extra\":true}\n");
+}
+
+TEST(Benchmark, RidesTheEditionsStoredSolutionElseTheTestsScriptedRide) {
+  TempDir content;
+  std::filesystem::create_directories(content / "solutions/BikeHills");
+  std::ofstream(content / "solutions/BikeHills/Level1.txt") << "0.6 keydown Up\n";
+  EXPECT_EQ(BenchmarkScriptPath((content / "").string(), "BikeHills", false),
+            (content / "solutions/BikeHills/Level1.txt").string());
+  const std::string quad = BenchmarkScriptPath((content / "").string(), "QuadCoast", true);
+  const std::string bike = BenchmarkScriptPath((content / "").string(), "BikeCoast", false);
+  EXPECT_TRUE(quad.ends_with("tests/game/rides/level1-quad.txt")) << quad;
+  EXPECT_TRUE(bike.ends_with("tests/game/rides/level1.txt")) << bike;
+  EXPECT_TRUE(std::filesystem::is_regular_file(quad));
+  EXPECT_TRUE(std::filesystem::is_regular_file(bike));
 }
 
 TEST(HeadlessRunner, SizeSetsTheScreenThatScriptPixelsCountIn) {

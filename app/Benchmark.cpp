@@ -1,0 +1,184 @@
+#include "app/Benchmark.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+#include "app/Paths.h"
+#include "app/Ride.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/content/ResourceStore.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/services/UrlOpener.h"
+#include "engine/store/Store.h"
+#include "game/bot/RiderBot.h"
+#include "game/content/GameContent.h"
+#include "game/flow/Edition.h"
+
+namespace ridgerun {
+namespace {
+
+// The first frames compile shaders and upload every mesh: start-up, not the frame rate.
+constexpr int kWarmUpFrames = 30;
+// A ride that has not finished by then never will.
+constexpr double kLimitSeconds = 180.0;
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  const size_t i = std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())));
+  return values[i];
+}
+
+double Mean(const std::vector<double>& values) {
+  double sum = 0.0;
+  for (double v : values) sum += v;
+  return values.empty() ? 0.0 : sum / static_cast<double>(values.size());
+}
+
+}  // namespace
+
+std::string BenchmarkScriptPath(const std::string& contentDir, const std::string& edition, bool quad) {
+  const std::filesystem::path solution = std::filesystem::path(contentDir) / "solutions" / edition / "Level1.txt";
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(solution, ec)) return solution.string();
+  return (std::filesystem::path(RidesDir()) / (quad ? "level1-quad.txt" : "level1.txt")).string();
+}
+
+int RunBenchmark(const Options& options, const std::string& contentDir) {
+  // Log lines would interleave with the figures; only warnings and errors go to stderr.
+  engine::Log::SetStderr(false);
+  const engine::Log::SinkId sink = engine::Log::AddSink([](const engine::LogLine& l) {
+    if (l.level != engine::LogLevel::Info) std::cerr << l.text << "\n";
+  });
+  struct Cleanup {
+    engine::Log::SinkId sink;
+    ~Cleanup() {
+      engine::Log::RemoveSink(sink);
+      engine::Log::SetStderr(true);
+      engine::AudioDevice::Close();
+    }
+  } cleanup{sink};
+  engine::AudioDevice::OpenSilent();
+  engine::UrlOpener::SetMode(engine::UrlOpenMode::Record);
+  auto progress = engine::Store::OpenInMemory();
+
+  engine::PlatformOptions platformOptions;
+  platformOptions.mode =
+      !options.headless && HasDisplay() ? engine::PlatformMode::Window : engine::PlatformMode::Offscreen;
+  platformOptions.width = options.width;
+  platformOptions.height = options.height;
+  platformOptions.resizable = false;
+  platformOptions.paceToDisplay = false;  // as fast as frames allow
+  if (options.gles) platformOptions.gles = *options.gles;
+  engine::Platform platform;
+  std::string error;
+  if (!platform.Open(platformOptions, error)) {
+    std::cerr << "ridgerun: the benchmark draws, but " << error << "\n";
+    return 1;
+  }
+
+  // The first course, loaded as the player meets it: "LOADING", "Tap To Start", the countdown.
+  engine::Scene scene;
+  const game::GameName edition = RunEdition(options);
+  auto store = game::OpenContent(contentDir, &scene, error, game::SettingName(edition));
+  Options ride = options;
+  ride.command = Command::Ride;
+  ride.rideLevel = 1;
+  ride.edition = std::string(game::EditionName(edition));
+  if (!store || !BuildGameScene(scene, *store, ride, error)) {
+    std::cerr << "ridgerun: " << error << "\n";
+    return 1;
+  }
+  const std::string scriptPath =
+      options.scriptFile.empty()
+          ? BenchmarkScriptPath(contentDir, std::string(game::EditionName(edition)), game::IsQuadEdition(edition))
+          : options.scriptFile;
+  std::ifstream in(scriptPath, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!in) {
+    std::cerr << "ridgerun: cannot read the benchmark's ride " << scriptPath << "\n";
+    return 2;
+  }
+  auto script = engine::InputScript::Parse(text.str(), error);
+  if (!script) {
+    std::cerr << "ridgerun: benchmark ride " << scriptPath << ", " << error << "\n";
+    return 2;
+  }
+
+  using clock = std::chrono::steady_clock;
+  const double dt = options.frameTime;
+  std::vector<double> frameMs, glMs;
+  std::vector<engine::RenderStats> stats;
+  game::FinishWatch watch;
+  const auto started = clock::now();
+  for (;;) {
+    const double frameStart = scene.GetClock().unscaledTime;
+    watch.BeforeFrame(scene, frameStart);
+    if (watch.Finished() || frameStart >= kLimitSeconds || scene.Input().QuitRequested()) break;
+    const auto t0 = clock::now();
+    platform.PumpEvents(scene.Input());
+    script->Feed(scene.Input(), frameStart);
+    scene.RunFrame(dt);
+    const auto t1 = clock::now();
+    platform.Present();
+    const auto t2 = clock::now();
+    if (scene.GetClock().frame <= kWarmUpFrames) continue;
+    const engine::Renderer* renderer = engine::Renderer::Of(&scene);
+    const engine::RenderStats s = renderer ? renderer->Stats() : engine::RenderStats{};
+    frameMs.push_back(std::chrono::duration<double, std::milli>(t2 - t0).count());
+    glMs.push_back(s.submitMs + std::chrono::duration<double, std::milli>(t2 - t1).count());
+    stats.push_back(s);
+  }
+  const double wall = std::chrono::duration<double>(clock::now() - started).count();
+  if (!watch.Finished()) {
+    std::cerr << "ridgerun: the benchmark's ride " << scriptPath << " did not reach the finish (farthest x "
+              << watch.FarthestX() << " m)\n";
+    return 1;
+  }
+  if (frameMs.empty()) {
+    std::cerr << "ridgerun: the ride finished within the warm-up; nothing was measured\n";
+    return 1;
+  }
+
+  std::vector<double> cpuMs(frameMs.size());
+  for (size_t i = 0; i < frameMs.size(); ++i) cpuMs[i] = std::max(frameMs[i] - glMs[i], 0.0);
+  double sumFrame = 0.0;
+  for (double f : frameMs) sumFrame += f;
+  const double fps = 1000.0 * static_cast<double>(frameMs.size()) / sumFrame;
+  const double p99 = Percentile(frameMs, 0.99);
+  double triangles = 0.0, drawCalls = 0.0;
+  for (const engine::RenderStats& s : stats) {
+    triangles += static_cast<double>(s.triangles);
+    drawCalls += s.drawCalls;
+  }
+  const double n = static_cast<double>(stats.size());
+  std::printf(
+      "benchmark: Level1 of %s ridden by %s, %zu frames of %.4f s measured after %d warm-up frames, "
+      "%.1f s in all, %dx%d %s on %s\n",
+      std::string(game::EditionName(edition)).c_str(), scriptPath.c_str(), frameMs.size(), dt, kWarmUpFrames, wall,
+      options.width, options.height, platformOptions.mode == engine::PlatformMode::Window ? "window" : "offscreen",
+      platform.GraphicsDescription().c_str());
+  std::printf("figure benchmark_fps = %.1f fps\n", fps);
+  std::printf("figure benchmark_p99_frame_ms = %.2f ms\n", p99);
+  std::printf("figure benchmark_mean_frame_ms = %.2f ms\n", Mean(frameMs));
+  std::printf("figure benchmark_cpu_frame_ms = %.2f ms\n", Mean(cpuMs));
+  std::printf("figure benchmark_gl_frame_ms = %.2f ms\n", Mean(glMs));
+  std::printf("figure benchmark_triangles = %.0f per frame\n", triangles / n);
+  std::printf("figure benchmark_draw_calls = %.0f per frame\n", drawCalls / n);
+  std::printf("ratio benchmark_fps = %.2f vs the 60 fps goal\n", fps / 60.0);
+  std::printf("ratio benchmark_p99_frame_ms = %.2f vs the 20 ms goal\n", p99 / 20.0);
+  return 0;
+}
+
+}  // namespace ridgerun
