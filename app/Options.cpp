@@ -51,6 +51,9 @@ options:
   --bot FILE            the rider bot plays the ride instead of a player and writes the keys it
                         pressed to FILE as an input script (exit status 3 if it did not finish)
   --bot-style N         which of the bot's ways of riding (0, 1, ...; see scripts/find-solutions.sh)
+  --ads WHEN            when the advertising services have an advert ready: never, ready
+                        (at once) or after:SECONDS (that long after each request); default
+                        never headless, after:60 in a window
   --gles                draw with OpenGL ES 3.0, as phones and tablets do
   --gl                  draw with OpenGL 3.3 core (the default unless the build is for phones)
 
@@ -81,7 +84,7 @@ constexpr double kMaxFrameSeconds = 1.0 / 3.0;
 bool TakesValue(const std::string& flag) {
   return flag == "--data-dir" || flag == "--edition" || flag == "--frame-time" || flag == "--seconds" ||
          flag == "--script" || flag == "--log" || flag == "--trace" || flag == "--screenshot" || flag == "--at" ||
-         flag == "--size" || flag == "--bot" || flag == "--bot-style";
+         flag == "--size" || flag == "--bot" || flag == "--bot-style" || flag == "--ads";
 }
 
 // "N" or "LevelN" with N from 1 to 10.
@@ -114,6 +117,12 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 }
 
 }  // namespace
+
+engine::AdAvailability AdsAvailability(const Options& options) {
+  if (options.ads) return *options.ads;
+  if (options.headless) return {};
+  return {engine::AdAvailability::Mode::After, 60.0};
+}
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
   Options o;
@@ -188,8 +197,15 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         o.screenshotAt = s;
       } else if (a == "--size") {
         if (!ParseSize(v, o.width, o.height))
+<<<<<<< HEAD
           return fail("--size takes WIDTHxHEIGHT in pixels, each from 64 to 8192 (such as 2400x1080), not '" +
                       engine::ShortQuote(v) + "'");
+=======
+          return fail("--size takes WIDTHxHEIGHT in pixels, each from 64 to 8192 (such as 2400x1080), not '" + v + "'");
+      } else if (a == "--ads") {
+        o.ads = engine::AdAvailability::Parse(v);
+        if (!o.ads) return fail("--ads takes never, ready or after:SECONDS (seconds 0 or more), not '" + v + "'");
+>>>>>>> main
       } else if (a == "--script") {
         o.scriptFile = v;
       } else if (a == "--bot") {

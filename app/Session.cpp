@@ -10,6 +10,7 @@
 #include "app/Ride.h"
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/services/AdServices.h"
 #include "engine/services/UrlOpener.h"
 #include "engine/store/DataDir.h"
 #include "engine/store/Store.h"
@@ -37,6 +38,7 @@ std::unique_ptr<Session> Session::Open(const Options& options, std::string& erro
     if (!folder) return nullptr;
     session->m_store = engine::Store::Open(EditionStoreFile(*folder, RunEdition(options)));
   }
+  engine::ads::SetAvailability(AdsAvailability(options));
   if (options.headless) {
     engine::AudioDevice::OpenSilent();
     engine::UrlOpener::SetMode(engine::UrlOpenMode::Record);

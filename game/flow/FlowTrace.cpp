@@ -28,6 +28,7 @@ constexpr ScreenField kScreens[] = {
     {"_GameScreen1", &MenuManager::_GameScreen1},
     {"_GameScreen2", &MenuManager::_GameScreen2},
     {"_CrashedSubScreen", &MenuManager::_CrashedSubScreen},
+    {"_SkipLevel", &MenuManager::_SkipLevel},
     {"_LoginPanel", &MenuManager::_LoginPanel},
     {"_CreditsPanel", &MenuManager::_CreditsPanel},
 };

@@ -200,6 +200,7 @@ void MenuManager::Awake() {
   Instance = this;
   VehicleEvents::Listen(*this, *this);
   GhostHost::Listen(*this, *this);
+  AdsHost::Serve(*this, *this);
   Hide(_PortalButton1);
   Hide(_PortalButton2);
   Hide(_LogOutButton);

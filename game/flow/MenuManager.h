@@ -28,6 +28,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/TextLabel.h"
+#include "game/ads/AdsHost.h"
 #include "game/camera/CameraShake.h"
 #include "game/flow/Edition.h"
 #include "game/flow/GameName.h"
@@ -39,7 +40,7 @@ namespace game {
 
 struct MenuManagerTestAccess;
 
-class MenuManager : public engine::Behaviour, public VehicleEvents, public GhostHost {
+class MenuManager : public engine::Behaviour, public VehicleEvents, public GhostHost, public AdsHost {
   RIDGERUN_COMPONENT(MenuManager, engine::Behaviour)
 
 public:
@@ -219,7 +220,19 @@ public:
   void PlayAgain();
   void SkipLevel();
   void LoadNextLevelButtonPress();
-  void LoadNextLevel(bool finished);
+  /// Clears the checkpoint, unlocks the next level if needed and loads it (the level select
+  /// after the last level); an interstitial follows unless `finished`.
+  void LoadNextLevel(bool finished) override;
+
+  // ---- what the ad manager reads (AdsHost) ----
+  int EditionIndex() const override { return static_cast<int>(_GameName); }
+  const std::vector<std::string>& BannerAdIds() const override { return _BannerAdIds; }
+  const std::vector<std::string>& InterstitialAdIds() const override { return _InterstitialAdIds; }
+  const std::vector<std::string>& RewardAdIds() const override { return _RewardAdIds; }
+  const std::vector<std::string>& VideoAdIds() const override { return _VideoAdIds; }
+  /// `_SubTitles` without this edition's own.
+  std::vector<std::string> OtherEditionTitles() const override;
+  bool SoundOn() const override { return _SoundOn; }
   /// Result of posting a score online; no score service exists, so it does nothing.
   void ScorePostedCallback(long long l, const std::string& e);
 

@@ -22,6 +22,7 @@
 #include "engine/input/Input.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/AdServices.h"
 #include "engine/store/Store.h"
 #include "game/content/GameContent.h"
 #include "game/flow/MenuManager.h"
@@ -51,7 +52,8 @@ std::string Member(const std::string& line, const std::string& name) {
 // under `script`, whose times count from "GO" (`start`). Returns the trace and the log lines.
 class CrashRun {
 public:
-  CrashRun(const std::string& script, double seconds) {
+  CrashRun(const std::string& script, double seconds, engine::AdAvailability ads = {}) {
+    engine::ads::SetAvailability(ads);
     char tmpl[] = "/tmp/ridgerun-crash-XXXXXX";
     m_dir = mkdtemp(tmpl);
     engine::Log::SetStderr(false);
@@ -103,6 +105,9 @@ public:
     }
     std::ifstream log(m_dir / "log.txt");
     for (std::string line; std::getline(log, line);) logLines.push_back(line);
+    engine::HouseAds::RewardBasedVideoAd::Instance().Reset();
+    engine::VideoAds::Reset();
+    engine::ads::SetAvailability({});
     engine::AudioDevice::Close();
     engine::Layers::Reset();
     engine::Log::SetStderr(true);
@@ -158,6 +163,7 @@ TEST(RunEndTrace, CrashOnFlatGroundSlowsTimeCountsDownAndRestarts) {
   const TraceFrame* reload = run.First("\"Canvas/LoadScreen/LoadingLabel\":\"LOADING\"", screen->unscaledTime);
   ASSERT_NE(reload, nullptr) << "the level reloads";
   EXPECT_NEAR(reload->unscaledTime - screen->unscaledTime, 2.5, 0.03);
+  EXPECT_EQ(reload->timeScale, 1.f) << "the load sets the time scale back";
   EXPECT_EQ(run.First("\"_CrashedSubScreen\""), nullptr);
 }
 
@@ -169,6 +175,46 @@ TEST(RunEndTrace, ATapDuringTheCountdownShowsTheSubScreenAndNothingReloads) {
   EXPECT_NEAR(sub->unscaledTime - run.start, 3.4, 0.05);
   EXPECT_EQ(run.First("\"_LoadScreen\""), nullptr) << "nothing reloads";
   EXPECT_TRUE(run.frames.back().Has("\"_CrashedScreen\""));
+}
+
+TEST(RunEndTrace, WithAVideoReadyTheSkipButtonShowsAtOnceAndNothingReloadsByItself) {
+  CrashRun run("", 9.0, {engine::AdAvailability::Mode::Ready, 0.0});
+  const TraceFrame* screen = run.First("\"_CrashedScreen\"");
+  ASSERT_NE(screen, nullptr);
+  EXPECT_TRUE(screen->Has("\"_SkipLevel\"")) << screen->line;
+  EXPECT_TRUE(screen->Has("\"_CrashedSubScreen\"")) << screen->line;
+  EXPECT_TRUE(screen->Has("\"AdCard/Panel/Title\":\"More games for you\"")) << "the interstitial shows";
+  EXPECT_EQ(run.First("\"_LoadScreen\""), nullptr) << "nothing reloads by itself";
+  EXPECT_TRUE(run.frames.back().Has("\"_SkipLevel\""));
+}
+
+TEST(RunEndTrace, AdsFlagTakesNeverReadyOrAfterAndDefaultsByMode) {
+  std::string error;
+  struct Case {
+    std::vector<std::string> args;
+    engine::AdAvailability::Mode mode;
+    double seconds;
+  };
+  using Mode = engine::AdAvailability::Mode;
+  const Case cases[] = {
+      {{"--headless"}, Mode::Never, 0},
+      {{}, Mode::After, 60},
+      {{"--headless", "--ads", "ready"}, Mode::Ready, 0},
+      {{"--ads", "never"}, Mode::Never, 0},
+      {{"--headless", "--ads", "after:12.5"}, Mode::After, 12.5},
+  };
+  for (const Case& c : cases) {
+    const auto o = ridgerun::ParseOptions(c.args, error);
+    ASSERT_TRUE(o) << error;
+    const engine::AdAvailability a = ridgerun::AdsAvailability(*o);
+    EXPECT_EQ(a.mode, c.mode);
+    EXPECT_EQ(a.seconds, c.seconds);
+  }
+  for (const char* bad : {"always", "after:-2", "after:", ""}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(ridgerun::ParseOptions({"--ads", bad}, error));
+    EXPECT_EQ(error.rfind("--ads takes never, ready or after:SECONDS", 0), 0u) << error;
+  }
 }
 
 }  // namespace
