@@ -197,15 +197,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         o.screenshotAt = s;
       } else if (a == "--size") {
         if (!ParseSize(v, o.width, o.height))
-<<<<<<< HEAD
           return fail("--size takes WIDTHxHEIGHT in pixels, each from 64 to 8192 (such as 2400x1080), not '" +
                       engine::ShortQuote(v) + "'");
-=======
-          return fail("--size takes WIDTHxHEIGHT in pixels, each from 64 to 8192 (such as 2400x1080), not '" + v + "'");
       } else if (a == "--ads") {
         o.ads = engine::AdAvailability::Parse(v);
         if (!o.ads) return fail("--ads takes never, ready or after:SECONDS (seconds 0 or more), not '" + v + "'");
->>>>>>> main
       } else if (a == "--script") {
         o.scriptFile = v;
       } else if (a == "--bot") {
