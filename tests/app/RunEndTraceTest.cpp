@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -186,6 +187,52 @@ TEST(RunEndTrace, WithAVideoReadyTheSkipButtonShowsAtOnceAndNothingReloadsByItse
   EXPECT_TRUE(screen->Has("\"AdCard/Panel/Title\":\"More games for you\"")) << "the interstitial shows";
   EXPECT_EQ(run.First("\"_LoadScreen\""), nullptr) << "nothing reloads by itself";
   EXPECT_TRUE(run.frames.back().Has("\"_SkipLevel\""));
+}
+
+TEST(RunEndTrace, TheFirstCourseEndsAtItsFinish) {
+  // The scripted ride of the first course, through the game scene as `--ride 1` runs it.
+  char tmpl[] = "/tmp/ridgerun-finish-XXXXXX";
+  const std::filesystem::path dir = mkdtemp(tmpl);
+  engine::Log::SetStderr(false);
+  engine::AudioDevice::OpenSilent();
+  {
+    auto progress = engine::Store::OpenInMemory();
+    engine::Scene scene;
+    std::string error;
+    auto store = game::OpenContent(kContent, &scene, error);
+    ASSERT_TRUE(store) << error;
+    ridgerun::Options o;
+    o.command = ridgerun::Command::Ride;
+    ASSERT_TRUE(ridgerun::BuildGameScene(scene, *store, o, error)) << error;
+    o.headless = true;
+    o.seconds = 40.0;
+    o.scriptFile = std::filesystem::path(RIDGERUN_SOURCE_DIR) / "tests/game/rides/level1-quad.txt";
+    o.traceFile = dir / "trace.jsonl";
+    EXPECT_EQ(ridgerun::RunScene(scene, o, [&](std::string& line) { ridgerun::AppendRideTrace(scene, line); }), 0);
+    EXPECT_EQ(progress->ReadInt("levelMax"), 2);
+    EXPECT_GT(progress->ReadFloat("best1"), 0.f);
+  }
+  engine::AudioDevice::Close();
+  engine::Layers::Reset();
+  engine::Log::SetStderr(true);
+
+  std::ifstream trace(dir / "trace.jsonl");
+  std::string line, finishLine, last;
+  while (std::getline(trace, line)) {
+    if (finishLine.empty() && line.find("\"_WinScreen\"") != std::string::npos) finishLine = line;
+    last = line;
+  }
+  std::filesystem::remove_all(dir);
+  ASSERT_FALSE(finishLine.empty()) << "the finish screen never showed";
+  EXPECT_NE(finishLine.find("\"Canvas/WinScreen/WinLabel\":\"YOUR TIME: 00:"), std::string::npos) << finishLine;
+  EXPECT_EQ(finishLine.find("BEST Time"), std::string::npos) << "the first finish shows no best time";
+  // The last frame: the vehicle has stopped on its locked rear wheel not far past the finish.
+  EXPECT_NE(last.find("\"_WinScreen\""), std::string::npos);
+  const size_t at = last.find("\"velocity\":[");
+  ASSERT_NE(at, std::string::npos);
+  const auto vx = engine::ParseFloat(last.substr(at + 12, last.find(',', at) - at - 12));
+  ASSERT_TRUE(vx);
+  EXPECT_LT(std::abs(*vx), 0.1f) << last;
 }
 
 TEST(RunEndTrace, AdsFlagTakesNeverReadyOrAfterAndDefaultsByMode) {

@@ -128,17 +128,24 @@ TEST_F(AdsManagerTest, NothingReadyMeansNoSkipOfferAndWatchingDoesNothing) {
 
 TEST_F(AdsManagerTest, WithBothReadyTheSecondServicePaysOutOneLevelWithoutTouchingTheVolume) {
   Build({Mode::Ready, 0});
-  engine::LogCapture log;
   EXPECT_TRUE(ads->IsRewardAdReady());
   EXPECT_TRUE(ads->GetRewardAdReady());
-  WatchToTheEnd();
-  EXPECT_TRUE(log.Contains("Ad Finished. Rewarding player..."));
-  EXPECT_TRUE(log.Contains("HandleRewardBasedVideoRewarded"));
-  EXPECT_EQ(flow->_LevelNumber, 4);
-  EXPECT_EQ(LevelMax(), 4);
-  EXPECT_EQ(engine::AudioListener::Volume(), 1.f);
-  Frames(1);
-  EXPECT_FALSE(CardShown()) << "no interstitial after a paid-out video";
+  for (int video = 1; video <= 3; ++video) {
+    SCOPED_TRACE(video);
+    engine::LogCapture log;
+    engine::AudioListener::SetVolume(0.7f);
+    ads->WatchRewardAdPressed();
+    ASSERT_TRUE(CardShown());
+    EXPECT_EQ(engine::AudioListener::Volume(), 0.7f) << "the second service's video leaves the volume alone";
+    Seconds(engine::ads::kVideoSeconds + 0.1);
+    EXPECT_TRUE(log.Contains("Ad Finished. Rewarding player..."));
+    EXPECT_TRUE(log.Contains("HandleRewardBasedVideoRewarded"));
+    EXPECT_EQ(flow->_LevelNumber, 3 + video);
+    EXPECT_EQ(LevelMax(), 3 + video);
+    EXPECT_EQ(engine::AudioListener::Volume(), 1.f) << "the reward sets it back while the sound is on";
+    Frames(1);
+    EXPECT_FALSE(CardShown()) << "no interstitial after a paid-out video";
+  }
 }
 
 TEST_F(AdsManagerTest, ASkippedVideoChangesNoLevelAndRequestsANewOne) {
