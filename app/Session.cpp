@@ -10,6 +10,7 @@
 #include "app/Ride.h"
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/core/Log.h"
 #include "engine/services/AdServices.h"
 #include "engine/services/UrlOpener.h"
 #include "engine/store/DataDir.h"
@@ -21,6 +22,7 @@ std::unique_ptr<Session> Session::Open(const Options& options, std::string& erro
   std::unique_ptr<Session> session(new Session());
   std::optional<std::string_view> flag;
   if (!options.dataDir.empty()) flag = options.dataDir;
+  const game::GameName edition = RunEdition(options);
   const char* env = std::getenv("RIDGERUN_DATA_DIR");
   if (options.headless && !flag && !(env && *env)) {
     // Tests, bots and checks run headless: unless told where, they keep progress in a folder of
@@ -32,11 +34,13 @@ std::unique_ptr<Session> Session::Open(const Options& options, std::string& erro
       return nullptr;
     }
     session->m_tempFolder = tmpl;
-    session->m_store = engine::Store::Open(EditionStoreFile(tmpl, RunEdition(options)));
+    session->m_store = engine::Store::Open(EditionStoreFile(tmpl, edition));
   } else {
     const auto folder = engine::ResolveDataDir(flag, error);
     if (!folder) return nullptr;
-    session->m_store = engine::Store::Open(EditionStoreFile(*folder, RunEdition(options)));
+    std::string adoptError;
+    if (!AdoptSharedStore(*folder, edition, adoptError)) engine::Log::Warning("store", adoptError);
+    session->m_store = engine::Store::Open(EditionStoreFile(*folder, edition));
   }
   engine::ads::SetAvailability(AdsAvailability(options));
   if (options.headless) {
