@@ -4,6 +4,7 @@
 #include "engine/core/NumberText.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
+#include "game/content/GameContent.h"
 #include "game/flow/Edition.h"
 #include "game/flow/FlowTrace.h"
 #include "game/flow/GameStart.h"
@@ -35,11 +36,7 @@ bool BuildGameScene(engine::Scene& scene, engine::ResourceStore& store, const Op
   if (!flow) return false;
   if (options.command != Command::Ride) return true;
   if (!options.rideCourse.empty()) {
-    if (!store.GetTemplate(options.rideCourse)) {
-      error = "--ride: no course named '" + options.rideCourse +
-              "' in the content (a level template such as TestHazards, or a level number from 1 to 10)";
-      return false;
-    }
+    if (!game::FindCourse(store, options.rideCourse, error)) return false;
     flow->rideCourse = options.rideCourse;
   }
   game::StartRide(*flow, options.rideLevel);

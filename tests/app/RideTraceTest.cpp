@@ -196,7 +196,7 @@ TEST(RideTrace, ANamedCourseRidesInLevelOnesPlace) {
   }
   RideScene missing(game::GameName::BikeWorks, 1, kContent, "NoSuchCourse");
   EXPECT_FALSE(missing.built);
-  EXPECT_EQ(missing.buildError.rfind("--ride: no course named 'NoSuchCourse'", 0), 0u) << missing.buildError;
+  EXPECT_EQ(missing.buildError.rfind("no course \"NoSuchCourse\" in the content", 0), 0u) << missing.buildError;
   EXPECT_EQ(missing.buildError.find('\n'), std::string::npos);
 }
 
