@@ -4,6 +4,7 @@
 #include "app/Ride.h"
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/core/Log.h"
 #include "engine/services/AdServices.h"
 #include "engine/services/UrlOpener.h"
 #include "engine/store/DataDir.h"
@@ -17,7 +18,10 @@ std::unique_ptr<Session> Session::Open(const Options& options, std::string& erro
   const auto folder = engine::ResolveDataDir(flag, error);
   if (!folder) return nullptr;
   std::unique_ptr<Session> session(new Session());
-  session->m_store = engine::Store::Open(EditionStoreFile(*folder, RunEdition(options)));
+  const game::GameName edition = RunEdition(options);
+  std::string adoptError;
+  if (!AdoptSharedStore(*folder, edition, adoptError)) engine::Log::Warning("store", adoptError);
+  session->m_store = engine::Store::Open(EditionStoreFile(*folder, edition));
   engine::ads::SetAvailability(AdsAvailability(options));
   if (options.headless) {
     engine::AudioDevice::OpenSilent();

@@ -5,7 +5,6 @@
 #include "engine/content/AssetLoaders.h"
 #include "engine/content/ProjectSettings.h"
 #include "engine/content/ResourceStore.h"
-#include "engine/core/Log.h"
 #include "game/flow/FlowSounds.h"
 #include "game/vehicle/VehicleSounds.h"
 
@@ -37,13 +36,8 @@ std::unique_ptr<engine::ResourceStore> OpenContent(const std::filesystem::path& 
   if (!setting.empty()) {
     settingFolder = contentDir / "settings" / setting;
     std::error_code ec;
-    if (!std::filesystem::is_directory(settingFolder, ec)) {
-      static bool told = false;
-      if (!told)
-        engine::Log::Info("the " + setting + " setting has no courses of its own yet: riding the shipped courses");
-      told = true;
-      settingFolder.clear();
-    }
+    // Without one the shared courses serve; the first level load says so (MenuManager).
+    if (!std::filesystem::is_directory(settingFolder, ec)) settingFolder.clear();
   }
   return std::make_unique<engine::ResourceStore>(settings->SearchFolders(contentDir, settingFolder));
 }

@@ -23,7 +23,7 @@ void RegisterContentAssets(const std::filesystem::path& contentDir);
 /// `scene` is given) and opens a resource store over its search folders. With a `setting`
 /// ("coast2"), the setting's own folder `contentDir`/settings/<setting> is searched first, so its
 /// courses ("Level" + N) are that setting's; a setting without a folder rides the shipped courses
-/// and says so once in the log. nullptr with one line in `error` when the settings do not read.
+/// (the first level load says so in the log). nullptr with one line in `error` when the settings do not read.
 std::unique_ptr<engine::ResourceStore> OpenContent(const std::filesystem::path& contentDir, engine::Scene* scene,
                                                    std::string& error, const std::string& setting = {});
 

@@ -415,6 +415,7 @@ engine::Routine MenuManager::LoadLevelRoutine(int levelNumber) {
   const std::string templateName = "Level" + std::to_string(levelNumber);
   engine::ResourceStore* resources = engine::ResourceStore::Current();
   engine::Template* levelTemplate = resources ? resources->GetTemplate(templateName) : nullptr;
+  if (resources) ReportSharedCourses(*resources);
   co_await engine::WaitSeconds(1.f);
 
   // Step 4.
@@ -463,6 +464,16 @@ engine::Routine MenuManager::LoadLevelRoutine(int levelNumber) {
     fade -= FrameStep();
     co_await engine::WaitEndOfFrame();
   } while (fade > 0.3f);
+}
+
+void MenuManager::ReportSharedCourses(const engine::ResourceStore& resources) const {
+  static bool told = false;
+  if (told) return;
+  told = true;
+  const std::string setting = SettingName(_GameName);
+  for (const std::filesystem::path& folder : resources.SearchPaths())
+    if (folder.filename() == setting && folder.parent_path().filename() == "settings") return;
+  engine::Log::Info("the " + setting + " setting has no courses of its own yet: riding the shipped courses");
 }
 
 bool MenuManager::BuildLevel(engine::GameObject* levelTemplate, int levelNumber) {

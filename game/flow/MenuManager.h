@@ -35,6 +35,10 @@
 #include "game/ghost/PlayButton.h"
 #include "game/vehicle/VehicleEvents.h"
 
+namespace engine {
+class ResourceStore;
+}
+
 namespace game {
 
 struct MenuManagerTestAccess;
@@ -267,6 +271,9 @@ private:
   /// The edition set-up done once before the first frame: title image, vehicle and ghost
   /// templates, subtitle and second-version mark.
   void SetUpEdition();
+  /// Says once per run, in the log, when the edition's setting has no courses of its own (no
+  /// settings/<setting> folder in the content's search path) and the shared ones serve.
+  void ReportSharedCourses(const engine::ResourceStore& resources) const;
   /// The level-loading routine that LoadLevel starts.
   engine::Routine LoadLevelRoutine(int levelNumber);
   /// Step 4 of the loading routine: the level copy, the vehicle, the read-outs and the camera.
