@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/FileText.h"
 #include "engine/core/NumberText.h"
 #include "game/flow/Edition.h"
 
@@ -34,8 +35,9 @@ options:
                         BikeHills, QuadHills, BikeCoast, QuadCoast, ... QuadRuins
   --headless            run without a window, at a fixed frame time
   --data-dir DIR        keep saved progress in DIR, one store per edition (default:
-                        $RIDGERUN_DATA_DIR, else $XDG_DATA_HOME/ridgerun or ~/.local/share/ridgerun)
-  --frame-time SECONDS  frame length of a headless run (default 0.016666..., at most 0.333)
+                        $RIDGERUN_DATA_DIR, else $XDG_DATA_HOME/ridgerun or ~/.local/share/ridgerun;
+                        headless runs: a temporary folder, removed at exit)
+  --frame-time SECONDS  frame length of a headless run (default 0.016666..., from 0.001 to 0.333)
   --seconds N           stop after N seconds of unscaled time
   --script FILE         scripted input: one event a line, "<seconds> <verb> [args]"
   --log FILE            write every log line to FILE with its frame number and time
@@ -54,10 +56,30 @@ options:
                         never headless, after:60 in a window
   --gles                draw with OpenGL ES 3.0, as phones and tablets do
   --gl                  draw with OpenGL 3.3 core (the default unless the build is for phones)
+
+input scripts (--script FILE): one event a line, "<seconds> <verb> [args]", '#' starts a comment,
+times never going backwards; at most 1000 characters a line and 16 MB a file:
+  keydown KEY, keyup KEY   a key goes down or up
+  tap X Y                  the pointer goes down at pixel (X, Y) and up the next frame
+  press X Y                the pointer goes down at (X, Y) and stays down
+  release                  the pointer goes up
+  quit                     the run ends after this frame
+  background, foreground   the app goes to the background (play pauses) and comes back
+  lowmemory                the system runs short of memory: rebuildable caches are dropped
+KEY names are case-sensitive: Up Down Left Right A..Z 0..9 Space Return Escape Backspace Tab
+LeftShift RightShift LeftControl RightControl LeftAlt RightAlt F1..F12 (so "Up", not "up").
+
+environment:
+  RIDGERUN_CONTENT_DIR  the content folder (default: the content/ folder of the source tree)
+  RIDGERUN_DATA_DIR     the folder for saved progress, as --data-dir
 )";
 }
 
 namespace {
+
+// Below a millisecond a frame does no useful work and a short run takes minutes.
+constexpr double kMinFrameSeconds = 0.001;
+constexpr double kMaxFrameSeconds = 1.0 / 3.0;
 
 bool TakesValue(const std::string& flag) {
   return flag == "--data-dir" || flag == "--edition" || flag == "--frame-time" || flag == "--seconds" ||
@@ -117,7 +139,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
     if (a == "check-content" || a == "build-courses" || a == "ghost-text" || a == "store-dump" || a == "--ride" ||
         a == "--demo" || a == "--benchmark") {
-      if (commandSeen) return fail("only one command at a time: '" + a + "'");
+      if (commandSeen) return fail("only one command at a time: '" + engine::ShortQuote(a) + "'");
       commandSeen = true;
       o.command = a == "check-content"   ? Command::CheckContent
                   : a == "build-courses" ? Command::BuildCourses
@@ -161,19 +183,22 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         o.dataDir = v;
       } else if (a == "--frame-time") {
         const auto s = PositiveSeconds(v);
-        if (!s || *s > 1.0 / 3.0) return fail("--frame-time takes seconds above 0 and at most 0.333, not '" + v + "'");
+        if (!s || *s < kMinFrameSeconds || *s > kMaxFrameSeconds)
+          return fail("--frame-time takes seconds from 0.001 to 0.333, not '" + engine::ShortQuote(v) + "'");
         o.frameTime = *s;
       } else if (a == "--seconds") {
         const auto s = PositiveSeconds(v);
-        if (!s) return fail("--seconds takes a number of seconds above 0, not '" + v + "'");
+        if (!s) return fail("--seconds takes a number of seconds above 0, not '" + engine::ShortQuote(v) + "'");
         o.seconds = s;
       } else if (a == "--at") {
         const auto s = engine::ParseDouble(v);
-        if (!s || !std::isfinite(*s) || *s < 0) return fail("--at takes seconds of 0 or more, not '" + v + "'");
+        if (!s || !std::isfinite(*s) || *s < 0)
+          return fail("--at takes seconds of 0 or more, not '" + engine::ShortQuote(v) + "'");
         o.screenshotAt = s;
       } else if (a == "--size") {
         if (!ParseSize(v, o.width, o.height))
-          return fail("--size takes WIDTHxHEIGHT in pixels, each from 64 to 8192 (such as 2400x1080), not '" + v + "'");
+          return fail("--size takes WIDTHxHEIGHT in pixels, each from 64 to 8192 (such as 2400x1080), not '" +
+                      engine::ShortQuote(v) + "'");
       } else if (a == "--ads") {
         o.ads = engine::AdAvailability::Parse(v);
         if (!o.ads) return fail("--ads takes never, ready or after:SECONDS (seconds 0 or more), not '" + v + "'");
@@ -194,8 +219,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       }
       continue;
     }
-    if (a.rfind("-", 0) == 0) return fail("unknown option '" + a + "'");
-    return fail("unexpected argument '" + a + "'");
+    if (a.rfind("-", 0) == 0) return fail("unknown option '" + engine::ShortQuote(a) + "'");
+    return fail("unexpected argument '" + engine::ShortQuote(a) + "'");
   }
   if (!o.botFile.empty() && !o.scriptFile.empty()) {
     error = "--bot and --script both give the input; choose one (see ridgerun --help)";

@@ -13,6 +13,7 @@
 // Missing references are tolerated: a step that needs an unset screen, label, source or clip
 // does nothing.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -296,6 +297,10 @@ private:
   void RunPlayFrame(bool escapeSpent);
   void ApplyKeyboardMapping();
   void TickRestartTimer();
+
+  // Which of the four key pairs (throttle, brake, left, right) the keyboard held at the last play
+  // frame: a key let go while play was not running (paused) is then still let go on resume.
+  std::array<bool, 4> m_keyPairHeld{};
 };
 
 }  // namespace game

@@ -60,8 +60,8 @@ TEST(Options, WrongFlagsGetOneLineNamingTheFault) {
   const Case cases[] = {
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"--frame-time"}, "option --frame-time needs a value"},
-      {{"--frame-time", "0"}, "--frame-time takes seconds above 0"},
-      {{"--frame-time", "abc"}, "--frame-time takes seconds above 0"},
+      {{"--frame-time", "0"}, "--frame-time takes seconds from 0.001 to 0.333"},
+      {{"--frame-time", "abc"}, "--frame-time takes seconds from 0.001 to 0.333"},
       {{"--seconds", "-3"}, "--seconds takes a number of seconds above 0"},
       {{"--at", "2"}, "--at needs --screenshot FILE"},
       {{"stray"}, "unexpected argument 'stray'"},
