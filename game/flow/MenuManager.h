@@ -13,6 +13,7 @@
 // Missing references are tolerated: a step that needs an unset screen, label, source or clip
 // does nothing.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -195,6 +196,9 @@ public:
   /// start or 2 m above the stored checkpoint, wait for a tap, count down "3", "2", "1", "GO",
   /// release the vehicle and start the ghost. Returns at once.
   void LoadLevel(int levelNumber);
+  /// A course template that level loading builds in place of "Level" + N (the ride command's
+  /// named course, ridden in that level's place); empty in the game.
+  std::string rideCourse;
 
   // ---- crash, restart and finish ----
   /// Slow motion from 0.8 to 0.3 of the time scale, then the crash screen with a 3 s countdown
@@ -296,6 +300,10 @@ private:
   void RunPlayFrame(bool escapeSpent);
   void ApplyKeyboardMapping();
   void TickRestartTimer();
+
+  // Which of the four key pairs (throttle, brake, left, right) the keyboard held at the last play
+  // frame: a key let go while play was not running (paused) is then still let go on resume.
+  std::array<bool, 4> m_keyPairHeld{};
 };
 
 }  // namespace game

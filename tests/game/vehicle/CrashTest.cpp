@@ -12,6 +12,7 @@
 #include "VehicleFixture.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/render/Animation.h"
 #include "game/vehicle/BodyTrigger.h"
@@ -271,6 +272,47 @@ TEST_P(RagdollTest, UpsideDownOnFlatGroundCrashesAndTheRagdollComesToRest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Vehicles, RagdollTest, ::testing::Values("Moto", "Quad"));
+
+// Going over backwards under throttle on the flat start, through the game as a player rides it:
+// the body trigger meets the ground before the rider's head does, so no part of the thrown rider
+// ever lies below the ground, and the ragdoll stays in one piece.
+class OverBackwardsTest : public ::testing::TestWithParam<game::GameName> {};
+
+TEST_P(OverBackwardsTest, NoPartOfTheThrownRiderGoesBelowTheGround) {
+  Ride ride(GetParam());
+  ASSERT_TRUE(ride.built);
+  ASSERT_TRUE(ride.LoadScript(kRides / "over-backwards.txt"));
+  game::Motorcycle_Controller* vehicle = nullptr;
+  for (int i = 0; i < 10 * 60; ++i) {
+    ride.Frame();
+    vehicle = ride.Vehicle();
+    if (vehicle && vehicle->crashed) break;
+  }
+  ASSERT_TRUE(vehicle && vehicle->crashed) << "the vehicle never went over";
+  ASSERT_LT(vehicle->body->Position().x, 35.f) << "the crash should be on the flat start (x 0 to 40)";
+  float lowest = 1e9f;
+  float widest = 0.f;
+  std::string lowestPart;
+  for (int i = 0; i < 4 * 60 && vehicle; ++i) {  // until just before the restart
+    for (const engine::Collider* c : vehicle->rider->GetGameObject().GetComponentsInChildren<engine::Collider>()) {
+      Vector3 min, max;
+      c->GetBounds(min, max);
+      if (min.y < lowest) {
+        lowest = min.y;
+        lowestPart = c->GetGameObject().Name();
+      }
+      widest = std::max(widest, (c->GetTransform().Position() - vehicle->rider->Position()).Magnitude());
+    }
+    ride.Frame();
+    vehicle = ride.Vehicle();
+  }
+  // Bounds carry the physics engine's contact margin of a few centimetres.
+  EXPECT_GT(lowest, -0.1f) << lowestPart << " went into the ground";
+  EXPECT_LT(widest, 1.2f) << "the ragdoll came apart";
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, OverBackwardsTest,
+                         ::testing::Values(game::GameName::BikeCoast, game::GameName::QuadCoast));
 
 }  // namespace
 }  // namespace ridetest
