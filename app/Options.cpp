@@ -17,6 +17,8 @@ usage:
   ridgerun --ride [N | LevelN] [options]
                                      load level N (default 1) through the whole loading routine:
                                      "LOADING", "Tap To Start", a tap, "3", "2", "1", "GO"
+  ridgerun --ride COURSE [options]   the same with the course template COURSE (TestHazards, ...)
+                                     in level 1's place (its times are stored as level 1's)
   ridgerun --demo [options]          the engine demo scene
   ridgerun --benchmark [options]     ride the edition's first course by its stored solution as fast
                                      as frames allow (in the window, or offscreen with no display)
@@ -98,6 +100,18 @@ std::optional<int> RideLevel(const std::string& text) {
   return n;
 }
 
+// A course template's name for --ride: a letter first, then letters, digits or "_", and not a
+// level's own name ("Level" and digits, which RideLevel reads).
+bool IsCourseName(const std::string& text) {
+  if (text.empty() || text.size() > 64 || !std::isalpha(static_cast<unsigned char>(text[0]))) return false;
+  for (char c : text)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  if (text.rfind("Level", 0) != 0) return true;
+  for (size_t i = 5; i < text.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return true;
+  return false;
+}
+
 std::optional<double> PositiveSeconds(const std::string& text) {
   const auto v = engine::ParseDouble(text);
   if (!v || !std::isfinite(*v) || *v <= 0) return std::nullopt;
@@ -151,7 +165,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       const bool takesArg =
           o.command == Command::CheckContent || o.command == Command::BuildCourses || o.command == Command::Ride;
       if (takesArg && i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.commandArg = args[++i];
-      if (o.command == Command::Ride && !o.commandArg.empty()) {
+      if (o.command == Command::Ride && IsCourseName(o.commandArg)) {
+        o.rideCourse = o.commandArg;
+      } else if (o.command == Command::Ride && !o.commandArg.empty()) {
         const auto level = RideLevel(o.commandArg);
         if (!level)
           return fail("--ride takes a level number from 1 to 10 or its name Level1 to Level10, not '" + o.commandArg +

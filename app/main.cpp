@@ -49,7 +49,9 @@ int RunGame(const ridgerun::Options& o, ridgerun::LogFile& log) {
     return ridgerun::RunScene(scene, o, {}, &log);
   }
   auto store = game::OpenContent(ridgerun::ContentDir(), &scene, error, game::SettingName(ridgerun::RunEdition(o)));
-  if (store && o.command == ridgerun::Command::Ride && !game::FindCourse(*store, o.rideLevel, error)) {
+  if (store && o.command == ridgerun::Command::Ride &&
+      !(o.rideCourse.empty() ? game::FindCourse(*store, o.rideLevel, error)
+                             : game::FindCourse(*store, o.rideCourse, error))) {
     std::cerr << "ridgerun: " << error << "\n";
     return 2;
   }

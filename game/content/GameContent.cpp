@@ -17,6 +17,7 @@
 #include "engine/scene/Reflect.h"
 #include "engine/scene/Transform.h"
 #include "engine/spline/SplinePath.h"
+#include "game/course/CourseSounds.h"
 #include "game/flow/FlowSounds.h"
 #include "game/vehicle/VehicleSounds.h"
 
@@ -32,6 +33,7 @@ void RegisterContentAssets(const std::filesystem::path& contentDir) {
       });
   game::FlowSounds::Register();
   game::VehicleSounds::Register();
+  game::CourseSounds::Register();
 }
 
 std::unique_ptr<engine::ResourceStore> OpenContent(const std::filesystem::path& contentDir, engine::Scene* scene,
@@ -87,9 +89,13 @@ std::vector<std::string> CourseNames(const engine::ResourceStore& store) {
 }
 
 bool FindCourse(const engine::ResourceStore& store, int level, std::string& error) {
-  const std::string name = "Level" + std::to_string(level);
+  return FindCourse(store, "Level" + std::to_string(level), error);
+}
+
+bool FindCourse(const engine::ResourceStore& store, const std::string& name, std::string& error) {
+  const std::vector<std::string> templates = store.Names({".json"});
+  if (std::find(templates.begin(), templates.end(), name) != templates.end()) return true;
   const std::vector<std::string> courses = CourseNames(store);
-  if (std::find(courses.begin(), courses.end(), name) != courses.end()) return true;
   error = "no course " + engine::Quoted(name) + " in the content" +
           (courses.empty() ? std::string(" (it holds no course)") : engine::SuggestNames(name, courses, "courses"));
   return false;

@@ -36,6 +36,8 @@ std::vector<std::string> CourseNames(const engine::ResourceStore& store);
 /// True when the store offers the course of level `level` ("Level" + level); otherwise false with
 /// `error` set to one line naming it, the nearest course names and the courses there are.
 bool FindCourse(const engine::ResourceStore& store, int level, std::string& error);
+/// The same for a course template named `name` (the ride command's named course).
+bool FindCourse(const engine::ResourceStore& store, const std::string& name, std::string& error);
 
 /// What a ride needs of every course (the templates "Level" + N) under `contentDir`: an object
 /// "StartPosition", an object tagged "Finish", a "CameraSpline" with a SplinePath, and checkpoints

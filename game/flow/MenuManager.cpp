@@ -422,7 +422,7 @@ engine::Routine MenuManager::LoadLevelRoutine(int levelNumber) {
 
   // Step 3: the old level goes; the new one's template is fetched.
   for (engine::GameObject* level : scene.FindGameObjectsWithTag("Level")) scene.Destroy(*level, 0.1f);
-  const std::string templateName = "Level" + std::to_string(levelNumber);
+  const std::string templateName = rideCourse.empty() ? "Level" + std::to_string(levelNumber) : rideCourse;
   engine::ResourceStore* resources = engine::ResourceStore::Current();
   engine::Template* levelTemplate = resources ? resources->GetTemplate(templateName) : nullptr;
   if (resources) ReportSharedCourses(*resources);

@@ -196,6 +196,9 @@ public:
   /// start or 2 m above the stored checkpoint, wait for a tap, count down "3", "2", "1", "GO",
   /// release the vehicle and start the ghost. Returns at once.
   void LoadLevel(int levelNumber);
+  /// A course template that level loading builds in place of "Level" + N (the ride command's
+  /// named course, ridden in that level's place); empty in the game.
+  std::string rideCourse;
 
   // ---- crash, restart and finish ----
   /// Slow motion from 0.8 to 0.3 of the time scale, then the crash screen with a 3 s countdown

@@ -56,7 +56,8 @@ RIDGERUN_TEST_COMPONENT(UnsavedNote)
 // frame.
 class RideScene {
 public:
-  explicit RideScene(game::GameName edition, int level = 1, const std::filesystem::path& content = kContent) {
+  explicit RideScene(game::GameName edition, int level = 1, const std::filesystem::path& content = kContent,
+                     const std::string& course = "") {
     engine::Log::SetStderr(false);
     engine::AudioDevice::OpenSilent();
     std::string error;
@@ -65,9 +66,11 @@ public:
     ridgerun::Options options;
     options.command = ridgerun::Command::Ride;
     options.rideLevel = level;
+    options.rideCourse = course;
     options.edition = std::string(game::EditionName(edition));
     built = store && ridgerun::BuildGameScene(scene, *store, options, error);
-    EXPECT_TRUE(built) << error;
+    buildError = error;
+    if (course.empty() || course == "TestHazards") EXPECT_TRUE(built) << error;
     flow = game::MenuManager::Instance.Get();
   }
   ~RideScene() {
@@ -107,6 +110,7 @@ public:
   game::MenuManager* flow = nullptr;
   std::string line;
   bool built = false;
+  std::string buildError;
 };
 
 TEST(RideTrace, WithoutAFlowTheEditionIsTheBuildsAndTheVehicleAndGhostAreNull) {
@@ -178,6 +182,22 @@ TEST(RideTrace, LoadingTapCountdownAndGoToTheFrame) {
   ASSERT_TRUE(group);
   EXPECT_GT(group->alpha, 0.3f);
   EXPECT_LT(group->alpha, 0.3f + 1.5f * kFrame);
+}
+
+// A course named to the ride command loads in level 1's place; a name the content does not hold
+// is refused with one line.
+TEST(RideTrace, ANamedCourseRidesInLevelOnesPlace) {
+  {
+    RideScene ride(game::GameName::BikeWorks, 1, kContent, "TestHazards");
+    for (int i = 0; i < 150 && !ride.scene.Find("BoosterPad"); ++i) ride.Frame();
+    EXPECT_NE(ride.scene.Find("BoosterPad"), nullptr) << "the named course was built";
+    ASSERT_NE(ride.flow, nullptr);
+    EXPECT_EQ(ride.flow->_LevelNumber, 1);
+  }
+  RideScene missing(game::GameName::BikeWorks, 1, kContent, "NoSuchCourse");
+  EXPECT_FALSE(missing.built);
+  EXPECT_EQ(missing.buildError.rfind("no course \"NoSuchCourse\" in the content", 0), 0u) << missing.buildError;
+  EXPECT_EQ(missing.buildError.find('\n'), std::string::npos);
 }
 
 TEST(RideTrace, ASecondLoadDuringTheCountdownStartsOver) {

@@ -150,7 +150,8 @@ TEST(RunnerBadInput, EachGetsOneShortLineAndStatusTwoAndTheStoreIsLeftAlone) {
        "line 1: unknown verb 'vvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvv... (900 characters)'"},
       {{"--frame-time", "1e-6"}, "--frame-time takes seconds from 0.001 to 0.333, not '1e-6'"},
       {{"--frame-time", "0.5"}, "--frame-time takes seconds from 0.001 to 0.333, not '0.5'"},
-      {{"--ride", "NoSuchCourse"}, "--ride takes a level number from 1 to 10 or its name Level1 to Level10"},
+      {{"--ride", "NoSuchCourse"}, "no course \"NoSuchCourse\" in the content (courses: Level1)"},
+      {{"--ride", "Level12"}, "--ride takes a level number from 1 to 10 or its name Level1 to Level10"},
       {{"--ride", "7"}, "no course \"Level7\" in the content; did you mean \"Level1\"? (courses: Level1)"},
   };
   // A content folder with one course, and a store with saved progress, to see that nothing
