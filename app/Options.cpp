@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/FileText.h"
 #include "engine/core/NumberText.h"
 #include "game/flow/Edition.h"
 
@@ -16,6 +17,8 @@ usage:
   ridgerun --ride [N | LevelN] [options]
                                      load level N (default 1) through the whole loading routine:
                                      "LOADING", "Tap To Start", a tap, "3", "2", "1", "GO"
+  ridgerun --ride COURSE [options]   the same with the course template COURSE (TestHazards, ...)
+                                     in level 1's place (its times are stored as level 1's)
   ridgerun --demo [options]          the engine demo scene
   ridgerun --benchmark [options]     ride the edition's first course by its stored solution as fast
                                      as frames allow (in the window, or offscreen with no display)
@@ -34,8 +37,9 @@ options:
                         BikeHills, QuadHills, BikeCoast, QuadCoast, ... QuadRuins
   --headless            run without a window, at a fixed frame time
   --data-dir DIR        keep saved progress in DIR, one store per edition (default:
-                        $RIDGERUN_DATA_DIR, else $XDG_DATA_HOME/ridgerun or ~/.local/share/ridgerun)
-  --frame-time SECONDS  frame length of a headless run (default 0.016666..., at most 0.333)
+                        $RIDGERUN_DATA_DIR, else $XDG_DATA_HOME/ridgerun or ~/.local/share/ridgerun;
+                        headless runs: a temporary folder, removed at exit)
+  --frame-time SECONDS  frame length of a headless run (default 0.016666..., from 0.001 to 0.333)
   --seconds N           stop after N seconds of unscaled time
   --script FILE         scripted input: one event a line, "<seconds> <verb> [args]"
   --log FILE            write every log line to FILE with its frame number and time
@@ -49,17 +53,40 @@ options:
   --bot FILE            the rider bot plays the ride instead of a player and writes the keys it
                         pressed to FILE as an input script (exit status 3 if it did not finish)
   --bot-style N         which of the bot's ways of riding (0, 1, ...; see scripts/find-solutions.sh)
+  --ads WHEN            when the advertising services have an advert ready: never, ready
+                        (at once) or after:SECONDS (that long after each request); default
+                        never headless, after:60 in a window
   --gles                draw with OpenGL ES 3.0, as phones and tablets do
   --gl                  draw with OpenGL 3.3 core (the default unless the build is for phones)
+
+input scripts (--script FILE): one event a line, "<seconds> <verb> [args]", '#' starts a comment,
+times never going backwards; at most 1000 characters a line and 16 MB a file:
+  keydown KEY, keyup KEY   a key goes down or up
+  tap X Y                  the pointer goes down at pixel (X, Y) and up the next frame
+  press X Y                the pointer goes down at (X, Y) and stays down
+  release                  the pointer goes up
+  quit                     the run ends after this frame
+  background, foreground   the app goes to the background (play pauses) and comes back
+  lowmemory                the system runs short of memory: rebuildable caches are dropped
+KEY names are case-sensitive: Up Down Left Right A..Z 0..9 Space Return Escape Backspace Tab
+LeftShift RightShift LeftControl RightControl LeftAlt RightAlt F1..F12 (so "Up", not "up").
+
+environment:
+  RIDGERUN_CONTENT_DIR  the content folder (default: the content/ folder of the source tree)
+  RIDGERUN_DATA_DIR     the folder for saved progress, as --data-dir
 )";
 }
 
 namespace {
 
+// Below a millisecond a frame does no useful work and a short run takes minutes.
+constexpr double kMinFrameSeconds = 0.001;
+constexpr double kMaxFrameSeconds = 1.0 / 3.0;
+
 bool TakesValue(const std::string& flag) {
   return flag == "--data-dir" || flag == "--edition" || flag == "--frame-time" || flag == "--seconds" ||
          flag == "--script" || flag == "--log" || flag == "--trace" || flag == "--screenshot" || flag == "--at" ||
-         flag == "--size" || flag == "--bot" || flag == "--bot-style";
+         flag == "--size" || flag == "--bot" || flag == "--bot-style" || flag == "--ads";
 }
 
 // "N" or "LevelN" with N from 1 to 10.
@@ -71,6 +98,18 @@ std::optional<int> RideLevel(const std::string& text) {
   const int n = std::stoi(digits);
   if (n < 1 || n > 10) return std::nullopt;
   return n;
+}
+
+// A course template's name for --ride: a letter first, then letters, digits or "_", and not a
+// level's own name ("Level" and digits, which RideLevel reads).
+bool IsCourseName(const std::string& text) {
+  if (text.empty() || text.size() > 64 || !std::isalpha(static_cast<unsigned char>(text[0]))) return false;
+  for (char c : text)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  if (text.rfind("Level", 0) != 0) return true;
+  for (size_t i = 5; i < text.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return true;
+  return false;
 }
 
 std::optional<double> PositiveSeconds(const std::string& text) {
@@ -93,6 +132,12 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 
 }  // namespace
 
+engine::AdAvailability AdsAvailability(const Options& options) {
+  if (options.ads) return *options.ads;
+  if (options.headless) return {};
+  return {engine::AdAvailability::Mode::After, 60.0};
+}
+
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
   Options o;
   bool commandSeen = false;
@@ -108,7 +153,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
     if (a == "check-content" || a == "build-courses" || a == "ghost-text" || a == "store-dump" || a == "--ride" ||
         a == "--demo" || a == "--benchmark") {
-      if (commandSeen) return fail("only one command at a time: '" + a + "'");
+      if (commandSeen) return fail("only one command at a time: '" + engine::ShortQuote(a) + "'");
       commandSeen = true;
       o.command = a == "check-content"   ? Command::CheckContent
                   : a == "build-courses" ? Command::BuildCourses
@@ -120,7 +165,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       const bool takesArg =
           o.command == Command::CheckContent || o.command == Command::BuildCourses || o.command == Command::Ride;
       if (takesArg && i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.commandArg = args[++i];
-      if (o.command == Command::Ride && !o.commandArg.empty()) {
+      if (o.command == Command::Ride && IsCourseName(o.commandArg)) {
+        o.rideCourse = o.commandArg;
+      } else if (o.command == Command::Ride && !o.commandArg.empty()) {
         const auto level = RideLevel(o.commandArg);
         if (!level)
           return fail("--ride takes a level number from 1 to 10 or its name Level1 to Level10, not '" + o.commandArg +
@@ -152,19 +199,25 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         o.dataDir = v;
       } else if (a == "--frame-time") {
         const auto s = PositiveSeconds(v);
-        if (!s || *s > 1.0 / 3.0) return fail("--frame-time takes seconds above 0 and at most 0.333, not '" + v + "'");
+        if (!s || *s < kMinFrameSeconds || *s > kMaxFrameSeconds)
+          return fail("--frame-time takes seconds from 0.001 to 0.333, not '" + engine::ShortQuote(v) + "'");
         o.frameTime = *s;
       } else if (a == "--seconds") {
         const auto s = PositiveSeconds(v);
-        if (!s) return fail("--seconds takes a number of seconds above 0, not '" + v + "'");
+        if (!s) return fail("--seconds takes a number of seconds above 0, not '" + engine::ShortQuote(v) + "'");
         o.seconds = s;
       } else if (a == "--at") {
         const auto s = engine::ParseDouble(v);
-        if (!s || !std::isfinite(*s) || *s < 0) return fail("--at takes seconds of 0 or more, not '" + v + "'");
+        if (!s || !std::isfinite(*s) || *s < 0)
+          return fail("--at takes seconds of 0 or more, not '" + engine::ShortQuote(v) + "'");
         o.screenshotAt = s;
       } else if (a == "--size") {
         if (!ParseSize(v, o.width, o.height))
-          return fail("--size takes WIDTHxHEIGHT in pixels, each from 64 to 8192 (such as 2400x1080), not '" + v + "'");
+          return fail("--size takes WIDTHxHEIGHT in pixels, each from 64 to 8192 (such as 2400x1080), not '" +
+                      engine::ShortQuote(v) + "'");
+      } else if (a == "--ads") {
+        o.ads = engine::AdAvailability::Parse(v);
+        if (!o.ads) return fail("--ads takes never, ready or after:SECONDS (seconds 0 or more), not '" + v + "'");
       } else if (a == "--script") {
         o.scriptFile = v;
       } else if (a == "--bot") {
@@ -182,8 +235,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       }
       continue;
     }
-    if (a.rfind("-", 0) == 0) return fail("unknown option '" + a + "'");
-    return fail("unexpected argument '" + a + "'");
+    if (a.rfind("-", 0) == 0) return fail("unknown option '" + engine::ShortQuote(a) + "'");
+    return fail("unexpected argument '" + engine::ShortQuote(a) + "'");
   }
   if (!o.botFile.empty() && !o.scriptFile.empty()) {
     error = "--bot and --script both give the input; choose one (see ridgerun --help)";

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/services/AdServices.h"
+
 namespace ridgerun {
 
 enum class Command { Play, Ride, Demo, Benchmark, CheckContent, BuildCourses, GhostText, StoreDump, Help };
@@ -14,6 +16,7 @@ struct Options {
   Command command = Command::Play;
   std::string commandArg;              ///< folder for check-content and build-courses
   int rideLevel = 1;                   ///< level for --ride: N or LevelN, 1 to 10
+  std::string rideCourse;              ///< --ride NAME: a course template ridden in level 1's place
   std::string edition;                 ///< --edition: one of the twenty names; empty: the build's
   bool headless = false;               ///< --headless, or no display found
   std::string dataDir;                 ///< --data-dir
@@ -28,10 +31,16 @@ struct Options {
   std::string botFile;                 ///< --bot: the rider bot plays and writes its keys here
   int botStyle = 0;                    ///< --bot-style: which of the bot's ways of riding
   double botTap = 3.0;                 ///< when the bot taps to start the countdown, seconds
-  std::optional<bool> gles;            ///< --gles (true) or --gl (false); unset: the build's default
-  int width = 1280;                    ///< --size WxH: the window or offscreen surface, pixels
+  /// --ads: when the advertising services report an advert ready; unset: never headless,
+  /// 60 s after each request in a window (AdsAvailability gives the one in effect).
+  std::optional<engine::AdAvailability> ads;
+  std::optional<bool> gles;  ///< --gles (true) or --gl (false); unset: the build's default
+  int width = 1280;          ///< --size WxH: the window or offscreen surface, pixels
   int height = 720;
 };
+
+/// The --ads setting in effect: the one given, else never headless and after:60 in a window.
+engine::AdAvailability AdsAvailability(const Options& options);
 
 /// Parses argv (without the program name). On a fault returns nullopt and sets `error` to one
 /// line saying what is wrong.

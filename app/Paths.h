@@ -15,4 +15,10 @@ bool HasDisplay();
 /// An edition's progress store inside the data folder: <dataDir>/<edition name>/progress.db.
 /// Each edition keeps its own store, because the store's keys carry no edition.
 std::filesystem::path EditionStoreFile(const std::filesystem::path& dataDir, game::GameName edition);
+
+/// Earlier versions kept one store for every edition, <dataDir>/progress.db. When the build's
+/// own edition has no store of its own yet, that store's progress becomes its start: the file
+/// (and its write-ahead log) is copied into the edition's place. The old file stays as it was.
+/// Returns false with `error` set when the copy cannot be made (the edition then starts afresh).
+bool AdoptSharedStore(const std::filesystem::path& dataDir, game::GameName edition, std::string& error);
 }  // namespace ridgerun

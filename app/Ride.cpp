@@ -4,6 +4,7 @@
 #include "engine/core/NumberText.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
+#include "game/content/GameContent.h"
 #include "game/flow/Edition.h"
 #include "game/flow/FlowTrace.h"
 #include "game/flow/GameStart.h"
@@ -33,7 +34,12 @@ game::GameName RunEdition(const Options& options) {
 bool BuildGameScene(engine::Scene& scene, engine::ResourceStore& store, const Options& options, std::string& error) {
   game::MenuManager* flow = game::LoadGameScene(scene, store, RunEdition(options), error);
   if (!flow) return false;
-  if (options.command == Command::Ride) game::StartRide(*flow, options.rideLevel);
+  if (options.command != Command::Ride) return true;
+  if (!options.rideCourse.empty()) {
+    if (!game::FindCourse(store, options.rideCourse, error)) return false;
+    flow->rideCourse = options.rideCourse;
+  }
+  game::StartRide(*flow, options.rideLevel);
   return true;
 }
 

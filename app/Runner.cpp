@@ -1,12 +1,12 @@
 #include "app/Runner.h"
 
+#include <cerrno>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
-#include <memory>
-#include <sstream>
 
+#include "engine/core/FileText.h"
 #include "engine/core/Log.h"
 #include "engine/core/NumberText.h"
 #include "engine/input/Input.h"
@@ -27,7 +27,7 @@ class TraceWriter : public engine::SceneSystem {
 public:
   static constexpr int kSystemOrder = engine::SystemOrder::kTrace;
   explicit TraceWriter(engine::Scene& scene) : m_scene(scene) {}
-  void Open(std::ofstream* out, TraceExtra extra) {
+  void Open(OutputFile* out, TraceExtra extra) {
     m_out = out;
     m_extra = std::move(extra);
   }
@@ -45,65 +45,118 @@ public:
     m_line += engine::FormatFloat(c.timeScale);
     if (m_extra) m_extra(m_line);
     m_line += "}\n";
-    m_out->write(m_line.data(), static_cast<std::streamsize>(m_line.size()));
+    m_out->Write(m_line);
   }
 
 private:
   engine::Scene& m_scene;
-  std::ofstream* m_out = nullptr;
+  OutputFile* m_out = nullptr;
   TraceExtra m_extra;
   std::string m_line;
 };
 
-bool ReadFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
+}  // namespace
+
+std::optional<engine::InputScript> ReadInputScript(const std::string& path, std::string& error) {
+  std::string text, why;
+  if (!engine::ReadFileText(path, engine::InputScript::kMaxFileBytes, text, why)) {
+    error = "cannot use the input script " + path + ": " + why;
+    return std::nullopt;
+  }
+  auto script = engine::InputScript::Parse(text, why);
+  if (!script) error = "input script " + path + ", " + why;
+  return script;
+}
+
+// ---- output files ----
+
+OutputFile::~OutputFile() {
+  if (m_file) std::fclose(m_file);
+}
+
+bool OutputFile::Open(const std::string& path) {
+  m_file = std::fopen(path.c_str(), "wb");
+  if (!m_file) {
+    m_problem = std::strerror(errno);
+    return false;
+  }
   return true;
 }
 
-}  // namespace
+void OutputFile::Write(std::string_view text) {
+  if (!m_file || m_errno) return;
+  if (std::fwrite(text.data(), 1, text.size(), m_file) != text.size()) m_errno = errno ? errno : EIO;
+}
 
-int RunScene(engine::Scene& scene, const Options& options, const TraceExtra& traceExtra) {
+bool OutputFile::Close() {
+  if (!m_file) return m_errno == 0;
+  if (!m_errno && std::fflush(m_file) != 0) m_errno = errno ? errno : EIO;
+  if (std::fclose(m_file) != 0 && !m_errno) m_errno = errno ? errno : EIO;
+  m_file = nullptr;
+  if (m_errno) m_problem = std::strerror(m_errno);
+  return m_errno == 0;
+}
+
+LogFile::~LogFile() {
+  if (m_sink) engine::Log::RemoveSink(*m_sink);
+}
+
+bool LogFile::Open(const std::string& path, std::string& error) {
+  if (path.empty()) return true;
+  if (!m_out.Open(path)) {
+    error = "cannot write the log file " + path + ": " + m_out.Problem();
+    return false;
+  }
+  m_path = path;
+  m_sink = engine::Log::AddSink([this](const engine::LogLine& l) {
+    std::string line = std::to_string(l.frame);
+    line += ' ';
+    line += engine::FormatFixed(l.unscaledTime, 3);
+    line += ' ';
+    line += l.text;
+    line += '\n';
+    m_out.Write(line);
+  });
+  return true;
+}
+
+bool LogFile::Close(std::string& error) {
+  if (m_sink) engine::Log::RemoveSink(*m_sink);
+  m_sink.reset();
+  if (!m_out.IsOpen() || m_out.Close()) return true;
+  error = "cannot write the log file " + m_path + ": " + m_out.Problem() + "; the log is incomplete";
+  return false;
+}
+
+int RunScene(engine::Scene& scene, const Options& options, const TraceExtra& traceExtra, LogFile* log) {
   std::optional<game::RiderBot> bot;
   if (!options.botFile.empty()) bot.emplace(options.botTap, game::StyleNumber(options.botStyle));
   std::optional<game::FinishWatch> watch;
   if (options.untilFinish) watch.emplace();
   std::optional<engine::InputScript> script;
   if (!options.scriptFile.empty()) {
-    std::string text, error;
-    if (!ReadFile(options.scriptFile, text)) {
-      std::cerr << "ridgerun: cannot read the input script " << options.scriptFile << "\n";
-      return 2;
-    }
-    script = engine::InputScript::Parse(text, error);
+    std::string error;
+    script = ReadInputScript(options.scriptFile, error);
     if (!script) {
-      std::cerr << "ridgerun: input script " << options.scriptFile << ", " << error << "\n";
+      std::cerr << "ridgerun: " << error << "\n";
       return 2;
     }
   }
 
-  std::ofstream logOut;
-  std::optional<engine::Log::SinkId> logSink;
-  if (!options.logFile.empty()) {
-    logOut.open(options.logFile, std::ios::binary | std::ios::trunc);
-    if (!logOut) {
-      std::cerr << "ridgerun: cannot write the log file " << options.logFile << "\n";
+  LogFile ownLog;
+  if (!log) {
+    std::string error;
+    if (!ownLog.Open(options.logFile, error)) {
+      std::cerr << "ridgerun: " << error << "\n";
       return 2;
     }
-    logSink = engine::Log::AddSink([&logOut](const engine::LogLine& l) {
-      logOut << l.frame << ' ' << engine::FormatFixed(l.unscaledTime, 3) << ' ' << l.text << '\n';
-    });
+    log = &ownLog;
   }
 
-  std::ofstream traceOut;
+  OutputFile traceOut;
   if (!options.traceFile.empty()) {
-    traceOut.open(options.traceFile, std::ios::binary | std::ios::trunc);
-    if (!traceOut) {
-      std::cerr << "ridgerun: cannot write the trace file " << options.traceFile << "\n";
-      if (logSink) engine::Log::RemoveSink(*logSink);
+    if (!traceOut.Open(options.traceFile)) {
+      std::cerr << "ridgerun: cannot write the trace file " << options.traceFile << ": " << traceOut.Problem() << "\n";
       return 2;
     }
     scene.GetOrAddSystem<TraceWriter>().Open(&traceOut, traceExtra);
@@ -126,6 +179,8 @@ int RunScene(engine::Scene& scene, const Options& options, const TraceExtra& tra
     engine::FrameLoopOptions loop;
     loop.fixedFrameSeconds = options.headless ? options.frameTime : 0.0;
     loop.maxSeconds = options.seconds.value_or(options.headless ? 10.0 : -1.0);
+    // The run lasts as long as it would without the screenshot: a picture never shortens a trace.
+    loop.quitAfterScreenshot = false;
     if (!options.screenshotFile.empty())
       loop.screenshot = engine::ScreenshotRequest{options.screenshotFile, options.screenshotAt.value_or(0.0)};
     if (script) loop.beforeFrame = [&script](engine::Scene& s, double start) { script->Feed(s.Input(), start); };
@@ -184,7 +239,18 @@ int RunScene(engine::Scene& scene, const Options& options, const TraceExtra& tra
     }
   }
   if (TraceWriter* t = scene.GetSystem<TraceWriter>()) t->Open(nullptr, {});
-  if (logSink) engine::Log::RemoveSink(*logSink);
+  if (traceOut.IsOpen() && !traceOut.Close()) {
+    std::cerr << "ridgerun: cannot write the trace file " << options.traceFile << ": " << traceOut.Problem()
+              << "; the trace is incomplete\n";
+    status = 1;
+  }
+  if (log == &ownLog) {
+    std::string closeError;
+    if (!ownLog.Close(closeError)) {
+      std::cerr << "ridgerun: " << closeError << "\n";
+      status = 1;
+    }
+  }
   return status;
 }
 

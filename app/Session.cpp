@@ -1,9 +1,17 @@
 #include "app/Session.h"
 
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
 #include "app/Paths.h"
 #include "app/Ride.h"
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/core/Log.h"
+#include "engine/services/AdServices.h"
 #include "engine/services/UrlOpener.h"
 #include "engine/store/DataDir.h"
 #include "engine/store/Store.h"
@@ -11,12 +19,30 @@
 namespace ridgerun {
 
 std::unique_ptr<Session> Session::Open(const Options& options, std::string& error) {
+  std::unique_ptr<Session> session(new Session());
   std::optional<std::string_view> flag;
   if (!options.dataDir.empty()) flag = options.dataDir;
-  const auto folder = engine::ResolveDataDir(flag, error);
-  if (!folder) return nullptr;
-  std::unique_ptr<Session> session(new Session());
-  session->m_store = engine::Store::Open(EditionStoreFile(*folder, RunEdition(options)));
+  const game::GameName edition = RunEdition(options);
+  const char* env = std::getenv("RIDGERUN_DATA_DIR");
+  if (options.headless && !flag && !(env && *env)) {
+    // Tests, bots and checks run headless: unless told where, they keep progress in a folder of
+    // their own that goes away at exit, never in the player's store.
+    std::string tmpl = (std::filesystem::temp_directory_path() / "ridgerun-headless-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) {
+      error = "cannot make a temporary folder for the progress of a headless run in " +
+              std::filesystem::temp_directory_path().string() + ": " + std::strerror(errno) + "; pass --data-dir DIR";
+      return nullptr;
+    }
+    session->m_tempFolder = tmpl;
+    session->m_store = engine::Store::Open(EditionStoreFile(tmpl, edition));
+  } else {
+    const auto folder = engine::ResolveDataDir(flag, error);
+    if (!folder) return nullptr;
+    std::string adoptError;
+    if (!AdoptSharedStore(*folder, edition, adoptError)) engine::Log::Warning("store", adoptError);
+    session->m_store = engine::Store::Open(EditionStoreFile(*folder, edition));
+  }
+  engine::ads::SetAvailability(AdsAvailability(options));
   if (options.headless) {
     engine::AudioDevice::OpenSilent();
     engine::UrlOpener::SetMode(engine::UrlOpenMode::Record);
@@ -29,6 +55,10 @@ std::unique_ptr<Session> Session::Open(const Options& options, std::string& erro
 Session::~Session() {
   m_store.reset();
   engine::AudioDevice::Close();
+  if (!m_tempFolder.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(m_tempFolder, ec);
+  }
 }
 
 }  // namespace ridgerun

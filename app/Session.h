@@ -15,7 +15,8 @@ namespace ridgerun {
 
 class Session {
 public:
-  /// Opens the store in the folder the options name (see ResolveDataDir) and the sound output
+  /// Opens the store in the folder the options name (see ResolveDataDir; a headless run without
+  /// --data-dir or RIDGERUN_DATA_DIR uses a temporary folder of its own) and the sound output
   /// (the system device in a window, none headless; headless runs also only record the pages
   /// they would open). Returns nullptr with `error` set to one line when the data folder cannot
   /// be used.
@@ -26,6 +27,7 @@ public:
 private:
   Session() = default;
   std::unique_ptr<engine::Store> m_store;
+  std::string m_tempFolder;  // a headless run's own data folder, removed at exit
 };
 
 }  // namespace ridgerun

@@ -27,6 +27,44 @@ namespace ridgerun {
 void RegisterLinkedTypes();
 }  // namespace ridgerun
 
+namespace {
+
+// Opens the session (store, sound) and runs the demo or a ride; returns the exit status. The
+// scene and the session are gone when it returns, so that their last lines reach the log too.
+int RunGame(const ridgerun::Options& o, ridgerun::LogFile& log) {
+  std::string error;
+  // Outside input is checked before anything is opened or loaded.
+  if (!o.scriptFile.empty() && !ridgerun::ReadInputScript(o.scriptFile, error)) {
+    std::cerr << "ridgerun: " << error << "\n";
+    return 2;
+  }
+  const auto session = ridgerun::Session::Open(o, error);
+  if (!session) {
+    std::cerr << "ridgerun: " << error << "\n";
+    return 2;
+  }
+  engine::Scene scene;
+  if (o.command == ridgerun::Command::Demo) {
+    ridgerun::BuildDemoScene(scene);
+    return ridgerun::RunScene(scene, o, {}, &log);
+  }
+  auto store = game::OpenContent(ridgerun::ContentDir(), &scene, error, game::SettingName(ridgerun::RunEdition(o)));
+  if (store && o.command == ridgerun::Command::Ride &&
+      !(o.rideCourse.empty() ? game::FindCourse(*store, o.rideLevel, error)
+                             : game::FindCourse(*store, o.rideCourse, error))) {
+    std::cerr << "ridgerun: " << error << "\n";
+    return 2;
+  }
+  if (!store || !ridgerun::BuildGameScene(scene, *store, o, error)) {
+    std::cerr << "ridgerun: " << error << "\n";
+    return 1;
+  }
+  return ridgerun::RunScene(
+      scene, o, [&scene](std::string& line) { ridgerun::AppendRideTrace(scene, line); }, &log);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   // Component types first: content finds them by name. A name taken twice is a build fault.
   try {
@@ -51,8 +89,9 @@ int main(int argc, char** argv) {
       const std::string dir = o.commandArg.empty() ? ridgerun::ContentDir() : o.commandArg;
       game::RegisterContentAssets(dir);
       const int status = engine::RunCheckContentCommand(dir, std::cout, std::cerr);
-      const int courseFaults = game::CheckCourseDescriptions(dir, std::cerr);
-      if (courseFaults) std::cout << "check-content: " << courseFaults << " fault(s) in course descriptions\n";
+      const int courseFaults =
+          game::CheckCourseDescriptions(dir, std::cerr) + game::CheckCourseContents(dir, std::cerr);
+      if (courseFaults) std::cout << "check-content: " << courseFaults << " fault(s) in the courses\n";
       return status != 0 ? status : courseFaults ? 1 : 0;
     }
     case ridgerun::Command::BuildCourses:
@@ -76,20 +115,16 @@ int main(int argc, char** argv) {
       }
       break;
   }
-  const auto session = ridgerun::Session::Open(o, error);
-  if (!session) {
+  // The log file comes first, so that it has every line: the store's and the sound's too.
+  ridgerun::LogFile log;
+  if (!log.Open(o.logFile, error)) {
     std::cerr << "ridgerun: " << error << "\n";
     return 2;
   }
-  engine::Scene scene;
-  if (o.command == ridgerun::Command::Demo) {
-    ridgerun::BuildDemoScene(scene);
-    return ridgerun::RunScene(scene, o);
-  }
-  auto store = game::OpenContent(ridgerun::ContentDir(), &scene, error, game::SettingName(ridgerun::RunEdition(o)));
-  if (!store || !ridgerun::BuildGameScene(scene, *store, o, error)) {
+  const int status = RunGame(o, log);
+  if (!log.Close(error)) {
     std::cerr << "ridgerun: " << error << "\n";
-    return 1;
+    return status == 0 ? 1 : status;
   }
-  return ridgerun::RunScene(scene, o, [&scene](std::string& line) { ridgerun::AppendRideTrace(scene, line); });
+  return status;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "engine/core/FileText.h"
 #include "engine/core/NumberText.h"
 
 namespace engine {
@@ -185,9 +186,18 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
   while (pos <= text.size()) {
     size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) end = text.size();
+    ++lineNo;
+    if (end - pos > kMaxLineChars) {
+      error = "line " + std::to_string(lineNo) + ": the line holds " + std::to_string(end - pos) +
+              " characters; a script line has at most " + std::to_string(kMaxLineChars);
+      return std::nullopt;
+    }
+    if (lineNo > kMaxLines) {
+      error = "the script has more than " + std::to_string(kMaxLines) + " lines; split the run or shorten it";
+      return std::nullopt;
+    }
     std::string line(text.substr(pos, end - pos));
     pos = end + 1;
-    ++lineNo;
     if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
     std::istringstream words(line);
     std::vector<std::string> w;
@@ -201,8 +211,9 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
       return std::nullopt;
     };
     const auto time = ParseDouble(w[0]);
-    if (!time || *time < 0) return fail("'" + w[0] + "' is not a time in seconds (a number >= 0)");
-    if (*time < lastTime) return fail("time " + w[0] + " is earlier than the line before; keep events in time order");
+    if (!time || *time < 0) return fail("'" + ShortQuote(w[0]) + "' is not a time in seconds (a number >= 0)");
+    if (*time < lastTime)
+      return fail("time " + ShortQuote(w[0]) + " is earlier than the line before; keep events in time order");
     lastTime = *time;
     if (w.size() < 2)
       return fail(
@@ -221,7 +232,8 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
       const auto x = ParseFloat(w[2]);
       const auto y = ParseFloat(w[3]);
       if (!x || !y) {
-        error = "line " + std::to_string(lineNo) + ": '" + w[2] + " " + w[3] + "' is not a pixel position X Y";
+        error = "line " + std::to_string(lineNo) + ": '" + ShortQuote(w[2]) + " " + ShortQuote(w[3]) +
+                "' is not a pixel position X Y";
         return false;
       }
       out = {*x, *y};
@@ -234,7 +246,7 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
       if (!needArgs(1, (verb + " KEY").c_str())) return std::nullopt;
       const auto key = KeyFromName(w[2]);
       if (!key || *key == Key::None)
-        return fail("unknown key '" + w[2] +
+        return fail("unknown key '" + ShortQuote(w[2]) +
                     "' (keys are named like Up, Down, Left, Right, W, R, Space, Escape, Return)");
       e.event = {verb == "keydown" ? T::KeyDown : T::KeyUp, *key, 0, {}};
       script.m_entries.push_back(e);
@@ -265,7 +277,7 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
                                            : AppEvent::LowMemory;
       script.m_entries.push_back(e);
     } else {
-      return fail("unknown verb '" + verb +
+      return fail("unknown verb '" + ShortQuote(verb) +
                   "' (use keydown, keyup, tap, press, release, quit, background, foreground or lowmemory)");
     }
     if (end == text.size()) break;

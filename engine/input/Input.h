@@ -202,7 +202,14 @@ public:
     int line = 0;
   };
 
-  /// Reads a script; on a bad line returns nullopt and sets `error` to "LINE: what is wrong".
+  /// Longest script line, in bytes, and most lines a script may have; longer scripts are refused.
+  static constexpr size_t kMaxLineChars = 1000;
+  static constexpr int kMaxLines = 1'000'000;
+  /// A script file's largest size in bytes (what the runner reads at most).
+  static constexpr size_t kMaxFileBytes = 16u << 20;
+
+  /// Reads a script; on a bad line returns nullopt and sets `error` to "line N: what is wrong",
+  /// quoting at most a short prefix of the offending text.
   static std::optional<InputScript> Parse(std::string_view text, std::string& error);
   /// Queues every event due at or before `frameStartTime` that has not been fed yet.
   void Feed(InputState& state, double frameStartTime);

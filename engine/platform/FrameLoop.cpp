@@ -1,6 +1,7 @@
 #include "engine/platform/FrameLoop.h"
 
 #include <chrono>
+#include <cmath>
 
 #include "engine/core/NumberText.h"
 #include "engine/input/Input.h"
@@ -85,8 +86,15 @@ bool RunFrameLoop(Scene& scene, Platform& platform, const FrameLoopOptions& opti
     platform.Present();
     // The frame covered min(dt, cap) seconds of unscaled time, as the scene's clock counts it.
     frameStart = scene.GetClock().unscaledTime;
-    if (scene.Input().QuitRequested()) return true;
-    if (options.maxSeconds >= 0.0 && frameStart + kSlack >= options.maxSeconds) return true;
+    if (scene.Input().QuitRequested() || (options.maxSeconds >= 0.0 && frameStart + kSlack >= options.maxSeconds)) {
+      if (options.screenshot && !shotTaken) {
+        error = "the run ended at " + FormatDouble(std::round(frameStart * 1e6) / 1e6) +
+                " s, before the screenshot's time " + FormatDouble(options.screenshot->atSeconds) +
+                " s; no screenshot was taken: give --at a time within the run or a longer --seconds";
+        return false;
+      }
+      return true;
+    }
   }
 }
 

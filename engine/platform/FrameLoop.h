@@ -43,7 +43,8 @@ struct FrameLoopOptions {
   std::function<void(Scene&, double frameStartSeconds)> beforeFrame;
 };
 
-/// Runs frames until the input asks to quit, `maxSeconds` pass, or the screenshot is taken.
+/// Runs frames until the input asks to quit, `maxSeconds` pass, or the screenshot is taken (when
+/// `quitAfterScreenshot`). A run that ends before the screenshot's time fails with `error` saying so.
 /// The screenshot is read from the frame's back buffer before it is presented; headless (no GL)
 /// it fails with a message to use the offscreen mode. Returns false with `error` on failure.
 [[nodiscard]] bool RunFrameLoop(Scene& scene, Platform& platform, const FrameLoopOptions& options, std::string& error);

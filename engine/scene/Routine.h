@@ -15,9 +15,9 @@
 // A routine belongs to the behaviour that started it and never resumes after that behaviour's
 // object is deactivated or destroyed, or after it is stopped.
 //
-// Rules the compilers impose (see the platform notes): never `co_await` inside a condition (use
-// `bool ok = co_await ...; if (ok)`), do not co_await brace-initialised temporaries, and do not
-// capture references to locals in routine lambdas.
+// Rules the compilers impose (docs/architecture.md, "Compiler and coroutines"): never `co_await` inside a condition
+// (use `bool ok = co_await ...; if (ok)`), do not co_await brace-initialised temporaries, and do not capture references
+// to locals in routine lambdas.
 
 #include <coroutine>
 #include <cstdint>

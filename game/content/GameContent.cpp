@@ -1,11 +1,23 @@
 #include "game/content/GameContent.h"
 
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <ostream>
+
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioClipLibrary.h"
 #include "engine/content/AssetLoaders.h"
+#include "engine/content/ContentError.h"
 #include "engine/content/ProjectSettings.h"
 #include "engine/content/ResourceStore.h"
 #include "engine/core/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/ObjectStore.h"
+#include "engine/scene/Reflect.h"
+#include "engine/scene/Transform.h"
+#include "engine/spline/SplinePath.h"
+#include "game/course/CourseSounds.h"
 #include "game/flow/FlowSounds.h"
 #include "game/vehicle/VehicleSounds.h"
 
@@ -21,6 +33,7 @@ void RegisterContentAssets(const std::filesystem::path& contentDir) {
       });
   game::FlowSounds::Register();
   game::VehicleSounds::Register();
+  game::CourseSounds::Register();
 }
 
 std::unique_ptr<engine::ResourceStore> OpenContent(const std::filesystem::path& contentDir, engine::Scene* scene,
@@ -37,15 +50,94 @@ std::unique_ptr<engine::ResourceStore> OpenContent(const std::filesystem::path& 
   if (!setting.empty()) {
     settingFolder = contentDir / "settings" / setting;
     std::error_code ec;
-    if (!std::filesystem::is_directory(settingFolder, ec)) {
-      static bool told = false;
-      if (!told)
-        engine::Log::Info("the " + setting + " setting has no courses of its own yet: riding the shipped courses");
-      told = true;
-      settingFolder.clear();
-    }
+    // Without one the shared courses serve; the first level load says so (MenuManager).
+    if (!std::filesystem::is_directory(settingFolder, ec)) settingFolder.clear();
   }
   return std::make_unique<engine::ResourceStore>(settings->SearchFolders(contentDir, settingFolder));
+}
+
+namespace {
+
+void Walk(engine::Transform& t, const std::function<void(engine::GameObject&)>& visit) {
+  visit(t.GetGameObject());
+  for (engine::Transform* child : t.Children()) Walk(*child, visit);
+}
+
+bool HasComponent(const engine::GameObject& o, std::string_view typeName) {
+  for (const auto& c : o.Components())
+    for (const engine::TypeInfo* t = &c->GetType(); t; t = t->base)
+      if (t->name == typeName) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> CourseNames(const engine::ResourceStore& store) {
+  std::vector<std::pair<long, std::string>> numbered;
+  constexpr std::string_view kPrefix = "Level";
+  for (const std::string& name : store.Names({".json"})) {
+    if (name.size() <= kPrefix.size() || name.compare(0, kPrefix.size(), kPrefix) != 0) continue;
+    const std::string digits = name.substr(kPrefix.size());
+    if (digits.size() > 6 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    numbered.emplace_back(std::stol(digits), name);
+  }
+  std::sort(numbered.begin(), numbered.end());
+  std::vector<std::string> names;
+  for (auto& n : numbered) names.push_back(std::move(n.second));
+  return names;
+}
+
+bool FindCourse(const engine::ResourceStore& store, int level, std::string& error) {
+  return FindCourse(store, "Level" + std::to_string(level), error);
+}
+
+bool FindCourse(const engine::ResourceStore& store, const std::string& name, std::string& error) {
+  const std::vector<std::string> templates = store.Names({".json"});
+  if (std::find(templates.begin(), templates.end(), name) != templates.end()) return true;
+  const std::vector<std::string> courses = CourseNames(store);
+  error = "no course " + engine::Quoted(name) + " in the content" +
+          (courses.empty() ? std::string(" (it holds no course)") : engine::SuggestNames(name, courses, "courses"));
+  return false;
+}
+
+int CheckCourseContents(const std::filesystem::path& contentDir, std::ostream& err) {
+  std::string error;
+  engine::Log::SetStderr(false);
+  auto store = OpenContent(contentDir, nullptr, error);
+  engine::Log::SetStderr(true);
+  if (!store) return 0;  // the content check reports the project file
+  int faults = 0;
+  for (const std::string& course : CourseNames(*store)) {
+    std::string problem;
+    const auto file = store->FindFile(course, {".json"}, problem);
+    engine::Log::SetStderr(false);
+    engine::Template* t = store->GetTemplate(course);
+    engine::Log::SetStderr(true);
+    if (!file || !t) continue;
+    const std::string where = engine::ResourceStore::DisplayName(*file) + ": course \"" + course + "\" ";
+    auto fault = [&](const std::string& what) {
+      err << where << what << "\n";
+      ++faults;
+    };
+    bool start = false, finish = false, spline = false;
+    std::map<std::string, int> checkpoints;
+    Walk(t->Root().GetTransform(), [&](engine::GameObject& o) {
+      if (&o == &t->Root()) return;
+      if (o.Name() == "StartPosition") start = true;
+      if (o.Tag() == "Finish") finish = true;
+      if (o.Name() == "CameraSpline" && o.GetComponent<engine::SplinePath>()) spline = true;
+      if (HasComponent(o, "CheckPointController")) ++checkpoints[o.Name()];
+    });
+    if (!start) fault("has no object named \"StartPosition\"; add one where the vehicle starts");
+    if (!finish) fault("has no object tagged \"Finish\"; tag the finish gate's trigger \"Finish\"");
+    if (!spline) fault("has no \"CameraSpline\" object with a SplinePath; the chase camera rides along it");
+    for (const auto& [name, count] : checkpoints)
+      if (count > 1)
+        fault("has " + std::to_string(count) + " checkpoints named \"" + name +
+              "\"; a checkpoint is stored by name, so give each its own");
+  }
+  return faults;
 }
 
 }  // namespace game

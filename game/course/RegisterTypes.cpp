@@ -2,10 +2,26 @@
 // order is in docs/architecture.md). A new component of this folder: RIDGERUN_DEFINE_COMPONENT
 // in its .cpp, its header below, and one line in RegisterTypes.
 #include "engine/scene/Reflect.h"
+#include "game/course/Booster.h"
 #include "game/course/CheckPointController.h"
+#include "game/course/ConveyorController.h"
+#include "game/course/FanController.h"
+#include "game/course/FlipperController.h"
+#include "game/course/MineController.h"
+#include "game/course/Splash.h"
+#include "game/course/ToggleOnOff.h"
 
 namespace game::course {
 
-void RegisterTypes(engine::TypeRegistry& types) { types.Add<CheckPointController>(); }
+void RegisterTypes(engine::TypeRegistry& types) {
+  types.Add<CheckPointController>();
+  types.Add<ConveyorController>();
+  types.Add<FanController>();
+  types.Add<MineController>();
+  types.Add<Booster>();
+  types.Add<ToggleOnOff>();
+  types.Add<FlipperController>();
+  types.Add<Splash>();
+}
 
 }  // namespace game::course

@@ -200,6 +200,7 @@ void MenuManager::Awake() {
   Instance = this;
   VehicleEvents::Listen(*this, *this);
   GhostHost::Listen(*this, *this);
+  AdsHost::Serve(*this, *this);
   Hide(_PortalButton1);
   Hide(_PortalButton2);
   Hide(_LogOutButton);
@@ -275,12 +276,22 @@ void MenuManager::RunPlayFrame(bool escapeSpent) {
 }
 
 void MenuManager::ApplyKeyboardMapping() {
-  for (const KeyPair& pair : kKeyPairs) {
+  // A release stops the input that frame even while the pair's other key is held (which starts
+  // it again the next). A key let go while play was not running (paused) has no release frame
+  // here, so a pair held at the last play frame and no longer held stops too. A pair the keyboard
+  // did not hold is left alone, for the on-screen buttons.
+  static_assert(std::size(kKeyPairs) == std::tuple_size_v<decltype(m_keyPairHeld)>);
+  for (size_t i = 0; i < std::size(kKeyPairs); ++i) {
+    const KeyPair& pair = kKeyPairs[i];
+    const bool held = engine::Input::GetKey(pair.first) || engine::Input::GetKey(pair.second);
     if (engine::Input::GetKeyUp(pair.first) || engine::Input::GetKeyUp(pair.second)) {
       (this->*pair.stop)();
-    } else if (engine::Input::GetKey(pair.first) || engine::Input::GetKey(pair.second)) {
+    } else if (held) {
       (this->*pair.start)();
+    } else if (m_keyPairHeld[i]) {
+      (this->*pair.stop)();
     }
+    m_keyPairHeld[i] = held;
   }
 }
 
@@ -411,9 +422,10 @@ engine::Routine MenuManager::LoadLevelRoutine(int levelNumber) {
 
   // Step 3: the old level goes; the new one's template is fetched.
   for (engine::GameObject* level : scene.FindGameObjectsWithTag("Level")) scene.Destroy(*level, 0.1f);
-  const std::string templateName = "Level" + std::to_string(levelNumber);
+  const std::string templateName = rideCourse.empty() ? "Level" + std::to_string(levelNumber) : rideCourse;
   engine::ResourceStore* resources = engine::ResourceStore::Current();
   engine::Template* levelTemplate = resources ? resources->GetTemplate(templateName) : nullptr;
+  if (resources) ReportSharedCourses(*resources);
   co_await engine::WaitSeconds(1.f);
 
   // Step 4.
@@ -462,6 +474,16 @@ engine::Routine MenuManager::LoadLevelRoutine(int levelNumber) {
     fade -= FrameStep();
     co_await engine::WaitEndOfFrame();
   } while (fade > 0.3f);
+}
+
+void MenuManager::ReportSharedCourses(const engine::ResourceStore& resources) const {
+  static bool told = false;
+  if (told) return;
+  told = true;
+  const std::string setting = SettingName(_GameName);
+  for (const std::filesystem::path& folder : resources.SearchPaths())
+    if (folder.filename() == setting && folder.parent_path().filename() == "settings") return;
+  engine::Log::Info("the " + setting + " setting has no courses of its own yet: riding the shipped courses");
 }
 
 bool MenuManager::BuildLevel(engine::GameObject* levelTemplate, int levelNumber) {

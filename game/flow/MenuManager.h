@@ -13,6 +13,7 @@
 // Missing references are tolerated: a step that needs an unset screen, label, source or clip
 // does nothing.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/TextLabel.h"
+#include "game/ads/AdsHost.h"
 #include "game/camera/CameraShake.h"
 #include "game/flow/Edition.h"
 #include "game/flow/GameName.h"
@@ -34,11 +36,15 @@
 #include "game/ghost/PlayButton.h"
 #include "game/vehicle/VehicleEvents.h"
 
+namespace engine {
+class ResourceStore;
+}
+
 namespace game {
 
 struct MenuManagerTestAccess;
 
-class MenuManager : public engine::Behaviour, public VehicleEvents, public GhostHost {
+class MenuManager : public engine::Behaviour, public VehicleEvents, public GhostHost, public AdsHost {
   RIDGERUN_COMPONENT(MenuManager, engine::Behaviour)
 
 public:
@@ -190,6 +196,9 @@ public:
   /// start or 2 m above the stored checkpoint, wait for a tap, count down "3", "2", "1", "GO",
   /// release the vehicle and start the ghost. Returns at once.
   void LoadLevel(int levelNumber);
+  /// A course template that level loading builds in place of "Level" + N (the ride command's
+  /// named course, ridden in that level's place); empty in the game.
+  std::string rideCourse;
 
   // ---- crash, restart and finish ----
   /// Slow motion from 0.8 to 0.3 of the time scale, then the crash screen with a 3 s countdown
@@ -218,7 +227,19 @@ public:
   void PlayAgain();
   void SkipLevel();
   void LoadNextLevelButtonPress();
-  void LoadNextLevel(bool finished);
+  /// Clears the checkpoint, unlocks the next level if needed and loads it (the level select
+  /// after the last level); an interstitial follows unless `finished`.
+  void LoadNextLevel(bool finished) override;
+
+  // ---- what the ad manager reads (AdsHost) ----
+  int EditionIndex() const override { return static_cast<int>(_GameName); }
+  const std::vector<std::string>& BannerAdIds() const override { return _BannerAdIds; }
+  const std::vector<std::string>& InterstitialAdIds() const override { return _InterstitialAdIds; }
+  const std::vector<std::string>& RewardAdIds() const override { return _RewardAdIds; }
+  const std::vector<std::string>& VideoAdIds() const override { return _VideoAdIds; }
+  /// `_SubTitles` without this edition's own.
+  std::vector<std::string> OtherEditionTitles() const override;
+  bool SoundOn() const override { return _SoundOn; }
   /// Result of posting a score online; no score service exists, so it does nothing.
   void ScorePostedCallback(long long l, const std::string& e);
 
@@ -254,6 +275,9 @@ private:
   /// The edition set-up done once before the first frame: title image, vehicle and ghost
   /// templates, subtitle and second-version mark.
   void SetUpEdition();
+  /// Says once per run, in the log, when the edition's setting has no courses of its own (no
+  /// settings/<setting> folder in the content's search path) and the shared ones serve.
+  void ReportSharedCourses(const engine::ResourceStore& resources) const;
   /// The level-loading routine that LoadLevel starts.
   engine::Routine LoadLevelRoutine(int levelNumber);
   /// Step 4 of the loading routine: the level copy, the vehicle, the read-outs and the camera.
@@ -276,6 +300,10 @@ private:
   void RunPlayFrame(bool escapeSpent);
   void ApplyKeyboardMapping();
   void TickRestartTimer();
+
+  // Which of the four key pairs (throttle, brake, left, right) the keyboard held at the last play
+  // frame: a key let go while play was not running (paused) is then still let go on resume.
+  std::array<bool, 4> m_keyPairHeld{};
 };
 
 }  // namespace game

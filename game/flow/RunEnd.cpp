@@ -7,13 +7,14 @@
 
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
-#include "engine/scene/Reflect.h"
 #include "engine/scene/Time.h"
 #include "engine/store/Store.h"
+#include "game/ads/AdsManager.h"
 #include "game/flow/FlowScreens.h"
 #include "game/flow/MenuManager.h"
 #include "game/flow/ProgressKeys.h"
 #include "game/flow/Readouts.h"
+#include "game/ghost/PlayButton.h"
 
 namespace game {
 namespace {
@@ -37,14 +38,6 @@ void SetLabel(const engine::Ref<engine::TextLabel>& label, const std::string& te
 std::string CountdownText(float seconds) {
   const long whole = std::lrint(seconds);
   return "Restarting from last checkpoint in " + std::to_string(whole) + " seconds\n" + "Tap For More";
-}
-
-// Stops the ghost recording without the best flag, through the ghost component's operation.
-void StopGhostRecording(engine::Behaviour* ghost) {
-  if (!ghost) return;
-  if (const engine::OperationInfo* stop = ghost->GetType().FindOperation("StopRecording");
-      stop && stop->arg == engine::OperationArg::Bool)
-    stop->invoke(*ghost, 0, false, {});
 }
 
 }  // namespace
@@ -76,7 +69,7 @@ engine::Routine MenuManager::CrashRoutine() {
   }
 
   Show(_CrashedScreen);
-  StopGhostRecording(_PlayButton.Get());
+  if (_PlayButton) _PlayButton->StopRecording(false);
   ShowLabel(_CrashedLabel, true);
   SetLabel(_CrashedLabel, CountdownText(kCrashCountdownSeconds));
   if (RewardAdReady()) Show(_SkipLevel);
@@ -182,8 +175,24 @@ void MenuManager::ScorePostedCallback(long long /*l*/, const std::string& /*e*/)
 
 // ---- the ad manager ----
 
-bool MenuManager::RewardAdReady() const { return false; }
-void MenuManager::ShowInterstitialAd() {}
-void MenuManager::WatchRewardAd() {}
+bool MenuManager::RewardAdReady() const {
+  const AdsManager* ads = AdsManager::Instance.Get();
+  return ads && ads->GetRewardAdReady();
+}
+
+void MenuManager::ShowInterstitialAd() {
+  if (AdsManager* ads = AdsManager::Instance.Get()) ads->ShowInterstitial();
+}
+
+void MenuManager::WatchRewardAd() {
+  if (AdsManager* ads = AdsManager::Instance.Get()) ads->WatchRewardAdPressed();
+}
+
+std::vector<std::string> MenuManager::OtherEditionTitles() const {
+  std::vector<std::string> titles;
+  for (size_t i = 0; i < _SubTitles.size(); ++i)
+    if (static_cast<int>(i) != EditionIndex()) titles.push_back(_SubTitles[i]);
+  return titles;
+}
 
 }  // namespace game

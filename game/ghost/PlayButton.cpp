@@ -171,7 +171,12 @@ engine::Routine PlayButton::Player() {
   }
   const Recorder* original = playbackCharacterTemplate.Get();
   engine::Scene* scene = GetScene();
-  if (!original || !scene) co_return;  // no ghost template for this edition
+  if (!original || !scene) {
+    engine::Log::Warning("ghost",
+                         "no ghost template is set for this edition (the flow's _MotoGhostTemplate or "
+                         "_QuadGhostTemplate): this attempt has no ghost");
+    co_return;
+  }
 
   engine::GameObject& ghost =
       scene->Instantiate(original->GetGameObject(), {0.f, kGhostParkingY, 0.f}, recordingStartRot);

@@ -47,12 +47,12 @@ Shot RideAndShoot(bool gles, const std::string& name) {
   }
   o.headless = true;
   o.frameTime = 0.05;
-  o.seconds = 10;
   o.width = 640;
   o.height = 360;
   o.gles = gles;
   o.screenshotFile = (kOut / (name + ".png")).string();
   o.screenshotAt = 5.0;  // the level is built and the overlay has faded: "Tap To Start" over it
+  o.seconds = 5.1;       // just past the screenshot: a run goes on to its end
   o.logFile = (kOut / (name + ".log")).string();
   EXPECT_EQ(ridgerun::RunScene(scene, o), 0);
   EXPECT_TRUE(engine::PixelImage::ReadFile(o.screenshotFile, shot.image, error)) << error;

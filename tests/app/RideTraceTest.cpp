@@ -26,6 +26,7 @@
 #include "game/content/GameContent.h"
 #include "game/flow/Edition.h"
 #include "game/flow/MenuManager.h"
+#include "game/ghost/PlayButton.h"
 #include "game/vehicle/Motorcycle_Controller.h"
 #include "support/TestTypes.h"
 
@@ -55,18 +56,21 @@ RIDGERUN_TEST_COMPONENT(UnsavedNote)
 // frame.
 class RideScene {
 public:
-  RideScene(game::GameName edition, int level = 1) {
+  explicit RideScene(game::GameName edition, int level = 1, const std::filesystem::path& content = kContent,
+                     const std::string& course = "") {
     engine::Log::SetStderr(false);
     engine::AudioDevice::OpenSilent();
     std::string error;
-    store = game::OpenContent(kContent, &scene, error, game::SettingName(edition));
+    store = game::OpenContent(content, &scene, error, game::SettingName(edition));
     EXPECT_TRUE(store) << error;
     ridgerun::Options options;
     options.command = ridgerun::Command::Ride;
     options.rideLevel = level;
+    options.rideCourse = course;
     options.edition = std::string(game::EditionName(edition));
     built = store && ridgerun::BuildGameScene(scene, *store, options, error);
-    EXPECT_TRUE(built) << error;
+    buildError = error;
+    if (course.empty() || course == "TestHazards") EXPECT_TRUE(built) << error;
     flow = game::MenuManager::Instance.Get();
   }
   ~RideScene() {
@@ -106,6 +110,7 @@ public:
   game::MenuManager* flow = nullptr;
   std::string line;
   bool built = false;
+  std::string buildError;
 };
 
 TEST(RideTrace, WithoutAFlowTheEditionIsTheBuildsAndTheVehicleAndGhostAreNull) {
@@ -179,6 +184,22 @@ TEST(RideTrace, LoadingTapCountdownAndGoToTheFrame) {
   EXPECT_LT(group->alpha, 0.3f + 1.5f * kFrame);
 }
 
+// A course named to the ride command loads in level 1's place; a name the content does not hold
+// is refused with one line.
+TEST(RideTrace, ANamedCourseRidesInLevelOnesPlace) {
+  {
+    RideScene ride(game::GameName::BikeWorks, 1, kContent, "TestHazards");
+    for (int i = 0; i < 150 && !ride.scene.Find("BoosterPad"); ++i) ride.Frame();
+    EXPECT_NE(ride.scene.Find("BoosterPad"), nullptr) << "the named course was built";
+    ASSERT_NE(ride.flow, nullptr);
+    EXPECT_EQ(ride.flow->_LevelNumber, 1);
+  }
+  RideScene missing(game::GameName::BikeWorks, 1, kContent, "NoSuchCourse");
+  EXPECT_FALSE(missing.built);
+  EXPECT_EQ(missing.buildError.rfind("no course \"NoSuchCourse\" in the content", 0), 0u) << missing.buildError;
+  EXPECT_EQ(missing.buildError.find('\n'), std::string::npos);
+}
+
 TEST(RideTrace, ASecondLoadDuringTheCountdownStartsOver) {
   RideScene ride(game::GameName::BikeHills);
   ASSERT_TRUE(ride.built);
@@ -193,6 +214,69 @@ TEST(RideTrace, ASecondLoadDuringTheCountdownStartsOver) {
   EXPECT_EQ(ride.Loading(), "Tap To Start") << "the countdown does not go on by itself";
   EXPECT_EQ(ride.scene.FindGameObjectsWithTag("Level").size(), 1u) << "one level copy";
   EXPECT_TRUE(ride.Has("\"kind\":\"motorbike\""));
+}
+
+// The trace's ghost: null until a stored attempt plays beside the vehicle from "GO".
+TEST(RideTrace, TheGhostAppearsInTheTraceOnceAStoredAttemptPlays) {
+  RideScene ride(game::GameName::QuadCoast);
+  ASSERT_TRUE(ride.built);
+  auto rideToGo = [&ride] {
+    for (int i = 0; i < 300 && ride.Loading() != "Tap To Start"; ++i) ride.Frame();
+    ride.Tap();
+    for (int i = 0; i < 200 && !ride.Playing(); ++i) ride.Frame();
+  };
+  rideToGo();
+  ASSERT_TRUE(ride.Playing());
+  EXPECT_TRUE(ride.Has("\"ghost\":null")) << "nothing stored yet";
+  ride.scene.Input().Queue({engine::InputEvent::Type::KeyDown, engine::Key::Up, 0, {}});
+  for (int i = 0; i < 180; ++i) ride.Frame();
+  ride.scene.Input().Queue({engine::InputEvent::Type::KeyUp, engine::Key::Up, 0, {}});
+  ride.flow->_PlayButton->StopRecording(false);  // as a crash does: the attempt is stored
+  ASSERT_TRUE(ride.progress->Has("recording"));
+
+  ride.flow->LoadLevel(1);
+  rideToGo();
+  ASSERT_TRUE(ride.Playing());
+  ride.Frame();
+  EXPECT_TRUE(ride.Has("\"ghost\":{\"position\":[")) << ride.line;
+}
+
+// A level without a start position, a finish or a camera path, and a stored checkpoint that it
+// does not have: one log line for each, the vehicle 2 m above the level's origin with the timer
+// at 0, no distance read-out, the camera left where it was, and the load goes on to "GO".
+TEST(RideTrace, ALevelMissingItsPartsStillLoadsWithOneLineForEach) {
+  char folder[] = "/tmp/ridgerun-broken-XXXXXX";
+  const std::filesystem::path dir = mkdtemp(folder);
+  std::filesystem::copy(kContent, dir / "content", std::filesystem::copy_options::recursive);
+  std::ofstream(dir / "content/levels/Level1.json") << R"({"template": {"name": "Level1", "tag": "Level",
+    "children": [{"name": "Ground", "tag": "Ground", "position": [0, -0.5, 0],
+                  "components": [{"type": "BoxCollider", "fields": {"size": [200, 1, 10]}}]}]}})";
+  engine::LogCapture log;
+  {
+    RideScene ride(game::GameName::QuadCoast, 1, dir / "content");
+    ASSERT_TRUE(ride.built);
+    ride.progress->WriteText("CheckPoint1", "CheckPoint7");
+    ride.progress->WriteFloat("CheckPointTime1", 12.f);
+    for (int i = 0; i < 300 && ride.Loading() != "Tap To Start"; ++i) ride.Frame();
+    ASSERT_EQ(ride.Loading(), "Tap To Start");
+    const game::Motorcycle_Controller* vehicle = game::Motorcycle_Controller::Instance.Get();
+    ASSERT_TRUE(vehicle);
+    EXPECT_EQ(vehicle->GetTransform().Position(), engine::Vector3(0.f, 2.f, 0.f));
+    EXPECT_EQ(ride.flow->_LevelTimer, 0.f) << "the stale checkpoint's time is not taken";
+    ride.Tap();
+    for (int i = 0; i < 120 && !ride.Playing(); ++i) ride.Frame();
+    EXPECT_TRUE(ride.Playing());
+    EXPECT_FALSE(ride.Has("Distance To Finish")) << ride.line;
+  }
+  for (const char* part : {"the stored checkpoint \"CheckPoint7\" is not in Level1: starting at the level's start",
+                           "Level1 has no object named \"StartPosition\": starting 2 m above its origin",
+                           "Level1 has no object tagged \"Finish\": no distance read-out",
+                           "Level1 has no \"CameraSpline\" with a path: the camera keeps its place"}) {
+    int lines = 0;
+    for (const engine::LogLine& line : log.Lines()) lines += line.text.find(part) != std::string::npos;
+    EXPECT_EQ(lines, 1) << part;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 // Every edition starts headless and loads level 1 with its own vehicle kind.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "engine/input/Input.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/AdServices.h"
 #include "engine/store/Store.h"
 #include "game/content/GameContent.h"
 #include "game/flow/MenuManager.h"
@@ -51,7 +53,8 @@ std::string Member(const std::string& line, const std::string& name) {
 // under `script`, whose times count from "GO" (`start`). Returns the trace and the log lines.
 class CrashRun {
 public:
-  CrashRun(const std::string& script, double seconds) {
+  CrashRun(const std::string& script, double seconds, engine::AdAvailability ads = {}) {
+    engine::ads::SetAvailability(ads);
     char tmpl[] = "/tmp/ridgerun-crash-XXXXXX";
     m_dir = mkdtemp(tmpl);
     engine::Log::SetStderr(false);
@@ -103,6 +106,9 @@ public:
     }
     std::ifstream log(m_dir / "log.txt");
     for (std::string line; std::getline(log, line);) logLines.push_back(line);
+    engine::HouseAds::RewardBasedVideoAd::Instance().Reset();
+    engine::VideoAds::Reset();
+    engine::ads::SetAvailability({});
     engine::AudioDevice::Close();
     engine::Layers::Reset();
     engine::Log::SetStderr(true);
@@ -158,6 +164,7 @@ TEST(RunEndTrace, CrashOnFlatGroundSlowsTimeCountsDownAndRestarts) {
   const TraceFrame* reload = run.First("\"Canvas/LoadScreen/LoadingLabel\":\"LOADING\"", screen->unscaledTime);
   ASSERT_NE(reload, nullptr) << "the level reloads";
   EXPECT_NEAR(reload->unscaledTime - screen->unscaledTime, 2.5, 0.03);
+  EXPECT_EQ(reload->timeScale, 1.f) << "the load sets the time scale back";
   EXPECT_EQ(run.First("\"_CrashedSubScreen\""), nullptr);
 }
 
@@ -169,6 +176,92 @@ TEST(RunEndTrace, ATapDuringTheCountdownShowsTheSubScreenAndNothingReloads) {
   EXPECT_NEAR(sub->unscaledTime - run.start, 3.4, 0.05);
   EXPECT_EQ(run.First("\"_LoadScreen\""), nullptr) << "nothing reloads";
   EXPECT_TRUE(run.frames.back().Has("\"_CrashedScreen\""));
+}
+
+TEST(RunEndTrace, WithAVideoReadyTheSkipButtonShowsAtOnceAndNothingReloadsByItself) {
+  CrashRun run("", 9.0, {engine::AdAvailability::Mode::Ready, 0.0});
+  const TraceFrame* screen = run.First("\"_CrashedScreen\"");
+  ASSERT_NE(screen, nullptr);
+  EXPECT_TRUE(screen->Has("\"_SkipLevel\"")) << screen->line;
+  EXPECT_TRUE(screen->Has("\"_CrashedSubScreen\"")) << screen->line;
+  EXPECT_TRUE(screen->Has("\"AdCard/Panel/Title\":\"More games for you\"")) << "the interstitial shows";
+  EXPECT_EQ(run.First("\"_LoadScreen\""), nullptr) << "nothing reloads by itself";
+  EXPECT_TRUE(run.frames.back().Has("\"_SkipLevel\""));
+}
+
+TEST(RunEndTrace, TheFirstCourseEndsAtItsFinish) {
+  // The scripted ride of the first course, through the game scene as `--ride 1` runs it.
+  char tmpl[] = "/tmp/ridgerun-finish-XXXXXX";
+  const std::filesystem::path dir = mkdtemp(tmpl);
+  engine::Log::SetStderr(false);
+  engine::AudioDevice::OpenSilent();
+  {
+    auto progress = engine::Store::OpenInMemory();
+    engine::Scene scene;
+    std::string error;
+    auto store = game::OpenContent(kContent, &scene, error);
+    ASSERT_TRUE(store) << error;
+    ridgerun::Options o;
+    o.command = ridgerun::Command::Ride;
+    ASSERT_TRUE(ridgerun::BuildGameScene(scene, *store, o, error)) << error;
+    o.headless = true;
+    o.seconds = 40.0;
+    o.scriptFile = std::filesystem::path(RIDGERUN_SOURCE_DIR) / "tests/game/rides/level1-quad.txt";
+    o.traceFile = dir / "trace.jsonl";
+    EXPECT_EQ(ridgerun::RunScene(scene, o, [&](std::string& line) { ridgerun::AppendRideTrace(scene, line); }), 0);
+    EXPECT_EQ(progress->ReadInt("levelMax"), 2);
+    EXPECT_GT(progress->ReadFloat("best1"), 0.f);
+  }
+  engine::AudioDevice::Close();
+  engine::Layers::Reset();
+  engine::Log::SetStderr(true);
+
+  std::ifstream trace(dir / "trace.jsonl");
+  std::string line, finishLine, last;
+  while (std::getline(trace, line)) {
+    if (finishLine.empty() && line.find("\"_WinScreen\"") != std::string::npos) finishLine = line;
+    last = line;
+  }
+  std::filesystem::remove_all(dir);
+  ASSERT_FALSE(finishLine.empty()) << "the finish screen never showed";
+  EXPECT_NE(finishLine.find("\"Canvas/WinScreen/WinLabel\":\"YOUR TIME: 00:"), std::string::npos) << finishLine;
+  EXPECT_EQ(finishLine.find("BEST Time"), std::string::npos) << "the first finish shows no best time";
+  // The last frame: the vehicle has stopped on its locked rear wheel not far past the finish.
+  EXPECT_NE(last.find("\"_WinScreen\""), std::string::npos);
+  const size_t at = last.find("\"velocity\":[");
+  ASSERT_NE(at, std::string::npos);
+  const auto vx = engine::ParseFloat(last.substr(at + 12, last.find(',', at) - at - 12));
+  ASSERT_TRUE(vx);
+  EXPECT_LT(std::abs(*vx), 0.1f) << last;
+}
+
+TEST(RunEndTrace, AdsFlagTakesNeverReadyOrAfterAndDefaultsByMode) {
+  std::string error;
+  struct Case {
+    std::vector<std::string> args;
+    engine::AdAvailability::Mode mode;
+    double seconds;
+  };
+  using Mode = engine::AdAvailability::Mode;
+  const Case cases[] = {
+      {{"--headless"}, Mode::Never, 0},
+      {{}, Mode::After, 60},
+      {{"--headless", "--ads", "ready"}, Mode::Ready, 0},
+      {{"--ads", "never"}, Mode::Never, 0},
+      {{"--headless", "--ads", "after:12.5"}, Mode::After, 12.5},
+  };
+  for (const Case& c : cases) {
+    const auto o = ridgerun::ParseOptions(c.args, error);
+    ASSERT_TRUE(o) << error;
+    const engine::AdAvailability a = ridgerun::AdsAvailability(*o);
+    EXPECT_EQ(a.mode, c.mode);
+    EXPECT_EQ(a.seconds, c.seconds);
+  }
+  for (const char* bad : {"always", "after:-2", "after:", ""}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(ridgerun::ParseOptions({"--ads", bad}, error));
+    EXPECT_EQ(error.rfind("--ads takes never, ready or after:SECONDS", 0), 0u) << error;
+  }
 }
 
 }  // namespace

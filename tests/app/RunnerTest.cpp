@@ -60,8 +60,8 @@ TEST(Options, WrongFlagsGetOneLineNamingTheFault) {
   const Case cases[] = {
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"--frame-time"}, "option --frame-time needs a value"},
-      {{"--frame-time", "0"}, "--frame-time takes seconds above 0"},
-      {{"--frame-time", "abc"}, "--frame-time takes seconds above 0"},
+      {{"--frame-time", "0"}, "--frame-time takes seconds from 0.001 to 0.333"},
+      {{"--frame-time", "abc"}, "--frame-time takes seconds from 0.001 to 0.333"},
       {{"--seconds", "-3"}, "--seconds takes a number of seconds above 0"},
       {{"--at", "2"}, "--at needs --screenshot FILE"},
       {{"stray"}, "unexpected argument 'stray'"},
@@ -75,7 +75,8 @@ TEST(Options, WrongFlagsGetOneLineNamingTheFault) {
       {{"--edition", "quadcoast"}, "unknown edition 'quadcoast'"},
       {{"--ride", "11"}, "--ride takes a level number from 1 to 10 or its name Level1 to Level10, not '11'"},
       {{"--ride", "Level0"}, "--ride takes a level number from 1 to 10"},
-      {{"--ride", "Hills"}, "--ride takes a level number from 1 to 10"},
+      {{"--ride", "Level12"}, "--ride takes a level number from 1 to 10"},
+      {{"--ride", "Hills/1"}, "--ride takes a level number from 1 to 10"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
@@ -104,6 +105,13 @@ TEST(Options, ReadsCommandsAndValues) {
   ASSERT_TRUE(o) << error;
   EXPECT_EQ(o->rideLevel, 10);
   EXPECT_EQ(o->edition, "QuadRuins");
+  o = Parse({"--ride", "TestHazards"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->rideCourse, "TestHazards") << "a course by name, in level 1's place";
+  EXPECT_EQ(o->rideLevel, 1);
+  o = Parse({"--ride", "Level3"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->rideCourse, "");
   o = Parse({"--ride"}, error);
   ASSERT_TRUE(o) << error;
   EXPECT_EQ(o->rideLevel, 1) << "level 1 when none is named";

@@ -13,6 +13,7 @@
 #include "app/StoreDump.h"
 #include "engine/core/Log.h"
 #include "engine/store/Store.h"
+#include "game/flow/Edition.h"
 
 namespace {
 
@@ -89,6 +90,34 @@ TEST_F(StoreDumpTest, ADamagedStoreIsNamedAndLeftAsItIs) {
   EXPECT_NE(err.str().find("is damaged"), std::string::npos) << err.str();
   EXPECT_NE(err.str().find(file.string()), std::string::npos) << err.str();
   EXPECT_EQ(Listing(), before) << "the damaged file is neither changed nor moved aside";
+}
+
+}  // namespace
+
+namespace {
+
+// The single store of earlier versions becomes the build's edition's, once; other editions start
+// afresh, and the old file is left as it was.
+TEST_F(StoreDumpTest, TheEarlierSharedStoreBecomesTheBuildsEditionsStore) {
+  {
+    auto shared = engine::Store::Open(dir / "progress.db");
+    shared->WriteInt("levelMax", 4);
+  }
+  std::string error;
+  const game::GameName other =
+      game::BuildEdition() == game::GameName::BikeHills ? game::GameName::QuadHills : game::GameName::BikeHills;
+  ASSERT_TRUE(ridgerun::AdoptSharedStore(dir, other, error)) << error;
+  EXPECT_FALSE(fs::exists(ridgerun::EditionStoreFile(dir, other)));
+  ASSERT_TRUE(ridgerun::AdoptSharedStore(dir, game::BuildEdition(), error)) << error;
+  EXPECT_EQ(engine::Store::Open(ridgerun::EditionStoreFile(dir, game::BuildEdition()))->ReadInt("levelMax"), 4);
+  EXPECT_EQ(engine::Store::Open(dir / "progress.db")->ReadInt("levelMax"), 4) << "the old store is kept";
+  {
+    auto own = engine::Store::Open(ridgerun::EditionStoreFile(dir, game::BuildEdition()));
+    own->WriteInt("levelMax", 6);
+  }
+  ASSERT_TRUE(ridgerun::AdoptSharedStore(dir, game::BuildEdition(), error)) << error;
+  EXPECT_EQ(engine::Store::Open(ridgerun::EditionStoreFile(dir, game::BuildEdition()))->ReadInt("levelMax"), 6)
+      << "an edition's own store is never replaced";
 }
 
 }  // namespace

@@ -2,13 +2,17 @@
 // For tests that run the ridgerun program itself: a temporary folder removed afterwards, reading
 // a file whole, and running the program with its output kept.
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace testsupport {
 
@@ -45,6 +49,48 @@ inline int RunRidgerun(const TempDir& dir, const std::string& args, std::string&
   const int status = std::system(command.c_str());
   output = ReadAll(dir / "out.txt");
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct RunResult {
+  int status = -1;  ///< exit status; -1 when it did not exit
+  std::string out, err;
+};
+
+/// Runs the built `ridgerun args...` in `workDir` with its arguments as given (no shell), `env`
+/// set and `unset` removed from its environment, stdin from `stdinFile`; stdout and stderr are
+/// kept apart. Waits for it to end.
+inline RunResult RunRidgerunIn(const std::filesystem::path& workDir, const std::vector<std::string>& args,
+                               const std::vector<std::pair<std::string, std::string>>& env = {},
+                               const std::vector<std::string>& unset = {}, const std::string& stdinFile = "/dev/null") {
+  const std::string bin = std::string(RIDGERUN_BINARY_DIR) + "/ridgerun";
+  const std::filesystem::path outFile = workDir / ".ridgerun-stdout", errFile = workDir / ".ridgerun-stderr";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(workDir.c_str()) != 0) _exit(126);
+    for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+    for (const auto& k : unset) unsetenv(k.c_str());
+    const int in = open(stdinFile.c_str(), O_RDONLY);
+    const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(bin.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(bin.c_str(), argv.data());
+    _exit(127);
+  }
+  RunResult r;
+  int wstatus = 0;
+  if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
+  r.out = ReadAll(outFile);
+  r.err = ReadAll(errFile);
+  std::filesystem::remove(outFile);
+  std::filesystem::remove(errFile);
+  return r;
 }
 
 }  // namespace testsupport

@@ -9,7 +9,11 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "game/content/GameContent.h"
+#include "game/flow/Edition.h"
 #include "game/flow/FlowTrace.h"
+#include "game/flow/GameStart.h"
+#include "game/ghost/PlayButton.h"
+#include "game/ghost/Recorder.h"
 
 namespace {
 
@@ -247,3 +251,70 @@ TEST_F(GameSceneTest, DrivingControlsSitUnderTheThumbsAtPhoneAndTabletShapes) {
     }
   }
 }
+
+namespace {
+
+// ---- the edition set-up before the first frame ----
+
+TEST_F(GameSceneTest, EveryPerEditionTableHasAnEntryForEachOfTheTwentyEditions) {
+  for (const std::vector<std::string>* table :
+       {&flow->_BannerAdIds, &flow->_InterstitialAdIds, &flow->_RewardAdIds, &flow->_VideoAdIds, &flow->_GCNames,
+        &flow->_SubTitles, &flow->_PortalIds, &flow->_MoreGamesBundleID})
+    EXPECT_EQ(table->size(), size_t(game::kEditionCount));
+  EXPECT_EQ(flow->_GameVersions.size(), size_t(game::kEditionCount));
+  EXPECT_EQ(flow->_GameName, game::BuildEdition()) << "the scene leaves the edition to the build";
+}
+
+TEST(EditionSetUp, TheEditionPicksTitleTemplatesSubtitleAndSecondVersionMark) {
+  struct Case {
+    game::GameName edition;
+    bool quad;
+    const char* subtitle;
+    bool twoImage;
+  };
+  const Case cases[] = {
+      {game::GameName::BikeHills, false, "Bike Hills", false},
+      {game::GameName::QuadRuins, true, "Quad Ruins", false},
+      {game::GameName::BikeHills2, false, "Bike Hills 2", true},
+      {game::GameName::QuadSnow2, true, "Quad Snow 2", true},
+  };
+  engine::Log::SetStderr(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(game::EditionName(c.edition)));
+    auto progress = engine::Store::OpenInMemory();
+    engine::Scene scene;
+    std::string error;
+    auto resources = game::OpenContent(kContent, &scene, error);
+    ASSERT_TRUE(resources) << error;
+    MenuManager* flow = game::LoadGameScene(scene, *resources, c.edition, error);
+    ASSERT_TRUE(flow) << error;
+    scene.RunFrame(flowtest::kFrame);
+    EXPECT_EQ(flow->_MotorCycleTemplate.Get(), (c.quad ? flow->_QuadTemplate : flow->_MotoTemplate).Get());
+    EXPECT_EQ(flow->_QuadTitle->ActiveSelf(), c.quad);
+    EXPECT_EQ(flow->_BikeTitle->ActiveSelf(), !c.quad);
+    EXPECT_EQ(flow->_SubTitleText->GetText(), c.subtitle);
+    EXPECT_EQ(flow->_TwoImage->ActiveSelf(), c.twoImage);
+    ASSERT_TRUE(flow->_PlayButton);
+    const engine::GameObject* ghost = (c.quad ? flow->_QuadGhostTemplate : flow->_MotoGhostTemplate).Get();
+    ASSERT_TRUE(ghost);
+    EXPECT_EQ(flow->_PlayButton->playbackCharacterTemplate.Get(), ghost->GetComponent<game::Recorder>());
+  }
+  engine::Log::SetStderr(true);
+}
+
+TEST(Edition, NamesKindsAndSettings) {
+  EXPECT_EQ(game::EditionName(game::GameName::QuadCoast2), "QuadCoast2");
+  EXPECT_EQ(game::ParseEdition("BikeRuins"), game::GameName::BikeRuins);
+  EXPECT_EQ(game::ParseEdition("bikeruins"), std::nullopt);
+  EXPECT_EQ(game::ParseEdition(""), std::nullopt);
+  EXPECT_EQ(game::VehicleKindName(game::GameName::BikeHills), "motorbike");
+  EXPECT_EQ(game::VehicleKindName(game::GameName::QuadHills), "quad");
+  EXPECT_EQ(game::SettingName(game::GameName::QuadCoast2), "coast2");
+  EXPECT_EQ(game::SettingName(game::GameName::BikeWorks), "works");
+  // Both editions of a pair share their setting.
+  for (int v = 0; v < game::kEditionCount; v += 2)
+    EXPECT_EQ(game::SettingName(game::GameName(v)), game::SettingName(game::GameName(v + 1)));
+  EXPECT_EQ(game::EditionList().substr(0, 32), "BikeHills, QuadHills, BikeCoast,");
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "VehicleFixture.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/render/Animation.h"
 #include "game/vehicle/BodyTrigger.h"
@@ -23,21 +24,13 @@ namespace {
 
 using engine::Vector3;
 
-// Collects the log lines that start with `prefix`.
-class LogLines {
-public:
-  explicit LogLines(std::string prefix) : m_prefix(std::move(prefix)) {
-    m_sink = engine::Log::AddSink([this](const engine::LogLine& line) {
-      if (line.text.rfind(m_prefix, 0) == 0) lines.push_back(line.text);
-    });
-  }
-  ~LogLines() { engine::Log::RemoveSink(m_sink); }
+// The log lines that start with "Crashed with ".
+std::vector<std::string> CrashLines(const engine::LogCapture& log) {
   std::vector<std::string> lines;
-
-private:
-  std::string m_prefix;
-  engine::Log::SinkId m_sink;
-};
+  for (const engine::LogLine& line : log.Lines())
+    if (line.text.rfind("Crashed with ", 0) == 0) lines.push_back(line.text);
+  return lines;
+}
 
 // The floating rig with a rider (a kinematic root body held by an anchor joint and one jointed
 // limb), engine sounds, a chase camera following the chassis, and the body trigger on a child of
@@ -88,7 +81,7 @@ protected:
   engine::Rigidbody* riderBody = nullptr;
   engine::Rigidbody* limb = nullptr;
   engine::ConfigurableJoint* anchor = nullptr;
-  LogLines crashes{"Crashed with "};
+  engine::LogCapture log;
 };
 
 struct ContactCase {
@@ -106,8 +99,9 @@ TEST_P(CrashContactTest, GroundOrUntaggedContactCrashesOnceAndOtherTagsDoNothing
   EXPECT_EQ(vehicle->crash, c.crashes);
   EXPECT_EQ(vehicle->crashed, c.crashes);
   EXPECT_EQ(vehicle->isControllable, !c.crashes);
-  EXPECT_EQ(crashes.lines.size(), c.crashes ? 1u : 0u);
-  if (c.crashes && !crashes.lines.empty()) EXPECT_EQ(crashes.lines[0], "Crashed with Rock");
+  const std::vector<std::string> crashes = CrashLines(log);
+  EXPECT_EQ(crashes.size(), c.crashes ? 1u : 0u);
+  if (c.crashes && !crashes.empty()) EXPECT_EQ(crashes[0], "Crashed with Rock");
 }
 
 INSTANTIATE_TEST_SUITE_P(Tags, CrashContactTest,
@@ -164,7 +158,7 @@ TEST_F(CrashTest, FinishLocksTheRearWheelAndThenNothingCounts) {
   animation.Play("Sway");
   Steps(2);
   EXPECT_FALSE(vehicle->crash);
-  EXPECT_TRUE(crashes.lines.empty());
+  EXPECT_TRUE(CrashLines(log).empty());
   EXPECT_TRUE(animation.IsPlaying());
 }
 
@@ -178,7 +172,7 @@ TEST_F(CrashTest, AfterACrashTheFinishIsIgnoredButAnimatedGroundStillFreezes) {
   Step();
   EXPECT_FALSE(game::BodyTrigger::finish);
   EXPECT_FALSE(animation.IsPlaying());
-  EXPECT_TRUE(crashes.lines.empty());  // the vehicle had crashed already
+  EXPECT_TRUE(CrashLines(log).empty());  // the vehicle had crashed already
 }
 
 TEST_F(CrashTest, ANewBodyTriggerClearsTheFinish) {
@@ -237,10 +231,7 @@ class RagdollTest : public ::testing::TestWithParam<const char*> {};
 TEST_P(RagdollTest, UpsideDownOnFlatGroundCrashesAndTheRagdollComesToRest) {
   CourseWorld ride(GetParam());
   ASSERT_TRUE(ride.built);
-  std::vector<std::string> crashes;
-  const auto sink = engine::Log::AddSink([&](const engine::LogLine& line) {
-    if (line.text.rfind("Crashed with ", 0) == 0) crashes.push_back(line.text);
-  });
+  engine::LogCapture log;
   ride.Frame();  // the start sequence
   game::Motorcycle_Controller* vehicle = ride.Vehicle();
   ASSERT_NE(vehicle, nullptr);
@@ -251,9 +242,9 @@ TEST_P(RagdollTest, UpsideDownOnFlatGroundCrashesAndTheRagdollComesToRest) {
   const float groundY = 0.f;  // the course's start is flat at height 0
   for (int i = 0; i < 60 && !vehicle->crashed; ++i) ride.Frame();
   ASSERT_TRUE(vehicle->crashed) << "the upside-down vehicle never crashed";
+  const std::vector<std::string> crashes = vehicletest::CrashLines(log);
   ASSERT_EQ(crashes.size(), 1u);
   EXPECT_EQ(crashes[0], "Crashed with Ground");
-  engine::Log::RemoveSink(sink);
 
   for (int i = 0; i < 6 * 60; ++i) ride.Frame();
   const auto parts = vehicle->rider->GetGameObject().GetComponentsInChildren<engine::Rigidbody>();
@@ -271,6 +262,47 @@ TEST_P(RagdollTest, UpsideDownOnFlatGroundCrashesAndTheRagdollComesToRest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Vehicles, RagdollTest, ::testing::Values("Moto", "Quad"));
+
+// Going over backwards under throttle on the flat start, through the game as a player rides it:
+// the body trigger meets the ground before the rider's head does, so no part of the thrown rider
+// ever lies below the ground, and the ragdoll stays in one piece.
+class OverBackwardsTest : public ::testing::TestWithParam<game::GameName> {};
+
+TEST_P(OverBackwardsTest, NoPartOfTheThrownRiderGoesBelowTheGround) {
+  Ride ride(GetParam());
+  ASSERT_TRUE(ride.built);
+  ASSERT_TRUE(ride.LoadScript(kRides / "over-backwards.txt"));
+  game::Motorcycle_Controller* vehicle = nullptr;
+  for (int i = 0; i < 10 * 60; ++i) {
+    ride.Frame();
+    vehicle = ride.Vehicle();
+    if (vehicle && vehicle->crashed) break;
+  }
+  ASSERT_TRUE(vehicle && vehicle->crashed) << "the vehicle never went over";
+  ASSERT_LT(vehicle->body->Position().x, 35.f) << "the crash should be on the flat start (x 0 to 40)";
+  float lowest = 1e9f;
+  float widest = 0.f;
+  std::string lowestPart;
+  for (int i = 0; i < 4 * 60 && vehicle; ++i) {  // until just before the restart
+    for (const engine::Collider* c : vehicle->rider->GetGameObject().GetComponentsInChildren<engine::Collider>()) {
+      Vector3 min, max;
+      c->GetBounds(min, max);
+      if (min.y < lowest) {
+        lowest = min.y;
+        lowestPart = c->GetGameObject().Name();
+      }
+      widest = std::max(widest, (c->GetTransform().Position() - vehicle->rider->Position()).Magnitude());
+    }
+    ride.Frame();
+    vehicle = ride.Vehicle();
+  }
+  // Bounds carry the physics engine's contact margin of a few centimetres.
+  EXPECT_GT(lowest, -0.1f) << lowestPart << " went into the ground";
+  EXPECT_LT(widest, 1.2f) << "the ragdoll came apart";
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, OverBackwardsTest,
+                         ::testing::Values(game::GameName::BikeCoast, game::GameName::QuadCoast));
 
 }  // namespace
 }  // namespace ridetest

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/scene/GameObject.h"
+#include "game/flow/GameStart.h"
+#include "game/flow/MenuManager.h"
+#include "game/vehicle/BodyTrigger.h"
+#include "game/vehicle/RideFixture.h"
+
+namespace {
+
+const std::filesystem::path kCourseRides = std::filesystem::path(RIDGERUN_SOURCE_DIR) / "tests/game/course/rides";
+
+// A proving course ridden by the motorbike under its script as the ride command rides it: the
+// game scene, then the course loaded in level 1's place through the whole loading routine. The
+// log is kept.
+class CourseRide : public ridetest::ContentWorld {
+public:
+  CourseRide(const std::string& course, const std::string& script) {
+    m_sink = engine::Log::AddSink([this](const engine::LogLine& line) { log.push_back(line.text); });
+    if (!store) return;
+    std::string error;
+    flow = game::LoadGameScene(scene, *store, game::GameName::BikeWorks, error);
+    EXPECT_NE(flow, nullptr) << error;
+    ReportContentErrors();
+    if (!flow) return;
+    flow->rideCourse = course;
+    game::StartRide(*flow, 1);
+    built = true;
+    std::string scriptError;
+    auto parsed = engine::InputScript::Parse(ridetest::ReadText(kCourseRides / script), scriptError);
+    EXPECT_TRUE(parsed) << scriptError;
+    if (parsed) input = std::move(*parsed);
+  }
+  void Frame() {
+    input.Feed(scene.Input(), scene.GetClock().unscaledTime);
+    scene.RunFrame(ridetest::kFrame);
+  }
+  ~CourseRide() { engine::Log::RemoveSink(m_sink); }
+  CourseRide(const CourseRide&) = delete;
+  CourseRide& operator=(const CourseRide&) = delete;
+
+  /// Rides until the finish (and a second more) or `seconds`; calls `each` after every frame.
+  template <class F>
+  void RideToFinish(double seconds, F&& each) {
+    int after = -1;
+    for (int frame = 0; frame < int(seconds * 60) && after != 0; ++frame) {
+      Frame();
+      each();
+      if (after > 0) --after;
+      if (after < 0 && game::BodyTrigger::finish) after = 60;
+    }
+  }
+  int Count(const std::string& text) const {
+    int n = 0;
+    for (const std::string& line : log) n += line == text ? 1 : 0;
+    return n;
+  }
+  bool Logged(const std::string& start) const {
+    for (const std::string& line : log)
+      if (line.rfind(start, 0) == 0) return true;
+    return false;
+  }
+
+  std::vector<std::string> log;
+  game::MenuManager* flow = nullptr;
+  engine::InputScript input;
+  bool built = false;
+
+private:
+  engine::Log::SinkId m_sink = 0;
+};
+
+// The hazards course: the belt carries the bike, the booster boosts it, the fan lightens it, the
+// mine goes off under it and is gone, the flame jet burns and rests, and the bike finishes.
+TEST(CourseRides, TheHazardsCourseIsRiddenThroughEveryHazard) {
+  CourseRide ride("TestHazards", "hazards.txt");
+  ASSERT_TRUE(ride.built);
+  bool armed = false, flameWasOut = false;
+  ride.RideToFinish(60, [&] {
+    armed = armed || ride.scene.Find("Mine");
+    if (engine::GameObject* flame = ride.scene.Find("Flame"))
+      flameWasOut = flameWasOut || !flame->GetComponent<engine::ParticleSystem>()->IsPlaying();
+  });
+  EXPECT_TRUE(game::BodyTrigger::finish) << "reached x = " << ride.Chassis()->Position().x;
+  EXPECT_FALSE(ride.Vehicle()->crashed);
+  EXPECT_GE(ride.Count("boost"), 1);
+  EXPECT_TRUE(armed);
+  EXPECT_EQ(ride.scene.Find("Mine"), nullptr) << "the mine went off";
+  EXPECT_TRUE(flameWasOut);
+  EXPECT_FALSE(ride.Logged("Crashed with"));
+}
+
+}  // namespace
