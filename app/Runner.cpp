@@ -245,9 +245,9 @@ int RunScene(engine::Scene& scene, const Options& options, const TraceExtra& tra
     status = 1;
   }
   if (log == &ownLog) {
-    std::string error;
-    if (!ownLog.Close(error)) {
-      std::cerr << "ridgerun: " << error << "\n";
+    std::string closeError;
+    if (!ownLog.Close(closeError)) {
+      std::cerr << "ridgerun: " << closeError << "\n";
       status = 1;
     }
   }

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <cmath>
 
@@ -41,5 +42,12 @@ void JsonWriter::Float(float f) {
 }
 
 std::string JsonWriter::Text() const { return std::string(m_impl->buffer.GetString(), m_impl->buffer.GetSize()); }
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+  out.append(buffer.GetString(), buffer.GetSize());
+}
 
 }  // namespace engine

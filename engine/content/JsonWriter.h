@@ -35,4 +35,7 @@ private:
   std::unique_ptr<Impl> m_impl;
 };
 
+/// Appends `text` to `out` as one JSON string: quoted, with the characters JSON requires escaped.
+void AppendJsonString(std::string& out, std::string_view text);
+
 }  // namespace engine

@@ -244,11 +244,13 @@ private:
 namespace detail {
 // A callback counts as overridden unless the type's member is visibly Behaviour's own; a callback
 // declared private in a derived class cannot be inspected and is taken as overridden.
-#define RIDGERUN_CALLBACK_BIT(Name, Bit)                                                   \
-  if constexpr (requires { &T::Name; }) {                                                  \
-    if constexpr (!std::is_same_v<decltype(&T::Name), void (Behaviour::*)()>) mask |= Bit; \
-  } else {                                                                                 \
-    mask |= Bit;                                                                           \
+// `Name` is a member name, which cannot stand in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
+#define RIDGERUN_CALLBACK_BIT(Name, Bit)                                                     \
+  if constexpr (requires { &T::Name; }) {                                                    \
+    if constexpr (!std::is_same_v<decltype(&T::Name), void (Behaviour::*)()>) mask |= (Bit); \
+  } else {                                                                                   \
+    mask |= (Bit);                                                                           \
   }
 template <class T>
 constexpr unsigned CallbackMask() {
@@ -259,6 +261,7 @@ constexpr unsigned CallbackMask() {
   return mask;
 }
 #undef RIDGERUN_CALLBACK_BIT
+// NOLINTEND(bugprone-macro-parentheses)
 
 template <class T>
 concept HasReflect = requires(TypeBuilder<T>& b) {

@@ -123,8 +123,8 @@ void TextLabel::Paint(SpriteBatch& batch, const Canvas& canvas) {
         std::array<Vector2, 4> q{screen(x0, y0), screen(x1, y0), screen(x1, y1), screen(x0, y1)};
         if (upright) {
           const Vector2 o{std::round(q[0].x), std::round(q[0].y)};
-          const float w = g.x1 - g.x0, h = g.y1 - g.y0;
-          q = {o, Vector2{o.x + w, o.y}, Vector2{o.x + w, o.y + h}, Vector2{o.x, o.y + h}};
+          const float gw = g.x1 - g.x0, gh = g.y1 - g.y0;
+          q = {o, Vector2{o.x + gw, o.y}, Vector2{o.x + gw, o.y + gh}, Vector2{o.x, o.y + gh}};
         }
         batch.AddQuad(q, {Vector2{g.u0, g.v0}, Vector2{g.u1, g.v0}, Vector2{g.u1, g.v1}, Vector2{g.u0, g.v1}}, c,
                       atlas.texture);

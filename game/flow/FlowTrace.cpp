@@ -1,10 +1,8 @@
 #include "game/flow/FlowTrace.h"
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
 #include <string_view>
 
+#include "engine/content/JsonWriter.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/TextLabel.h"
 #include "game/flow/MenuManager.h"
@@ -33,13 +31,6 @@ constexpr ScreenField kScreens[] = {
     {"_CreditsPanel", &MenuManager::_CreditsPanel},
 };
 
-void AppendJsonString(std::string& out, std::string_view text) {
-  rapidjson::StringBuffer buffer;
-  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-  writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
-  out.append(buffer.GetString(), buffer.GetSize());
-}
-
 MenuManager* FlowIn(engine::Scene& scene) {
   MenuManager* flow = MenuManager::Instance.Get();
   if (flow && flow->GetScene() == &scene) return flow;
@@ -52,9 +43,9 @@ void AppendLabels(const engine::GameObject& object, std::string& line, bool& fir
     if (!label->Enabled()) continue;
     if (!first) line += ',';
     first = false;
-    AppendJsonString(line, object.Path());
+    engine::AppendJsonString(line, object.Path());
     line += ':';
-    AppendJsonString(line, label->GetText());
+    engine::AppendJsonString(line, label->GetText());
   }
   for (const engine::Transform* child : object.GetTransform().Children())
     AppendLabels(child->GetGameObject(), line, first);
@@ -71,7 +62,7 @@ void AppendFlowTrace(engine::Scene& scene, std::string& line) {
       if (!object || !object->ActiveInHierarchy()) continue;
       if (!first) line += ',';
       first = false;
-      AppendJsonString(line, screen.name);
+      engine::AppendJsonString(line, screen.name);
     }
   }
   line += "],\"labels\":{";

@@ -1,14 +1,11 @@
 #include "game/ghost/RecordingText.h"
 
-#include <rapidjson/error/en.h>
-#include <rapidjson/reader.h>
-#include <simdjson.h>
-
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
+#include "engine/content/JsonEvents.h"
 #include "game/ghost/NumberForms.h"
 
 namespace game {
@@ -224,31 +221,27 @@ bool KeyIs(const char* key, size_t len, std::string_view name) {
 }
 
 // A number token as the JSON reader found it. A token with ".", "e" or "E" is floating; any
-// other is an integer token.
-struct NumberToken {
-  std::string_view text;  // the token, when the reader keeps it (for messages)
-  bool floating = false;
-  std::optional<int32_t> int32;  // an integer token that fits 32 bits
-  std::optional<double> real;    // a floating token within the double range
-};
+// other is an integer token. The careful reader gives the token's text, from which the value of
+// a floating token is read here (`real`); the fast reader gives the value.
+using NumberToken = engine::JsonNumber;
 
 // Fills a Recording from the events of a JSON reader, in document order. Each event is checked
 // against where in the structure the reader stands; the first mismatch stops the reader with a
 // message.
-class RecordingHandler {
+class RecordingHandler final : public engine::JsonEventHandler {
 public:
   explicit RecordingHandler(Recording& out) : m_out(out) {}
 
   const std::string& Message() const { return m_message; }
 
-  bool Null() {
+  bool Null() override {
     if (std::optional<std::string>* s = StringField()) {
       s->reset();
       return Done();
     }
     return Mismatch("null");
   }
-  bool Bool(bool b) {
+  bool Bool(bool b) override {
     if (m_where == Where::Input && m_field == Field::IsAxis) {
       Sample().isAxis = b;
       return Done();
@@ -259,7 +252,9 @@ public:
     }
     return Mismatch(b ? "true" : "false");
   }
-  bool Number(const NumberToken& token) {
+  bool Number(const NumberToken& number) override {
+    NumberToken token = number;
+    if (token.floating && !token.real && !token.text.empty()) token.real = ParseJsonNumber(token.text);
     if (m_where == Where::Recording && m_field == Field::FrameRate) return ReadInt(token, m_out.frameRate);
     if (m_where == Where::Input && m_field == Field::MouseButtonNum) return ReadInt(token, Sample().mouseButtonNum);
     if (m_where == Where::Frame && m_field == Field::RecordTime)
@@ -267,14 +262,14 @@ public:
     if (m_where == Where::Input && m_field == Field::AxisValue) return ReadFloat(token, Sample().axisValue);
     return Mismatch("the number " + std::string(token.text));
   }
-  bool String(std::string_view text) {
+  bool String(std::string_view text) override {
     if (std::optional<std::string>* s = StringField()) {
       s->emplace(text);
       return Done();
     }
     return Mismatch("a string");
   }
-  bool StartObject() {
+  bool StartObject() override {
     switch (m_where) {
       case Where::Start:
         m_where = Where::Recording;
@@ -295,7 +290,7 @@ public:
         return Mismatch("an object");
     }
   }
-  bool Key(std::string_view name) {
+  bool Key(std::string_view name) override {
     const char* key = name.data();
     const size_t len = name.size();
     m_field = Field::None;
@@ -341,7 +336,7 @@ public:
     AppendString(quoted, std::string(key, len));
     return Fail("unknown key " + quoted + " in " + Path() + "; " + KnownKeys());
   }
-  bool EndObject() {
+  bool EndObject() override {
     switch (m_where) {
       case Where::Recording:
         m_where = Where::Done;
@@ -360,7 +355,7 @@ public:
     }
     return true;
   }
-  bool StartArray() {
+  bool StartArray() override {
     // A key given twice counts once, with its last value.
     if (m_where == Where::Recording && m_field == Field::Frames) {
       m_out.frames.clear();
@@ -377,7 +372,7 @@ public:
     m_field = Field::None;
     return true;
   }
-  bool EndArray() {
+  bool EndArray() override {
     m_where = m_where == Where::Frames ? Where::Recording : Where::Frame;
     return true;
   }
@@ -513,82 +508,6 @@ private:
   std::string m_message;
 };
 
-// RapidJSON's SAX events, with numbers as their raw token text, passed on to the handler.
-class RapidEvents {
-public:
-  explicit RapidEvents(RecordingHandler& handler) : m_handler(handler) {}
-  bool Null() { return m_handler.Null(); }
-  bool Bool(bool b) { return m_handler.Bool(b); }
-  bool RawNumber(const char* str, rapidjson::SizeType len, bool) {
-    NumberToken token;
-    token.text = std::string_view(str, len);
-    token.floating = token.text.find_first_of(".eE") != std::string_view::npos;
-    if (token.floating) {
-      token.real = ParseJsonNumber(token.text);
-    } else {
-      int32_t v = 0;
-      const auto res = std::from_chars(str, str + len, v);
-      if (res.ec == std::errc() && res.ptr == str + len) token.int32 = v;
-    }
-    return m_handler.Number(token);
-  }
-  bool String(const char* str, rapidjson::SizeType len, bool) { return m_handler.String({str, len}); }
-  bool StartObject() { return m_handler.StartObject(); }
-  bool Key(const char* str, rapidjson::SizeType len, bool) { return m_handler.Key({str, len}); }
-  bool EndObject(rapidjson::SizeType) { return m_handler.EndObject(); }
-  bool StartArray() { return m_handler.StartArray(); }
-  bool EndArray(rapidjson::SizeType) { return m_handler.EndArray(); }
-  // Not called while numbers arrive as raw text; RapidJSON's handler concept needs them.
-  bool Int(int) { return false; }
-  bool Uint(unsigned) { return false; }
-  bool Int64(int64_t) { return false; }
-  bool Uint64(uint64_t) { return false; }
-  bool Double(double) { return false; }
-
-private:
-  RecordingHandler& m_handler;
-};
-
-// Walks a simdjson document in document order as the handler's events.
-bool Walk(simdjson::dom::element e, RecordingHandler& h) {
-  using Type = simdjson::dom::element_type;
-  switch (e.type()) {
-    case Type::OBJECT: {
-      if (!h.StartObject()) return false;
-      for (const simdjson::dom::key_value_pair member : simdjson::dom::object(e))
-        if (!h.Key(member.key) || !Walk(member.value, h)) return false;
-      return h.EndObject();
-    }
-    case Type::ARRAY: {
-      if (!h.StartArray()) return false;
-      for (const simdjson::dom::element item : simdjson::dom::array(e))
-        if (!Walk(item, h)) return false;
-      return h.EndArray();
-    }
-    case Type::STRING:
-      return h.String(std::string_view(e));
-    case Type::BOOL:
-      return h.Bool(bool(e));
-    case Type::NULL_VALUE:
-      return h.Null();
-    case Type::INT64: {
-      NumberToken token;
-      const int64_t v = int64_t(e);
-      if (v >= INT32_MIN && v <= INT32_MAX) token.int32 = static_cast<int32_t>(v);
-      return h.Number(token);
-    }
-    case Type::UINT64:
-      return h.Number(NumberToken{});  // only integers beyond the int64 range
-    case Type::DOUBLE: {
-      NumberToken token;
-      token.floating = true;
-      token.real = double(e);
-      return h.Number(token);
-    }
-  }
-  return false;
-}
-
 void Locate(std::string_view text, size_t offset, RecordingTextError& error) {
   error.offset = offset;
   error.line = 1;
@@ -607,32 +526,20 @@ void Locate(std::string_view text, size_t offset, RecordingTextError& error) {
 }  // namespace
 
 std::optional<Recording> TextToRecordingWithPosition(std::string_view text, RecordingTextError* error) {
-  // RapidJSON reads a NUL-terminated copy in place: strings are decoded inside the copy, and an
-  // early NUL is caught by comparing where the reader stopped with the text's length. Its UTF-8
-  // check takes the continuation bytes of a lead byte before looking at them, so a lead byte at
-  // the very end would make it read past the terminator: the copy ends in four NULs.
-  std::string buffer;
-  buffer.reserve(text.size() + 4);
-  buffer.assign(text);
-  buffer.append(3, '\0');  // with the string's own terminator, four
-  rapidjson::InsituStringStream stream(buffer.data());
   Recording recording;
   RecordingHandler handler(recording);
-  RapidEvents events(handler);
-  rapidjson::Reader reader;
-  constexpr unsigned kFlags =
-      rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseValidateEncodingFlag;
-  const rapidjson::ParseResult result = reader.Parse<kFlags>(stream, events);
-  if (result && stream.Tell() == text.size()) return recording;
+  const engine::JsonEventsResult result = engine::ReadJsonEvents(text, handler);
+  using Status = engine::JsonEventsResult::Status;
+  if (result.status == Status::Read) return recording;
   if (error != nullptr) {
-    if (!result && result.Code() == rapidjson::kParseErrorTermination) {
+    if (result.status == Status::StoppedByHandler) {
       error->message = handler.Message();
-    } else if (!result) {
-      error->message = std::string("not well-formed JSON: ") + rapidjson::GetParseError_En(result.Code());
+    } else if (result.status == Status::Malformed) {
+      error->message = "not well-formed JSON: " + result.message;
     } else {
       error->message = "not well-formed JSON: a NUL character after the recording";
     }
-    Locate(text, result ? stream.Tell() : result.Offset(), *error);
+    Locate(text, result.offset, *error);
   }
   return std::nullopt;
 }
@@ -694,12 +601,10 @@ std::string RecordingToText(const Recording& recording) {
 std::optional<Recording> TextToRecording(std::string_view text, RecordingTextError* error) {
   // simdjson reads fastest (measured on recordings of ten minutes) but says nothing of where a
   // text went wrong; any text it refuses goes to the careful reader.
-  static thread_local simdjson::dom::parser parser;
-  simdjson::dom::element root;
-  if (!parser.parse(text.data(), text.size(), true).get(root)) {
+  {
     Recording recording;
     RecordingHandler handler(recording);
-    if (Walk(root, handler)) return recording;
+    if (engine::ReadJsonEventsFast(text, handler)) return recording;
   }
   return TextToRecordingWithPosition(text, error);
 }
