@@ -31,6 +31,7 @@ usage:
                                      print the edition's progress store as one JSON object,
                                      sorted by key; never changes or creates the store
   ridgerun --help                    this text
+  ridgerun --version                 the version, the build's edition and the content folder
 
 options:
   --edition NAME        the edition to run (default: the build's, RIDGERUN_EDITION); one of
@@ -72,7 +73,8 @@ KEY names are case-sensitive: Up Down Left Right A..Z 0..9 Space Return Escape B
 LeftShift RightShift LeftControl RightControl LeftAlt RightAlt F1..F12 (so "Up", not "up").
 
 environment:
-  RIDGERUN_CONTENT_DIR  the content folder (default: the content/ folder of the source tree)
+  RIDGERUN_CONTENT_DIR  the content folder (default: the installed game's share/ridgerun/content,
+                        else the content/ folder of the source tree it was built from)
   RIDGERUN_DATA_DIR     the folder for saved progress, as --data-dir
 )";
 }
@@ -149,6 +151,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     };
     if (a == "--help" || a == "-h") {
       o.command = Command::Help;
+      return o;
+    }
+    if (a == "--version") {
+      o.command = Command::Version;
       return o;
     }
     if (a == "check-content" || a == "build-courses" || a == "ghost-text" || a == "store-dump" || a == "--ride" ||

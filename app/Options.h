@@ -10,7 +10,7 @@
 
 namespace ridgerun {
 
-enum class Command { Play, Ride, Demo, Benchmark, CheckContent, BuildCourses, GhostText, StoreDump, Help };
+enum class Command { Play, Ride, Demo, Benchmark, CheckContent, BuildCourses, GhostText, StoreDump, Help, Version };
 
 struct Options {
   Command command = Command::Play;
