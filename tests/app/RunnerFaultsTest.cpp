@@ -211,7 +211,7 @@ TEST(RunnerHelp, ListsTheScriptVerbsAndThatKeyNamesAreCaseSensitive) {
   ScratchDir dir;
   const RunResult r = RunRidgerun({"--help"}, dir.Path());
   ASSERT_EQ(r.status, 0);
-  for (const char* verb : {"keydown KEY", "keyup KEY", "tap X Y", "press X Y", "release", "quit"})
+  for (const char* verb : {"keydown KEY", "keyup KEY", "tap X Y", "press X Y", "release", "click PATH", "quit"})
     EXPECT_NE(r.out.find(verb), std::string::npos) << verb;
   EXPECT_NE(r.out.find("KEY names are case-sensitive"), std::string::npos);
   EXPECT_NE(r.out.find("RIDGERUN_CONTENT_DIR"), std::string::npos);
