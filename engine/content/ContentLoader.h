@@ -45,7 +45,12 @@ enum class ContentFileKind { Unknown, Template, Scene, Project };
 [[nodiscard]] bool CheckSceneInto(const JsonDocument& document, const std::string& file, ObjectStore& target,
                                   ResourceStore& store, ContentErrors& errors);
 
-/// Reads the whole file; reports a file that cannot be read.
+/// The largest content file read, in bytes; a larger one is refused from its size, unread.
+inline constexpr size_t kMaxContentFileBytes = 8u << 20;
+/// The most items a list field (a profile's points, a mesh's vertices) takes.
+inline constexpr size_t kMaxListItems = 100'000;
+
+/// Reads the whole file; reports a file that cannot be read or is larger than kMaxContentFileBytes.
 [[nodiscard]] std::optional<std::string> ReadContentFile(const std::string& path, ContentErrors& errors);
 
 }  // namespace engine
