@@ -110,9 +110,14 @@ std::vector<SoakCourse> SoakCourses(const std::string& contentDir, const std::st
 
 // ---- the player ----
 
+void PlayerDriver::Frame() {
+  m_scene.RunFrame(m_frameTime);
+  if (m_afterFrame) m_afterFrame();
+}
+
 void PlayerDriver::Run(double seconds) {
   const double until = m_scene.GetClock().unscaledTime + seconds - m_frameTime / 2;
-  while (m_scene.GetClock().unscaledTime < until) m_scene.RunFrame(m_frameTime);
+  while (m_scene.GetClock().unscaledTime < until) Frame();
 }
 
 bool PlayerDriver::RunUntil(const std::function<bool()>& done, double limitSeconds, const std::string& what,
@@ -123,7 +128,7 @@ bool PlayerDriver::RunUntil(const std::function<bool()>& done, double limitSecon
       error = "waited " + std::to_string(static_cast<int>(limitSeconds)) + " s for " + what + " in vain";
       return false;
     }
-    m_scene.RunFrame(m_frameTime);
+    Frame();
   }
   return true;
 }
@@ -139,10 +144,10 @@ void PlayerDriver::Tap() {
   e.type = engine::InputEvent::Type::PointerDown;
   e.position = {kTapX, kTapY};
   m_scene.Input().Queue(e);
-  m_scene.RunFrame(m_frameTime);
+  Frame();
   e.type = engine::InputEvent::Type::PointerUp;
   m_scene.Input().Queue(e);
-  m_scene.RunFrame(m_frameTime);
+  Frame();
 }
 
 void PlayerDriver::SetKey(engine::Key key, bool down) {
@@ -150,7 +155,7 @@ void PlayerDriver::SetKey(engine::Key key, bool down) {
   e.type = down ? engine::InputEvent::Type::KeyDown : engine::InputEvent::Type::KeyUp;
   e.key = key;
   m_scene.Input().Queue(e);
-  m_scene.RunFrame(m_frameTime);
+  Frame();
 }
 
 bool PlayerDriver::TapAndGo(std::string& error) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Options.h"
@@ -45,8 +46,9 @@ std::vector<SoakCourse> SoakCourses(const std::string& contentDir, const std::st
 /// Plays one game scene as a player would, frame by frame at a fixed frame time.
 class PlayerDriver {
 public:
-  PlayerDriver(engine::Scene& scene, game::MenuManager& flow, double frameTime)
-      : m_scene(scene), m_flow(flow), m_frameTime(frameTime) {}
+  /// `afterFrame`, when given, runs after every frame (a drawn run presents it there).
+  PlayerDriver(engine::Scene& scene, game::MenuManager& flow, double frameTime, std::function<void()> afterFrame = {})
+      : m_scene(scene), m_flow(flow), m_frameTime(frameTime), m_afterFrame(std::move(afterFrame)) {}
 
   /// Runs frames until `done` holds (true) or `limitSeconds` of unscaled time pass (false, with
   /// `error` naming `what` was awaited).
@@ -62,6 +64,7 @@ public:
   bool Cycle(int level, std::string& error);
 
 private:
+  void Frame();
   bool PlayRunning() const;
   bool AtTapPrompt() const;
   bool TapAndGo(std::string& error);
@@ -71,6 +74,7 @@ private:
   engine::Scene& m_scene;
   game::MenuManager& m_flow;
   double m_frameTime;
+  std::function<void()> m_afterFrame;
 };
 
 /// Runs the soak (`options.soakCycles` cycles over the first `options.soakCourses` courses, or
