@@ -222,18 +222,18 @@ float WheelieLiftSpeed(const std::string& vehicle) {
 }
 
 // A simple closed-loop wheelie rider: every 0.1 s it looks at the pitch (plus `lead` seconds of
-// its rate) and the speed, and wants lean back below `low`, forward above `high`, neither
-// between, and throttle below `speed`. Like a player it changes keys at most 5 times in any
-// second: a wanted change waits while the last second already holds 5 (the lean comes first). A
-// setting holds when the front wheel stays off the ground, without a crash, for 8 s on end
-// within 16 s.
+// its rate) and the speed, and keys with some hysteresis as a player does: lean back from 5
+// degrees below `centre` until 5 above it, lean forward from 15 above until 5 above, throttle
+// while under `speed` and below `centre` (the throttle lifts the nose) until 5 above it. Like a
+// player it changes keys at most 5 times in any second: a wanted change waits while the last
+// second already holds 5 (the lean comes first). A setting holds when the front wheel stays off
+// the ground, without a crash, for 8 s on end within 16 s.
 bool HoldsWheelie(const std::string& vehicle, float centre, float speed, float lead) {
   Course c(vehicle, Flat(1000.f));
   c.Spawn({0.f, 0.f, 0.f});
   Keys keys;
   std::vector<double> changes;
   double nextLook = 0.0, upSince = -1.0;
-  const float low = centre - 8.f, high = centre + 8.f;
   auto change = [&](bool& key, bool want) {
     if (key == want) return;
     std::erase_if(changes, [&](double t) { return t <= c.time - 1.0; });
@@ -245,9 +245,11 @@ bool HoldsWheelie(const std::string& vehicle, float centre, float speed, float l
     if (c.time >= nextLook) {
       nextLook += 0.1;
       const float seen = c.Pitch() + lead * c.PitchRate();
-      change(keys.back, seen < low);
-      change(keys.forward, seen > high);
-      change(keys.throttle, c.Speed() < speed);
+      const auto hold = [](bool now, bool on, bool off) { return on || (now && !off); };
+      change(keys.back, hold(keys.back, seen<centre - 5.f, seen> centre + 5.f));
+      change(keys.forward, hold(keys.forward, seen > centre + 15.f, seen < centre + 5.f));
+      change(keys.throttle,
+             hold(keys.throttle, c.Speed() < speed && seen < centre, c.Speed() >= speed || seen > centre + 5.f));
     }
     c.Frame(keys);
     const bool up = c.FrontLift() > 0.05f && !c.v->frontGround;
@@ -260,8 +262,8 @@ bool HoldsWheelie(const std::string& vehicle, float centre, float speed, float l
 
 float WheelieShare(const std::string& vehicle) {
   int held = 0, tried = 0;
-  for (float centre : {20.f, 30.f, 40.f})
-    for (float speed : {6.f, 8.f, 10.f, 12.f})
+  for (float centre : {25.f, 35.f, 45.f})
+    for (float speed : {8.f, 12.f, 16.f, 20.f})
       for (float lead : {0.1f, 0.25f, 0.4f}) {
         ++tried;
         held += HoldsWheelie(vehicle, centre, speed, lead) ? 1 : 0;
@@ -324,13 +326,13 @@ float BrakingDistance(const std::string& vehicle) {
   return 99.f;
 }
 
-// Off a drop of `height` metres at `speed` on the throttle, leaning back while the nose points
-// down; landed: upright 4 s later, never crashed.
+// Off a drop of `height` metres at `speed` on the throttle, leaning back in the air while the
+// nose points down; landed: upright 4 s later, never crashed.
 bool LandsDrop(const std::string& vehicle, float height, float speed) {
   Course c(vehicle, {{-30.f, height}, {4.f, height}, {4.01f, 0.f}, {600.f, 0.f}});
   c.Spawn({0.f, height, 0.f});
   c.Launch(speed);
-  c.Run(4.0, [&] { return Keys{.throttle = true, .back = c.Pitch() < -5.f}; });
+  c.Run(4.0, [&] { return Keys{.throttle = true, .back = c.v->inAir && c.Pitch() < -5.f}; });
   return c.Upright();
 }
 
@@ -342,13 +344,18 @@ int DropsLanded(const std::string& vehicle, float height) {
   return landed;
 }
 
-// A ramp ride (30 degrees after a 3 m run-up, 3 m high): past its top within 6 s.
-bool ClimbsRamp(const std::string& vehicle) {
+// A ramp ride (30 degrees after a 3 m run-up, 3 m high) on the throttle: past its top within
+// 6 s, and the largest pitch on the way.
+struct Climb {
+  bool climbed = false;
+  float maxPitch = 0.f;
+};
+Climb ClimbsRamp(const std::string& vehicle) {
   const float top = 3.f + 3.f / std::tan(30.f * engine::Mathf::kDeg2Rad);
   Course c(vehicle, {{-30.f, 0.f}, {3.f, 0.f}, {top, 3.f}, {300.f, 3.f}});
   c.Spawn({0.f, 0.f, 0.f});
   while (c.time < 6.0 && c.X() < top + 3.f && !c.crashed) c.Frame(Throttle());
-  return !c.crashed && c.X() >= top + 3.f;
+  return {!c.crashed && c.X() >= top + 3.f, c.maxPitch};
 }
 
 // The same timed script at 30, 60 and 144 frames a second over flat ground and a 2 m drop:
@@ -397,7 +404,9 @@ void Measure(const std::string& vehicle, const char* name) {
   figure("braking_distance", BrakingDistance(vehicle), "m from 10 m/s");
   figure("drop2_landed", DropsLanded(vehicle, 2.f), "of 7 speeds, 7-24 m/s");
   figure("drop4_landed", DropsLanded(vehicle, 4.f), "of 7 speeds, 7-24 m/s");
-  figure("ramp30_climbed", ClimbsRamp(vehicle) ? 1 : 0, "(1: climbed from a 3 m run-up)");
+  const Climb climb = ClimbsRamp(vehicle);
+  figure("ramp30_climbed", climb.climbed ? 1 : 0, "(1: climbed from a 3 m run-up)");
+  figure("ramp30_max_pitch", climb.maxPitch, "deg");
   figure("framerate_spread", FrameRateSpread(vehicle), "% of the distance at 30/60/144 fps");
 }
 

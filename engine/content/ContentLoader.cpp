@@ -489,7 +489,12 @@ private:
         ErrorAt(fields.KeyOffset(i), "field " + Quoted(key) + " is given twice");
         continue;
       }
-      LoadFieldValue(fields[i], *field->type, field->address(&c), FieldPath(field->name), *this);
+      void* value = field->address(&c);
+      if (LoadFieldValue(fields[i], *field->type, value, FieldPath(field->name), *this) && field->valid &&
+          !field->valid(value)) {
+        const std::string written = fields[i].IsNumber() ? " is " + std::string(fields[i].Text()) : "";
+        Error(fields[i], type.name + " field " + Quoted(key) + written + ": " + field->rule);
+      }
     }
   }
 

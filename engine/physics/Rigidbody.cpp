@@ -28,24 +28,28 @@ bool FiniteOrRefuse(const Rigidbody& body, const char* what, Vector3 v) {
 }
 
 bool AtLeastZero(const Rigidbody& body, const char* what, float v) {
-  return (std::isfinite(v) && v >= 0.f) || Refuse(body, what, std::to_string(v), "must be a finite number >= 0");
+  return Rigidbody::ValidRate(v) || Refuse(body, what, std::to_string(v), Rigidbody::kRateRule);
 }
 
 }  // namespace
 
+bool Rigidbody::ValidMass(const float& kg) { return std::isfinite(kg) && kg >= 1e-6f && kg <= 1e9f; }
+bool Rigidbody::ValidRate(const float& value) { return std::isfinite(value) && value >= 0.f; }
+bool Rigidbody::ValidPoint(const Vector3& local) { return local.IsFinite(); }
+
 void Rigidbody::Reflect(TypeBuilder<Rigidbody>& t) {
-  t.Field("mass", &Rigidbody::m_mass);
-  t.Field("drag", &Rigidbody::m_drag);
-  t.Field("angularDrag", &Rigidbody::m_angularDrag);
+  t.Field("mass", &Rigidbody::m_mass, FieldRule<float>{&ValidMass, kMassRule});
+  t.Field("drag", &Rigidbody::m_drag, FieldRule<float>{&ValidRate, kRateRule});
+  t.Field("angularDrag", &Rigidbody::m_angularDrag, FieldRule<float>{&ValidRate, kRateRule});
   t.Field("useGravity", &Rigidbody::m_useGravity);
   t.Field("isKinematic", &Rigidbody::m_isKinematic);
   t.Field("freezeRotation", &Rigidbody::m_freezeRotation);
   t.Field("constraints", &Rigidbody::m_constraints);
-  t.Field("maxAngularVelocity", &Rigidbody::m_maxAngularVelocity);
+  t.Field("maxAngularVelocity", &Rigidbody::m_maxAngularVelocity, FieldRule<float>{&ValidRate, kRateRule});
   t.Field("interpolation", &Rigidbody::m_interpolation);
   t.Field("collisionDetectionMode", &Rigidbody::m_collisionDetectionMode);
   t.Field("automaticCenterOfMass", &Rigidbody::m_automaticCenterOfMass);
-  t.Field("centerOfMass", &Rigidbody::m_centerOfMass);
+  t.Field("centerOfMass", &Rigidbody::m_centerOfMass, FieldRule<Vector3>{&ValidPoint, kPointRule});
   t.Field("automaticInertiaTensor", &Rigidbody::m_automaticInertiaTensor);
   t.Field("inertiaTensor", &Rigidbody::m_inertiaTensor);
 }
@@ -78,8 +82,8 @@ detail::BodyRecord* Rigidbody::Live() const {
 // ---- settings ----
 
 void Rigidbody::SetMass(float kg) {
-  if (!(std::isfinite(kg) && kg > 0.f)) {
-    Refuse(*this, "mass", std::to_string(kg), "must be a positive number of kilograms");
+  if (!ValidMass(kg)) {
+    Refuse(*this, "mass", std::to_string(kg), kMassRule);
     return;
   }
   if (kg == m_mass) return;
@@ -295,7 +299,10 @@ Vector3 Rigidbody::CenterOfMass() const {
 }
 
 void Rigidbody::SetCenterOfMass(Vector3 local) {
-  if (!FiniteOrRefuse(*this, "centerOfMass", local)) return;
+  if (!ValidPoint(local)) {
+    Refuse(*this, "centerOfMass", "", kPointRule);
+    return;
+  }
   m_automaticCenterOfMass = false;
   m_centerOfMass = local;
   Changed(true);

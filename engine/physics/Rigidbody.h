@@ -36,6 +36,15 @@ public:
   /// Mass in kilograms, > 0. Default 1.
   float Mass() const { return m_mass; }
   void SetMass(float kg);
+
+  // The rules of the settings, one place for each: content that breaks one is an error naming
+  // the file, object, component and field; a setter given such a value logs and ignores it.
+  static bool ValidMass(const float& kg);
+  static constexpr const char* kMassRule = "must be a positive number of kilograms, from 0.000001 to 1000000000";
+  static bool ValidRate(const float& value);
+  static constexpr const char* kRateRule = "must be a finite number >= 0";
+  static bool ValidPoint(const Vector3& local);
+  static constexpr const char* kPointRule = "must be three finite numbers";
   /// Linear drag per second, >= 0: each step the velocity is divided by (1 + drag x h). Default 0.
   float Drag() const { return m_drag; }
   void SetDrag(float perSecond);

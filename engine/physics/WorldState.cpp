@@ -28,14 +28,6 @@ constexpr btScalar kTouchSlop = btScalar(0.002);
 void Warn(const std::string& text) { Log::Warning("physics", text); }
 
 // A finite number in [lo, hi], or `fallback` with a warning naming the field.
-float Checked(float value, float lo, float hi, float fallback, const Component& owner, const char* field,
-              const char* rule) {
-  if (std::isfinite(value) && value >= lo && value <= hi) return value;
-  Warn(std::string(owner.GetType().name) + " on " + owner.GetGameObject().Path() + ": " + field + " " +
-       std::to_string(value) + " " + rule + "; using " + std::to_string(fallback));
-  return fallback;
-}
-
 class PairFilter final : public btOverlapFilterCallback {
 public:
   explicit PairFilter(const CollisionFilter& filter) : m_filter(filter) {}
@@ -108,16 +100,8 @@ BodyRecord* WorldState::Register(Rigidbody& body) {
   r->world = this;
   r->body = &body;
   r->serial = m_nextSerial++;
-  body.m_mass = Checked(body.m_mass, 1e-6f, 1e9f, 1.f, body, "mass", "must be a positive number of kilograms");
-  body.m_drag = Checked(body.m_drag, 0.f, 1e9f, 0.f, body, "drag", "must be 0 or more");
-  body.m_angularDrag = Checked(body.m_angularDrag, 0.f, 1e9f, 0.05f, body, "angularDrag", "must be 0 or more");
-  body.m_maxAngularVelocity =
-      Checked(body.m_maxAngularVelocity, 0.f, 1e9f, 7.f, body, "maxAngularVelocity", "must be 0 or more rad/s");
-  if (!body.m_centerOfMass.IsFinite()) {
-    Warn("Rigidbody on " + body.GetGameObject().Path() + ": centerOfMass is not finite; using the colliders' centre");
-    body.m_automaticCenterOfMass = true;
-    body.m_centerOfMass = Vector3::Zero();
-  }
+  // Mass, drags, maximum angular speed and centre of mass keep their rules (Rigidbody::ValidMass,
+  // ...): content that breaks one is refused by the loader and the setters refuse it too.
   const Vector3 I = body.m_inertiaTensor;
   if (!body.m_automaticInertiaTensor && !(I.IsFinite() && I.x > 0.f && I.y > 0.f && I.z > 0.f)) {
     Warn("Rigidbody on " + body.GetGameObject().Path() +

@@ -189,8 +189,11 @@ public:
   explicit StructBuilder(std::vector<FieldInfo>& fields) : m_fields(fields) {}
   template <class V>
   StructBuilder& Field(std::string name, V S::*member) {
-    m_fields.push_back(FieldInfo{std::move(name), &FieldTypeOf<V>::Get(),
-                                 [member](void* owner) -> void* { return &(static_cast<S*>(owner)->*member); }});
+    m_fields.push_back(FieldInfo{std::move(name),
+                                 &FieldTypeOf<V>::Get(),
+                                 [member](void* owner) -> void* { return &(static_cast<S*>(owner)->*member); },
+                                 {},
+                                 {}});
     return *this;
   }
 

@@ -100,6 +100,18 @@ struct FieldInfo {
   const FieldType* type = nullptr;
   /// Address of the field inside a component (or inside a struct, for struct fields).
   std::function<void*(void* owner)> address;
+  /// The field's rule, when it has one: whether a value is acceptable, and the rule in words
+  /// ("must be a positive number of kilograms"). Content with a value that breaks it is an error.
+  std::function<bool(const void* value)> valid;
+  std::string rule;
+};
+
+/// A rule for one field's values, the same one the component's setter applies: content that
+/// breaks it is refused where it is written, and the setter refuses the same values.
+template <class V>
+struct FieldRule {
+  bool (*valid)(const V& value);
+  const char* rule;
 };
 
 /// Kinds of argument a bound operation may take.
@@ -205,8 +217,20 @@ public:
 
   template <class V>
   TypeBuilder& Field(std::string name, V T::*member) {
-    m_info.fields.push_back(FieldInfo{std::move(name), &FieldTypeOf<V>::Get(),
-                                      [member](void* owner) -> void* { return &(static_cast<T*>(owner)->*member); }});
+    m_info.fields.push_back(FieldInfo{std::move(name),
+                                      &FieldTypeOf<V>::Get(),
+                                      [member](void* owner) -> void* { return &(static_cast<T*>(owner)->*member); },
+                                      {},
+                                      {}});
+    return *this;
+  }
+  /// A field whose values must keep `rule`.
+  template <class V>
+  TypeBuilder& Field(std::string name, V T::*member, FieldRule<V> rule) {
+    Field(std::move(name), member);
+    FieldInfo& f = m_info.fields.back();
+    f.valid = [valid = rule.valid](const void* value) { return valid(*static_cast<const V*>(value)); };
+    f.rule = rule.rule;
     return *this;
   }
 

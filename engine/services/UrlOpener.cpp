@@ -44,16 +44,17 @@ bool IsSchemeChar(char c, bool first) {
   return !first && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.');
 }
 
-// Full path of an executable found on PATH at the time of the call, or empty.
+// Full path of an executable found on PATH at the time of the call, or empty. Empty entries
+// (a leading, trailing or doubled ':') are skipped: taken as the working folder, as a shell
+// would, they let whatever lies in the folder the game was started from act as the opener.
 std::string FindOnPath(std::string_view program) {
   const char* path = std::getenv("PATH");
   std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
   while (true) {
     const size_t colon = dirs.find(':');
-    std::string dir(dirs.substr(0, colon));
-    if (dir.empty()) dir = ".";
-    std::string candidate = dir + "/" + std::string(program);
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    const std::string dir(dirs.substr(0, colon));
+    const std::string candidate = dir + "/" + std::string(program);
+    if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
     if (colon == std::string_view::npos) return {};
     dirs.remove_prefix(colon + 1);
   }

@@ -111,7 +111,22 @@ bool IsDamage(int rc) {
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
+// A full disk reaches SQLite as SQLITE_FULL or, from some writes and syncs, as an I/O error
+// whose system error is ENOSPC (or EDQUOT, a full quota).
+bool IsDiskFull(sqlite3* db, int rc) {
+  if ((rc & 0xff) == SQLITE_FULL) return true;
+  if ((rc & 0xff) != SQLITE_IOERR || db == nullptr) return false;
+  // SQLite records the system error only on some paths; the unix file system's own last-error
+  // call is errno, still set when this runs right after the failed call.
+  int sys = sqlite3_system_errno(db);
+  if (sys == 0) sys = errno;
+  return sys == ENOSPC || sys == EDQUOT;
+}
+
+// One line for a failed call: call it right after the failing call, before anything else runs on
+// the connection (a ROLLBACK would replace the message).
 std::string Describe(sqlite3* db, int rc) {
+  if (IsDiskFull(db, rc)) return "disk full";
   std::string s = sqlite3_errstr(rc);
   if (db != nullptr) {
     const char* msg = sqlite3_errmsg(db);
@@ -125,15 +140,36 @@ bool Exists(const std::filesystem::path& p) {
   return ::lstat(p.c_str(), &st) == 0;
 }
 
-// Makes the file if it is missing, readable and writable by the user only. SQLite gives the
-// files it adds next to it (-wal, -shm) the same permissions.
-bool CreatePrivateFile(const std::filesystem::path& file, std::string& error) {
+// Takes group and other permissions away from a file that has them; the owner's stay as they are.
+void TightenToOwner(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && (st.st_mode & 077) != 0) (void)::fchmod(fd, st.st_mode & 0700);
+}
+
+// Makes the file if it is missing, readable and writable by the user only; an existing file (and
+// the log and index files beside it) made with wider permissions is tightened to the user's.
+// SQLite gives the files it adds next to it (-wal, -shm) the permissions of the file.
+bool CreatePrivateFile(const std::filesystem::path& file, std::string& error, int* errorNumber = nullptr) {
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
+    if (errorNumber) *errorNumber = errno;
     error = std::strerror(errno);
+    // A file that can be read but not written is still the player's: keep it private.
+    if (const int ro = ::open(file.c_str(), O_RDONLY | O_CLOEXEC); ro >= 0) {
+      TightenToOwner(ro);
+      ::close(ro);
+    }
     return false;
   }
+  TightenToOwner(fd);
   ::close(fd);
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const std::string side = file.string() + suffix;
+    if (const int sfd = ::open(side.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW); sfd >= 0) {
+      TightenToOwner(sfd);
+      ::close(sfd);
+    }
+  }
   return true;
 }
 
@@ -304,15 +340,24 @@ void Store::OpenFile(const std::filesystem::path& file) {
   m_file = file;
   const std::string name = file.string();
   std::string why;
-  if (!CreatePrivateFolder(file.parent_path(), why) || !CreatePrivateFile(file, why)) {
+  if (!CreatePrivateFolder(file.parent_path(), why)) {
     Log::Error(kTag, "cannot open the progress store " + name + " (" + why +
                          "); progress is kept in memory only: make the folder writable, or pass --data-dir");
     OpenMemory();
     return;
   }
+  int openErrno = 0;
+  if (!CreatePrivateFile(file, why, &openErrno)) {
+    if (Exists(file) && OpenReadOnly(why)) return;
+    Log::Error(kTag, "cannot open the progress store " + name + " (" + why + "); progress is kept in memory only: " +
+                         (Exists(file) ? "make the file readable and writable" : "make the folder writable") +
+                         ", or pass --data-dir");
+    OpenMemory();
+    return;
+  }
   OpenResult result = TryOpen(file, why);
   if (result == OpenResult::Damaged) {
-    CloseHandle();
+    CloseHandle(/*keepLog=*/true);
     m_values.clear();
     std::string aside;
     if (!MoveAside(aside)) {
@@ -328,10 +373,25 @@ void Store::OpenFile(const std::filesystem::path& file) {
   if (result != OpenResult::Ok) {
     CloseHandle();
     m_values.clear();
+    if (result == OpenResult::Failed && !m_newerVersion && OpenReadOnly(why)) return;
     Log::Error(kTag, "cannot open the progress store " + name + " (" + why +
                          "); progress is kept in memory only and the file is left untouched");
     OpenMemory();
   }
+}
+
+bool Store::OpenReadOnly(const std::string& whyNotWritable) {
+  // Progress that can be read is shown, even when nothing new can be kept: the player is told
+  // once, here, and saves then quietly keep the changes in memory.
+  Snapshot snapshot = ReadSnapshot(m_file);
+  if (snapshot.status != Snapshot::Status::Ok) return false;
+  const std::string name = m_file.string();
+  m_values = std::move(snapshot.values);
+  Log::Error(kTag, "the progress store " + name + " can be read but not written (" + whyNotWritable +
+                       "): your progress is shown, but progress from now on will not be saved; make " + name +
+                       " and its folder writable to keep it");
+  OpenMemory();
+  return true;
 }
 
 Store::OpenResult Store::TryOpen(const std::filesystem::path& file, std::string& why) {
@@ -360,6 +420,7 @@ Store::OpenResult Store::TryOpen(const std::filesystem::path& file, std::string&
   if (version > kSchemaVersion) {
     // A newer game wrote it: leave it whole for that game.
     why = "it was written by a newer version of the game";
+    m_newerVersion = true;
     return OpenResult::Failed;
   }
 
@@ -442,25 +503,41 @@ bool Store::MoveAside(std::string& aside) {
   const std::string base = m_file.string();
   std::string target = base + ".damaged-" + UtcStamp();
   for (int n = 1; Exists(target); ++n) target = base + ".damaged-" + UtcStamp() + "-" + std::to_string(n);
+  // The log and index files belong to the old file and go first: a fresh database must never
+  // find them. Were the file moved first, a kill before the log followed would leave the log
+  // beside the fresh file, which then throws away the newest saves it holds. This way a kill
+  // in between leaves the damaged file in place, to be moved aside again at the next start.
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    const std::string from = base + suffix;
+    struct stat st {};
+    if (::lstat(from.c_str(), &st) != 0) continue;
+    // The index (-shm) is rebuilt from the log, and an empty log or journal holds no saves:
+    // those are removed, not kept.
+    if (std::string_view(suffix) == "-shm" || (S_ISREG(st.st_mode) && st.st_size == 0)) {
+      ::unlink(from.c_str());
+      continue;
+    }
+    const std::string to = target + suffix;
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+      aside = "cannot move " + from + " to " + to + ": " + std::strerror(errno);
+      return false;
+    }
+  }
   if (::rename(base.c_str(), target.c_str()) != 0) {
     aside = std::strerror(errno);
     return false;
-  }
-  // The log and index files belong to the old file: a fresh database must not replay them.
-  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-    const std::string from = base + suffix;
-    if (!Exists(from)) continue;
-    const std::string to = target + suffix;
-    if (::rename(from.c_str(), to.c_str()) != 0) {
-      aside = "moved the file to " + target + " but not " + from + ": " + std::strerror(errno);
-      return false;
-    }
   }
   aside = target;
   return true;
 }
 
-void Store::CloseHandle() {
+void Store::CloseHandle(bool keepLog) {
+  // Closing the last connection deletes the write-ahead log, and with a damaged file nothing of
+  // the log went into the file first: the log, with the newest saves, must go aside with it.
+  if (keepLog && m_db != nullptr) {
+    int persist = 1;
+    sqlite3_file_control(m_db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+  }
   sqlite3_finalize(m_upsert);
   sqlite3_finalize(m_delete);
   m_upsert = nullptr;
@@ -537,9 +614,12 @@ void Store::Delete(std::string_view key) {
 
 // ---- saving ----
 
-bool Store::SaveOnce(int& code) {
+bool Store::SaveOnce(int& code, std::string& why) {
   code = Exec(m_db, "BEGIN IMMEDIATE");
-  if (code != SQLITE_OK) return false;
+  if (code != SQLITE_OK) {
+    why = Describe(m_db, code);
+    return false;
+  }
   for (const std::string& key : m_dirty) {
     const auto it = m_values.find(key);
     sqlite3_stmt* st = it == m_values.end() ? m_delete : m_upsert;
@@ -559,12 +639,14 @@ bool Store::SaveOnce(int& code) {
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     if (code != SQLITE_DONE) {
+      why = Describe(m_db, code);
       Exec(m_db, "ROLLBACK");
       return false;
     }
   }
   code = Exec(m_db, "COMMIT");
   if (code != SQLITE_OK) {
+    why = Describe(m_db, code);
     Exec(m_db, "ROLLBACK");
     return false;
   }
@@ -579,12 +661,12 @@ bool Store::Save() {
     return false;
   }
   int code = SQLITE_OK;
-  if (SaveOnce(code)) return !m_lostFile;
-  std::string why = Describe(m_db, code);
+  std::string why;
+  if (SaveOnce(code, why)) return !m_lostFile;
   if (IsDamage(code) && !m_file.empty()) {
     // The file broke under us. Every value is still in memory: move the file aside and write all
     // of them into a fresh one.
-    CloseHandle();
+    CloseHandle(/*keepLog=*/true);
     std::string aside, reopenWhy;
     auto values = std::move(m_values);
     m_values.clear();
@@ -604,10 +686,10 @@ bool Store::Save() {
     }
     Log::Error(kTag, "the progress store " + m_file.string() + " broke while saving (" + why + "); moved it to " +
                          aside + " and wrote every value to a fresh file");
-    if (SaveOnce(code)) return true;
-    why = Describe(m_db, code);
+    if (SaveOnce(code, why)) return true;
   }
   Log::Error(kTag, "cannot save progress to " + m_file.string() + " (" + why +
+                       (why == "disk full" ? ": free some space" : "") +
                        "); the changes are kept and the next save tries again");
   return false;
 }

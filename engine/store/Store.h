@@ -10,8 +10,13 @@
 //  - A read of an absent key, or of a key that holds another type, returns the caller's fallback
 //    (the second case also writes one "[store]" log line).
 //  - Problems with the file never throw: a damaged or foreign file is renamed aside (never
-//    deleted) and an empty store starts in its place; a file that cannot be opened at all leaves
-//    the store in memory only. Each case writes one "[store]" log line that names the file.
+//    deleted) and an empty store starts in its place; a file that can be read but not written
+//    (its permissions, a read-only folder) is loaded and kept in memory from then on; a file
+//    that cannot be opened at all leaves the store empty, in memory only. Each case writes one
+//    "[store]" log line that names the file; saves after it do not log again. A save that finds
+//    the disk full says "disk full".
+//  - The file and the log files beside it are readable by the user only: a new one is made so,
+//    an existing one with wider permissions is tightened when opened.
 //
 // Game code reaches the open store through Store::Current():
 //   engine::Store& store = engine::Store::Current();
@@ -115,8 +120,9 @@ private:
   bool Prepare(std::string& why);
   OpenResult Load(std::string& why);
   bool MoveAside(std::string& aside);
-  void CloseHandle();
-  bool SaveOnce(int& code);
+  void CloseHandle(bool keepLog = false);
+  bool SaveOnce(int& code, std::string& why);
+  bool OpenReadOnly(const std::string& whyNotWritable);
   void Write(std::string_view key, Value value);
   template <class T>
   const T* Find(std::string_view key, const char* wanted) const;
@@ -128,6 +134,7 @@ private:
   std::map<std::string, Value, std::less<>> m_values;
   std::set<std::string, std::less<>> m_dirty;  // keys written or deleted since the last save
   bool m_lostFile = false;                     // meant to have a file but kept in memory only
+  bool m_newerVersion = false;                 // the file is a newer game's: left alone, unread
 };
 
 }  // namespace engine

@@ -242,6 +242,23 @@ TEST_F(PhysicsWorldTest, InterpolatedBodyShowsAPoseBetweenStepsUntilTheFrameEnds
   EXPECT_NEAR(rb.Position().x, 0.06f, 1e-5f);
 }
 
+TEST_F(PhysicsWorldTest, AnInterpolatedBodyDestroyedInAFrameLeavesTheFrameEndAlone) {
+  world.SetGravity(Vector3::Zero());
+  Rigidbody& rb = Sphere("Ball", {}, 0.5f);
+  Rigidbody& other = Sphere("Other", {3.f, 0.f, 0.f}, 0.5f);
+  rb.SetInterpolation(RigidbodyInterpolation::Interpolate);
+  other.SetInterpolation(RigidbodyInterpolation::Interpolate);
+  rb.SetVelocity({1.f, 0.f, 0.f});
+  other.SetVelocity({1.f, 0.f, 0.f});
+  Step(2);
+  // Shown interpolated while drawing, then removed at the end of the same frame.
+  scene.Destroy(rb.GetGameObject());
+  scene.RunFrame(0.03);
+  EXPECT_NEAR(other.GetTransform().Position().x, 3.06f, 1e-5f) << "the others still get their true pose";
+  scene.RunFrame(0.03);
+  EXPECT_EQ(scene.Find("Ball"), nullptr);
+}
+
 TEST_F(PhysicsWorldTest, KinematicChildFollowsItsParentUntilMadeDynamic) {
   world.SetGravity({0.f, -10.f, 0.f});
   Rigidbody& chassis = Sphere("Chassis", {0.f, 5.f, 0.f}, 0.3f);

@@ -1,8 +1,11 @@
 #include <cmath>
 
 #include "PhysicsFixture.h"
+#include "engine/content/ContentLoader.h"
+#include "engine/content/ResourceStore.h"
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
+#include "engine/scene/ObjectStore.h"
 
 using namespace engine;
 using physicstest::EventLog;
@@ -269,20 +272,43 @@ TEST_F(RigidbodyTest, BodyThatBlowsUpIsStoppedAtItsLastPose) {
   EXPECT_TRUE(rb.GetTransform().Position().IsFinite());
 }
 
-TEST_F(RigidbodyTest, ContentValuesOutOfRangeFallBackWhenTheBodyWakes) {
-  LogCapture log;
-  GameObject& o = scene.CreateObject("Crate");
-  {
-    Scene::BuildScope build(scene);  // fields set as the loader would, before the body wakes
-    o.AddComponent<SphereCollider>();
-    auto& rb = o.AddComponent<Rigidbody>();
-    const FieldInfo* mass = Rigidbody::StaticType().FindField("mass");
-    ASSERT_NE(mass, nullptr);
-    *static_cast<float*>(mass->address(&rb)) = -5.f;
+// Each setting has one rule: content that breaks it is an error naming the file, the object, the
+// component and the field, and the setter refuses the same value.
+TEST_F(RigidbodyTest, ContentBreakingASettingsRuleIsAnErrorAndTheSetterRefusesTheSameValue) {
+  struct Case {
+    const char* field;
+    const char* value;
+    const char* rule;
+  };
+  const Case cases[] = {
+      {"mass", "-5", Rigidbody::kMassRule},          {"mass", "0", Rigidbody::kMassRule},
+      {"mass", "2e9", Rigidbody::kMassRule},         {"drag", "-1", Rigidbody::kRateRule},
+      {"angularDrag", "-0.5", Rigidbody::kRateRule}, {"maxAngularVelocity", "-7", Rigidbody::kRateRule},
+  };
+  ResourceStore store({});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.value);
+    const std::string text = R"({"template": {"name": "Crate", "components": [{"type": "Rigidbody", "fields": {")" +
+                             std::string(c.field) + R"(": )" + c.value + "}}]}}";
+    ContentErrors errors;
+    const std::optional<JsonDocument> doc = ParseContent(text, "Crate.json", errors);
+    ASSERT_TRUE(doc);
+    Template crate("Crate");
+    EXPECT_FALSE(LoadTemplateInto(*doc, "Crate.json", crate, store, errors));
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string message = errors[0].Format();
+    for (const std::string& part : {std::string("Crate.json:1:"), std::string("Crate:"), std::string("Rigidbody"),
+                                    "\"" + std::string(c.field) + "\"", std::string(c.rule)})
+      EXPECT_NE(message.find(part), std::string::npos) << part << " missing from: " << message;
   }
-  EXPECT_EQ(o.GetComponent<Rigidbody>()->Mass(), 1.f);
-  ASSERT_EQ(log.Lines().size(), 1u);
-  EXPECT_NE(log.Lines()[0].text.find("Crate"), std::string::npos);
+  // The setters hold the same rules.
+  LogCapture log;
+  Rigidbody& rb = scene.CreateObject("Ball").AddComponent<Rigidbody>();
+  rb.SetMass(-5.f);
+  rb.SetMass(2e9f);
+  rb.SetDrag(-1.f);
+  EXPECT_EQ(rb.Mass(), 1.f);
+  EXPECT_EQ(log.Lines().size(), 3u);
 }
 
 }  // namespace

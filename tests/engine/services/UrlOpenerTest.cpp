@@ -123,4 +123,21 @@ TEST_F(UrlOpenerModeTest, SystemModeWithoutAnOpenerProgramFailsWithOneLogLine) {
   EXPECT_NE(log.Lines()[0].text.find("xdg-open"), std::string::npos);
 }
 
+TEST_F(UrlOpenerModeTest, AnEmptyPathEntryIsNotTheWorkingFolder) {
+  // An opener program in the working folder, and PATH with empty entries and nothing else.
+  InstallFakeOpener();
+  const auto before = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  for (const char* path : {"", ":", "::", "/nonexistent-folder:"}) {
+    SCOPED_TRACE(std::string("PATH=") + path);
+    setenv("PATH", path, 1);
+    LogCapture log;
+    EXPECT_FALSE(UrlOpener::Open("https://example.com"));
+    EXPECT_EQ(log.Lines().size(), 1u);
+  }
+  std::filesystem::current_path(before);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(std::filesystem::exists(dir / "args")) << "the working folder's program was started";
+}
+
 }  // namespace

@@ -24,21 +24,13 @@ namespace {
 
 using engine::Vector3;
 
-// Collects the log lines that start with `prefix`.
-class LogLines {
-public:
-  explicit LogLines(std::string prefix) : m_prefix(std::move(prefix)) {
-    m_sink = engine::Log::AddSink([this](const engine::LogLine& line) {
-      if (line.text.rfind(m_prefix, 0) == 0) lines.push_back(line.text);
-    });
-  }
-  ~LogLines() { engine::Log::RemoveSink(m_sink); }
+// The log lines that start with "Crashed with ".
+std::vector<std::string> CrashLines(const engine::LogCapture& log) {
   std::vector<std::string> lines;
-
-private:
-  std::string m_prefix;
-  engine::Log::SinkId m_sink;
-};
+  for (const engine::LogLine& line : log.Lines())
+    if (line.text.rfind("Crashed with ", 0) == 0) lines.push_back(line.text);
+  return lines;
+}
 
 // The floating rig with a rider (a kinematic root body held by an anchor joint and one jointed
 // limb), engine sounds, a chase camera following the chassis, and the body trigger on a child of
@@ -89,7 +81,7 @@ protected:
   engine::Rigidbody* riderBody = nullptr;
   engine::Rigidbody* limb = nullptr;
   engine::ConfigurableJoint* anchor = nullptr;
-  LogLines crashes{"Crashed with "};
+  engine::LogCapture log;
 };
 
 struct ContactCase {
@@ -107,8 +99,9 @@ TEST_P(CrashContactTest, GroundOrUntaggedContactCrashesOnceAndOtherTagsDoNothing
   EXPECT_EQ(vehicle->crash, c.crashes);
   EXPECT_EQ(vehicle->crashed, c.crashes);
   EXPECT_EQ(vehicle->isControllable, !c.crashes);
-  EXPECT_EQ(crashes.lines.size(), c.crashes ? 1u : 0u);
-  if (c.crashes && !crashes.lines.empty()) EXPECT_EQ(crashes.lines[0], "Crashed with Rock");
+  const std::vector<std::string> crashes = CrashLines(log);
+  EXPECT_EQ(crashes.size(), c.crashes ? 1u : 0u);
+  if (c.crashes && !crashes.empty()) EXPECT_EQ(crashes[0], "Crashed with Rock");
 }
 
 INSTANTIATE_TEST_SUITE_P(Tags, CrashContactTest,
@@ -165,7 +158,7 @@ TEST_F(CrashTest, FinishLocksTheRearWheelAndThenNothingCounts) {
   animation.Play("Sway");
   Steps(2);
   EXPECT_FALSE(vehicle->crash);
-  EXPECT_TRUE(crashes.lines.empty());
+  EXPECT_TRUE(CrashLines(log).empty());
   EXPECT_TRUE(animation.IsPlaying());
 }
 
@@ -179,7 +172,7 @@ TEST_F(CrashTest, AfterACrashTheFinishIsIgnoredButAnimatedGroundStillFreezes) {
   Step();
   EXPECT_FALSE(game::BodyTrigger::finish);
   EXPECT_FALSE(animation.IsPlaying());
-  EXPECT_TRUE(crashes.lines.empty());  // the vehicle had crashed already
+  EXPECT_TRUE(CrashLines(log).empty());  // the vehicle had crashed already
 }
 
 TEST_F(CrashTest, ANewBodyTriggerClearsTheFinish) {
@@ -238,10 +231,7 @@ class RagdollTest : public ::testing::TestWithParam<const char*> {};
 TEST_P(RagdollTest, UpsideDownOnFlatGroundCrashesAndTheRagdollComesToRest) {
   CourseWorld ride(GetParam());
   ASSERT_TRUE(ride.built);
-  std::vector<std::string> crashes;
-  const auto sink = engine::Log::AddSink([&](const engine::LogLine& line) {
-    if (line.text.rfind("Crashed with ", 0) == 0) crashes.push_back(line.text);
-  });
+  engine::LogCapture log;
   ride.Frame();  // the start sequence
   game::Motorcycle_Controller* vehicle = ride.Vehicle();
   ASSERT_NE(vehicle, nullptr);
@@ -252,9 +242,9 @@ TEST_P(RagdollTest, UpsideDownOnFlatGroundCrashesAndTheRagdollComesToRest) {
   const float groundY = 0.f;  // the course's start is flat at height 0
   for (int i = 0; i < 60 && !vehicle->crashed; ++i) ride.Frame();
   ASSERT_TRUE(vehicle->crashed) << "the upside-down vehicle never crashed";
+  const std::vector<std::string> crashes = vehicletest::CrashLines(log);
   ASSERT_EQ(crashes.size(), 1u);
   EXPECT_EQ(crashes[0], "Crashed with Ground");
-  engine::Log::RemoveSink(sink);
 
   for (int i = 0; i < 6 * 60; ++i) ride.Frame();
   const auto parts = vehicle->rider->GetGameObject().GetComponentsInChildren<engine::Rigidbody>();

@@ -122,10 +122,10 @@ TEST_P(HandlingTest, LandsATwoMetreDropAtRidingSpeeds) {
     c.Ground({{-20.f, 2.f}, {4.f, 2.f}, {4.05f, 0.f}, {300.f, 0.f}});
     c.Spawn({0.f, 2.f, 0.f});
     c.Launch(speed);
-    // Off the edge on the throttle, leaning back while the nose points down.
+    // Off the edge on the throttle, leaning back in the air while the nose points down.
     c.Run(4.0, [&] {
       c.vehicle->accelerate = true;
-      c.vehicle->left = c.Pitch() < -5.f;
+      c.vehicle->left = c.vehicle->inAir && c.Pitch() < -5.f;
     });
     EXPECT_LT(c.maxPitch, 50.f);
     EXPECT_LT(std::fabs(c.Pitch()), 10.f);
