@@ -31,6 +31,7 @@ usage:
                                      print the edition's progress store as one JSON object,
                                      sorted by key; never changes or creates the store
   ridgerun --help                    this text
+  ridgerun --version                 the version, the build's edition and the content folder
 
 options:
   --edition NAME        the edition to run (default: the build's, RIDGERUN_EDITION); one of
@@ -45,7 +46,8 @@ options:
   --log FILE            write every log line to FILE with its frame number and time
   --trace FILE          write one JSON line per frame describing the game state
   --screenshot FILE     write a PNG of the frame shown at --at SECONDS
-  --at SECONDS          when to take the screenshot (unscaled seconds since start)
+  --dump-ui FILE        write the interface tree as JSON at --at SECONDS
+  --at SECONDS          when to take the screenshot and the interface dump (unscaled seconds since start)
   --size WxH            screen size in pixels of a headless run, a screenshot or the window
                         (default 1280x720; from 64x64 to 8192x8192)
   --until-finish        end the run a second after the vehicle passes the finish gate; exit
@@ -65,6 +67,7 @@ times never going backwards; at most 1000 characters a line and 16 MB a file:
   tap X Y                  the pointer goes down at pixel (X, Y) and up the next frame
   press X Y                the pointer goes down at (X, Y) and stays down
   release                  the pointer goes up
+  click PATH               the button at that object path is pressed and released in one frame
   quit                     the run ends after this frame
   background, foreground   the app goes to the background (play pauses) and comes back
   lowmemory                the system runs short of memory: rebuildable caches are dropped
@@ -72,7 +75,8 @@ KEY names are case-sensitive: Up Down Left Right A..Z 0..9 Space Return Escape B
 LeftShift RightShift LeftControl RightControl LeftAlt RightAlt F1..F12 (so "Up", not "up").
 
 environment:
-  RIDGERUN_CONTENT_DIR  the content folder (default: the content/ folder of the source tree)
+  RIDGERUN_CONTENT_DIR  the content folder (default: the installed game's share/ridgerun/content,
+                        else the content/ folder of the source tree it was built from)
   RIDGERUN_DATA_DIR     the folder for saved progress, as --data-dir
 )";
 }
@@ -86,7 +90,7 @@ constexpr double kMaxFrameSeconds = 1.0 / 3.0;
 bool TakesValue(const std::string& flag) {
   return flag == "--data-dir" || flag == "--edition" || flag == "--frame-time" || flag == "--seconds" ||
          flag == "--script" || flag == "--log" || flag == "--trace" || flag == "--screenshot" || flag == "--at" ||
-         flag == "--size" || flag == "--bot" || flag == "--bot-style" || flag == "--ads";
+         flag == "--dump-ui" || flag == "--size" || flag == "--bot" || flag == "--bot-style" || flag == "--ads";
 }
 
 // "N" or "LevelN" with N from 1 to 10.
@@ -149,6 +153,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     };
     if (a == "--help" || a == "-h") {
       o.command = Command::Help;
+      return o;
+    }
+    if (a == "--version") {
+      o.command = Command::Version;
       return o;
     }
     if (a == "check-content" || a == "build-courses" || a == "ghost-text" || a == "store-dump" || a == "--ride" ||
@@ -232,6 +240,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         o.traceFile = v;
       } else if (a == "--screenshot") {
         o.screenshotFile = v;
+      } else if (a == "--dump-ui") {
+        o.dumpUiFile = v;
       }
       continue;
     }
@@ -242,9 +252,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     error = "--bot and --script both give the input; choose one (see ridgerun --help)";
     return std::nullopt;
   }
-  if (!o.screenshotFile.empty() && !o.screenshotAt) o.screenshotAt = 0.0;
-  if (o.screenshotAt && o.screenshotFile.empty()) {
-    error = "--at needs --screenshot FILE (see ridgerun --help)";
+  if ((!o.screenshotFile.empty() || !o.dumpUiFile.empty()) && !o.screenshotAt) o.screenshotAt = 0.0;
+  if (o.screenshotAt && o.screenshotFile.empty() && o.dumpUiFile.empty()) {
+    error = "--at needs --screenshot FILE or --dump-ui FILE (see ridgerun --help)";
     return std::nullopt;
   }
   return o;

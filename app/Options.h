@@ -10,7 +10,7 @@
 
 namespace ridgerun {
 
-enum class Command { Play, Ride, Demo, Benchmark, CheckContent, BuildCourses, GhostText, StoreDump, Help };
+enum class Command { Play, Ride, Demo, Benchmark, CheckContent, BuildCourses, GhostText, StoreDump, Help, Version };
 
 struct Options {
   Command command = Command::Play;
@@ -26,7 +26,8 @@ struct Options {
   std::string logFile;                 ///< --log
   std::string traceFile;               ///< --trace
   std::string screenshotFile;          ///< --screenshot
-  std::optional<double> screenshotAt;  ///< --at
+  std::optional<double> screenshotAt;  ///< --at: when the screenshot and the interface dump are taken
+  std::string dumpUiFile;              ///< --dump-ui: the interface tree as JSON at --at
   bool untilFinish = false;            ///< --until-finish: end a second after the finish; status 3 if never
   std::string botFile;                 ///< --bot: the rider bot plays and writes its keys here
   int botStyle = 0;                    ///< --bot-style: which of the bot's ways of riding

@@ -5,8 +5,13 @@
 #include "game/flow/GameName.h"
 
 namespace ridgerun {
-/// The content folder: $RIDGERUN_CONTENT_DIR when set, else the project's content/ folder.
+/// The content folder: $RIDGERUN_CONTENT_DIR when set; else, for an installed game, the content
+/// installed beside the executable (<prefix>/share/ridgerun/content for <prefix>/bin/ridgerun);
+/// else the content/ folder of the source tree the game was built from.
 std::string ContentDir();
+/// What `ridgerun --version` prints: "ridgerun 0.1, edition QuadCoast" and the content folder the
+/// game reads ("content: /usr/share/ridgerun/content"), each on a line of its own.
+std::string VersionText();
 /// The folder of the tests' scripted rides (tests/game/rides of the project).
 std::string RidesDir();
 /// A window system is there to open a window on (X11 or Wayland).

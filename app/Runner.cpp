@@ -13,6 +13,7 @@
 #include "engine/platform/FrameLoop.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/UiDump.h"
 #include "game/bot/RiderBot.h"
 
 namespace ridgerun {
@@ -53,6 +54,38 @@ private:
   OutputFile* m_out = nullptr;
   TraceExtra m_extra;
   std::string m_line;
+};
+
+// `--dump-ui FILE --at SECONDS`: the interface tree of the first frame that starts at or after
+// that time, written after the frame is drawn (as the trace line is).
+class UiDumpWriter : public engine::SceneSystem {
+public:
+  static constexpr int kSystemOrder = engine::SystemOrder::kTrace;
+  explicit UiDumpWriter(engine::Scene& scene) : m_scene(scene) {}
+  void Request(std::string path, double at) {
+    m_path = std::move(path);
+    m_at = at;
+  }
+  void Render() override {
+    // The same slack as the input script's: "0.1" is the frame that starts at 6 x 1/60 s.
+    if (m_done || m_path.empty() || m_scene.GetClock().unscaledTime + 1e-9 < m_at) return;
+    m_done = true;
+    OutputFile out;
+    if (out.Open(m_path)) {
+      out.Write(engine::DumpUi(m_scene));
+      if (out.Close()) return;
+    }
+    m_problem = "cannot write the interface dump " + m_path + ": " + out.Problem();
+  }
+  bool Done() const { return m_done; }
+  const std::string& Problem() const { return m_problem; }
+
+private:
+  engine::Scene& m_scene;
+  std::string m_path;
+  double m_at = 0.0;
+  bool m_done = false;
+  std::string m_problem;
 };
 
 }  // namespace
@@ -161,6 +194,8 @@ int RunScene(engine::Scene& scene, const Options& options, const TraceExtra& tra
     }
     scene.GetOrAddSystem<TraceWriter>().Open(&traceOut, traceExtra);
   }
+  if (!options.dumpUiFile.empty())
+    scene.GetOrAddSystem<UiDumpWriter>().Request(options.dumpUiFile, options.screenshotAt.value_or(0.0));
 
   engine::PlatformOptions platformOptions;
   platformOptions.mode = !options.headless                 ? engine::PlatformMode::Window
@@ -236,6 +271,16 @@ int RunScene(engine::Scene& scene, const Options& options, const TraceExtra& tra
       std::cerr << "ridgerun: did not reach the finish; the farthest the vehicle got was x = "
                 << engine::FormatFixed(watch->FarthestX(), 1) << " m\n";
       status = 3;
+    }
+  }
+  if (const UiDumpWriter* dump = scene.GetSystem<UiDumpWriter>(); dump && status == 0) {
+    if (!dump->Problem().empty()) {
+      std::cerr << "ridgerun: " << dump->Problem() << "\n";
+      status = 1;
+    } else if (!dump->Done()) {
+      std::cerr << "ridgerun: the run ended before --at " << engine::FormatDouble(*options.screenshotAt)
+                << " s: no interface dump was written to " << options.dumpUiFile << "\n";
+      status = 1;
     }
   }
   if (TraceWriter* t = scene.GetSystem<TraceWriter>()) t->Open(nullptr, {});

@@ -85,6 +85,9 @@ int main(int argc, char** argv) {
     case ridgerun::Command::Help:
       std::cout << ridgerun::HelpText();
       return 0;
+    case ridgerun::Command::Version:
+      std::cout << ridgerun::VersionText();
+      return 0;
     case ridgerun::Command::CheckContent: {
       const std::string dir = o.commandArg.empty() ? ridgerun::ContentDir() : o.commandArg;
       game::RegisterContentAssets(dir);

@@ -7,6 +7,7 @@
 
 #include "engine/content/FieldJson.h"
 #include "engine/content/ResourceStore.h"
+#include "engine/core/FileText.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Scene.h"
 
@@ -625,14 +626,17 @@ bool CheckSceneInto(const JsonDocument& document, const std::string& file, Objec
 }
 
 std::optional<std::string> ReadContentFile(const std::string& path, ContentErrors& errors) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
-    errors.push_back({path, {1, 1}, "", "cannot read the file; check that it exists and is readable"});
+  std::string text, why;
+  if (!ReadFileText(path, kMaxContentFileBytes, text, why)) {
+    errors.push_back({path,
+                      {1, 1},
+                      "",
+                      why.rfind("it holds", 0) == 0
+                          ? "the file is too large: " + why + " (a content file holds at most that)"
+                          : "cannot read the file (" + why + "); check that it exists and is readable"});
     return std::nullopt;
   }
-  return std::move(text).str();
+  return text;
 }
 
 }  // namespace engine

@@ -43,7 +43,12 @@ bool LoadSceneInto(const JsonDocument& document, const std::string& file, Scene&
 bool CheckSceneInto(const JsonDocument& document, const std::string& file, ObjectStore& target, ResourceStore& store,
                     ContentErrors& errors);
 
-/// Reads the whole file; reports a file that cannot be read.
+/// The largest content file read, in bytes; a larger one is refused from its size, unread.
+inline constexpr size_t kMaxContentFileBytes = 8u << 20;
+/// The most items a list field (a profile's points, a mesh's vertices) takes.
+inline constexpr size_t kMaxListItems = 100'000;
+
+/// Reads the whole file; reports a file that cannot be read or is larger than kMaxContentFileBytes.
 std::optional<std::string> ReadContentFile(const std::string& path, ContentErrors& errors);
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include "engine/content/Binding.h"
 #include "engine/content/ContentError.h"
+#include "engine/content/ContentLoader.h"
 #include "engine/content/JsonWriter.h"
 #include "engine/scene/FieldTypes.h"
 #include "engine/scene/GameObject.h"
@@ -407,6 +408,11 @@ bool LoadFieldValue(const JsonValue& json, const FieldType& type, void* value, c
       return LoadEnum(json, type, value, what, context);
     case FieldKind::Array: {
       if (!json.IsArray()) break;
+      if (json.Size() > kMaxListItems) {
+        context.Error(json, what + " has " + std::to_string(json.Size()) + " items; a list takes at most " +
+                                std::to_string(kMaxListItems));
+        return false;
+      }
       type.arrayResize(value, json.Size());
       bool ok = true;
       for (size_t i = 0; i < json.Size(); ++i)

@@ -92,6 +92,19 @@ std::optional<ProjectSettings> ReadProjectSettings(const JsonDocument& document,
               "\"searchPaths\" takes an array of folder names relative to the content folder, such as [\".\"]");
         continue;
       }
+      // Content stays in its folder: a path that is absolute or climbs out with ".." would index
+      // and load files from anywhere.
+      bool inside = true;
+      for (const JsonValue& p : value.Items()) {
+        const std::filesystem::path folder(p.Text());
+        const std::filesystem::path normal = folder.lexically_normal();
+        if (folder.is_absolute() || folder.has_root_name() || (!normal.empty() && *normal.begin() == "..")) {
+          error(p.Offset(), "search path " + Quoted(p.Text()) +
+                                " leaves the content folder; give folders inside it, relative to it, such as \".\"");
+          inside = false;
+        }
+      }
+      if (!inside) continue;
       settings.searchPaths.clear();
       for (const JsonValue& p : value.Items()) settings.searchPaths.emplace_back(p.Text());
     } else {

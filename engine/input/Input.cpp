@@ -71,6 +71,7 @@ void InputState::Latch() {
   m_pointerDown = false;
   m_pointerUp = false;
   m_appEvents.clear();
+  m_clicks.clear();
   // Fingers that ended last frame are gone; the rest are stationary until they move.
   std::erase_if(m_touches, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
   for (Touch& t : m_touches) t.phase = TouchPhase::Stationary;
@@ -145,6 +146,9 @@ void InputState::Latch() {
       case T::App:
         m_appEvents.push_back(e.app);
         break;
+      case T::Click:
+        m_clicks.push_back(e.path);
+        break;
     }
   }
   if (std::find(m_appEvents.begin(), m_appEvents.end(), AppEvent::EnterBackground) != m_appEvents.end()) ReleaseAll();
@@ -217,8 +221,8 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
     lastTime = *time;
     if (w.size() < 2)
       return fail(
-          "a verb must follow the time (keydown, keyup, tap, press, release, quit, background, foreground, "
-          "lowmemory)");
+          "a verb must follow the time (keydown, keyup, tap, press, release, click, quit, background, "
+          "foreground, lowmemory)");
     const std::string& verb = w[1];
     using T = InputEvent::Type;
     auto needArgs = [&](size_t n, const char* usage) -> bool {
@@ -265,6 +269,13 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
       e.event = {T::PointerUp, Key::None, 0, {}};
       e.event.position = {-1.f, -1.f};
       script.m_entries.push_back(e);
+    } else if (verb == "click") {
+      // A path may hold spaces: it is the rest of the line, its words joined by one space.
+      if (w.size() < 3) return fail("usage: <seconds> click PATH");
+      e.event.type = T::Click;
+      e.event.path = w[2];
+      for (size_t i = 3; i < w.size(); ++i) e.event.path += " " + w[i];
+      script.m_entries.push_back(e);
     } else if (verb == "quit") {
       if (!needArgs(0, "quit")) return std::nullopt;
       e.event = {T::Quit, Key::None, 0, {}};
@@ -278,7 +289,8 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
       script.m_entries.push_back(e);
     } else {
       return fail("unknown verb '" + ShortQuote(verb) +
-                  "' (use keydown, keyup, tap, press, release, quit, background, foreground or lowmemory)");
+                  "' (use keydown, keyup, tap, press, release, click, quit, background, foreground or "
+                  "lowmemory)");
     }
     if (end == text.size()) break;
   }

@@ -110,13 +110,15 @@ struct InputEvent {
     TouchMove,
     TouchUp,
     Quit,
-    App,  ///< a lifecycle event (`app`): background, foreground, low memory, terminating
+    App,    ///< a lifecycle event (`app`): background, foreground, low memory, terminating
+    Click,  ///< a scripted press and release of the interface button at `path`, in one frame
   };
   Type type = Type::KeyDown;
   Key key = Key::None;
   int touchId = 0;
   Vector2 position;
   AppEvent app = AppEvent::EnterBackground;
+  std::string path{};  ///< Click: the button's object path ("Canvas/LevelSelect/Credits")
 };
 
 class InputState {
@@ -151,6 +153,9 @@ public:
   /// AppLifecycle. Going to the background also lets go of every key, the pointer and every
   /// finger (from the next frame): their releases will never come.
   const std::vector<AppEvent>& AppEvents() const { return m_appEvents; }
+  /// The object paths of the scripted clicks latched this frame, in order; the interface
+  /// presses and releases each one's button this frame.
+  const std::vector<std::string>& Clicks() const { return m_clicks; }
 
   /// Size of the screen in pixels (the window's drawable size; 1280 x 720 headless).
   Vector2 ScreenSize() const { return m_screenSize; }
@@ -172,6 +177,7 @@ private:
   std::vector<Touch> m_touches;
   bool m_quit = false;
   std::vector<AppEvent> m_appEvents;
+  std::vector<std::string> m_clicks;
   Vector2 m_screenSize{1280.f, 720.f};
 };
 
@@ -192,7 +198,8 @@ Vector2 ScreenSize();
 
 /// A scripted input source: plain text, one event per line, `<seconds> <verb> [args]`, '#'
 /// starts a comment. Verbs: keydown KEY, keyup KEY, tap X Y (pressed this frame, released the
-/// next), press X Y, release, quit, and the app's lifecycle: background, foreground, lowmemory. Times are unscaled
+/// next), press X Y, release, click PATH (the button at that object path pressed and released in
+/// one frame), quit, and the app's lifecycle: background, foreground, lowmemory. Times are unscaled
 /// seconds since start; an event applies at the first frame that starts at or after its time.
 class InputScript {
 public:

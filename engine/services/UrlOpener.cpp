@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -29,6 +30,7 @@ constexpr const char* kOpenerProgram = "xdg-open";
 struct OpenerState {
   UrlOpenMode mode = UrlOpenMode::System;
   std::string last;
+  std::vector<pid_t> running;  // openers started and not yet collected
 };
 
 OpenerState& State() {
@@ -60,33 +62,38 @@ std::string FindOnPath(std::string_view program) {
   }
 }
 
-// Starts `program url` detached: an intermediate child forks the opener and exits at once, so the
-// opener is adopted by init and no zombie is left behind, and this call never waits for the page.
-bool Launch(const std::string& program, const std::string& url) {
+// Collects the openers that have exited, so that none is left behind as a zombie.
+void ReapOpeners(std::vector<pid_t>& running) {
+  std::erase_if(running, [](pid_t pid) {
+    int status = 0;
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    return r == pid || (r < 0 && errno != EINTR);
+  });
+}
+
+// Starts `program url` as a child of the game and returns at once: the caller never waits for the
+// page. The child is remembered and collected once it has exited (at the next open, or by
+// WaitForOpeners).
+bool Launch(const std::string& program, const std::string& url, std::vector<pid_t>& running) {
   std::string arg0 = program;
   std::string arg1 = url;
   char* argv[] = {arg0.data(), arg1.data(), nullptr};
   const long maxFd = sysconf(_SC_OPEN_MAX);
   const int lastFd = maxFd > 0 && maxFd < 65536 ? static_cast<int>(maxFd) : 65536;
 
+  ReapOpeners(running);
   const pid_t child = fork();
   if (child < 0) return false;
   if (child == 0) {
-    // Only async-signal-safe calls from here on: this process copies a multithreaded one.
-    const pid_t opener = fork();
-    if (opener == 0) {
-      // The opener inherits nothing of the game but the standard streams.
-      if (close_range(3, ~0u, 0) != 0)
-        for (int fd = 3; fd < lastFd; ++fd) close(fd);
-      execv(argv[0], argv);
-      _exit(127);
-    }
-    _exit(opener < 0 ? 1 : 0);
+    // Only async-signal-safe calls from here on: this process copies a multithreaded one. The
+    // opener inherits nothing of the game but the standard streams.
+    if (close_range(3, ~0u, 0) != 0)
+      for (int fd = 3; fd < lastFd; ++fd) close(fd);
+    execv(argv[0], argv);
+    _exit(127);
   }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0)
-    if (errno != EINTR) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  running.push_back(child);
+  return true;
 }
 
 }  // namespace
@@ -133,7 +140,7 @@ bool UrlOpener::Open(std::string_view url) {
     return false;
   }
   Log::Write(LogLevel::Info, "[services] open URL " + text);
-  if (!Launch(program, text)) {
+  if (!Launch(program, text, s.running)) {
     Log::Warning(kTag, "cannot open " + text + ": " + program + " could not be started");
     return false;
   }
@@ -143,5 +150,18 @@ bool UrlOpener::Open(std::string_view url) {
 void UrlOpener::SetMode(UrlOpenMode mode) { State().mode = mode; }
 UrlOpenMode UrlOpener::Mode() { return State().mode; }
 const std::string& UrlOpener::LastOpened() { return State().last; }
+
+int UrlOpener::WaitForOpeners() {
+  std::vector<pid_t>& running = State().running;
+  int failed = 0;
+  for (pid_t pid : running) {
+    int status = 0;
+    pid_t r = 0;
+    while ((r = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {}
+    if (r == pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) ++failed;
+  }
+  running.clear();
+  return failed;
+}
 
 }  // namespace engine

@@ -1,9 +1,10 @@
 #pragma once
 // Opens web and store pages in the system's browser or store application, by handing the
 // address to the desktop's opener program (xdg-open; `open` on macOS) as one argument, never
-// through a shell. Only addresses of known page schemes are handed on: http, https and the
-// store-app schemes market (Google Play), amzn (Amazon Appstore), itms-apps and itms (Apple),
-// ms-windows-store and zune (Windows stores). Anything else is refused and logged.
+// through a shell. The opener runs as a child of the game; children that have exited are
+// collected at the next open, so none is left behind. Only addresses of known page schemes are handed on: http, https
+// and the store-app schemes market (Google Play), amzn (Amazon Appstore), itms-apps and itms (Apple), ms-windows-store
+// and zune (Windows stores). Anything else is refused and logged.
 //
 // In record mode (headless runs and tests) nothing is launched: the address is logged and kept
 // as LastOpened. The caller never waits for the page to open. Main thread only.
@@ -35,6 +36,9 @@ public:
   static UrlOpenMode Mode();
   /// The last address accepted by Open in either mode; empty before the first.
   static const std::string& LastOpened();
+  /// Waits until every opener started so far has exited and collects them; returns how many of
+  /// them failed (exited with a status other than 0, or were killed). For tests and shutdown.
+  static int WaitForOpeners();
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
@@ -171,8 +172,26 @@ void UiSystem::PointerUp(int id, Vector2 pixel) {
   }
 }
 
+void UiSystem::Click(const std::string& path) {
+  // The scripted pointer has an id of its own, so it never mixes with the mouse or a finger.
+  constexpr int kScripted = -2;
+  GameObject* object = m_scene.Find(path);
+  Button* b = object ? object->GetComponent<Button>() : nullptr;
+  if (!b || !b->IsActiveAndEnabled() || !b->IsInteractable()) {
+    Log::Warning("ui", "click " + path + ": " +
+                           (!object ? std::string("no object shown at that path")
+                            : !b    ? std::string("the object has no button")
+                                    : std::string("the button cannot be pressed now")));
+    return;
+  }
+  Ref<Button> button(b);
+  b->PointerDown(kScripted);
+  if (Button* still = button.Get()) still->PointerUp(kScripted, true);
+}
+
 void UiSystem::HandlePointers() {
   const InputState& in = m_scene.Input();
+  for (const std::string& path : std::vector<std::string>(in.Clicks())) Click(path);
   // With fingers on the screen the pointer only mirrors the first finger: use the fingers.
   if (!in.Touches().empty()) {
     for (const Touch& t : in.Touches()) {

@@ -5,6 +5,7 @@
 // over the 3-D view through the renderer's overlay. Canvases, graphics and buttons register
 // themselves when they wake.
 
+#include <string>
 #include <vector>
 
 #include "engine/core/Vector.h"
@@ -68,6 +69,8 @@ private:
   void Collect(std::vector<Node>& out) const;
   void Paint(SpriteBatch& batch);
   void HandlePointers();
+  /// A scripted click: the button on the object at `path` is pressed and released over itself.
+  void Click(const std::string& path);
   void PointerDown(int id, Vector2 pixel);
   void PointerMove(int id, Vector2 pixel);
   void PointerUp(int id, Vector2 pixel);

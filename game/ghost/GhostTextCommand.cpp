@@ -5,15 +5,16 @@
 #include <ostream>
 #include <string>
 
+#include "engine/core/FileText.h"
 #include "game/ghost/RecordingText.h"
 
 namespace game {
 
 int RunGhostTextCommand(std::istream& in, std::ostream& out, std::ostream& err) {
-  const std::string text(std::istreambuf_iterator<char>(in), {});
-  if (in.bad()) {
-    err << "ghost-text: cannot read the recording text from standard input\n";
-    return 1;
+  std::string text, why;
+  if (!engine::ReadStreamText(in, kMaxRecordingTextBytes, text, why)) {
+    err << "ghost-text: cannot read the recording text from standard input: " << why << "\n";
+    return in.bad() ? 1 : 2;
   }
   RecordingTextError error;
   const std::optional<Recording> recording = TextToRecording(text, &error);

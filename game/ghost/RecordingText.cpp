@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/content/JsonEvents.h"
+#include "engine/core/FileText.h"
 #include "game/ghost/NumberForms.h"
 
 namespace game {
@@ -599,6 +600,15 @@ std::string RecordingToText(const Recording& recording) {
 }
 
 std::optional<Recording> TextToRecording(std::string_view text, RecordingTextError* error) {
+  if (text.size() > kMaxRecordingTextBytes) {
+    if (error != nullptr) {
+      error->message =
+          "the recording text is longer than " + engine::ByteSize(kMaxRecordingTextBytes) + ", the most that is read";
+      error->offset = 0;
+      error->line = error->column = 1;
+    }
+    return std::nullopt;
+  }
   // simdjson reads fastest (measured on recordings of ten minutes) but says nothing of where a
   // text went wrong; any text it refuses goes to the careful reader.
   {

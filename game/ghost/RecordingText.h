@@ -47,7 +47,12 @@ std::string RecordingToText(const Recording& recording);
 /// Appends the stored text of `recording` to `out` (to reuse a buffer).
 void AppendRecordingText(const Recording& recording, std::string& out);
 
-/// Reads a recording text; nullopt when it does not read, with `error` (if given) saying why
+/// The longest recording text read, in bytes (some forty minutes of riding); a longer one is
+/// refused before it is parsed.
+inline constexpr size_t kMaxRecordingTextBytes = 16u << 20;
+
+/// Reads a recording text; nullopt when it does not read (or is longer than
+/// kMaxRecordingTextBytes), with `error` (if given) saying why
 /// and where. simdjson reads it; a text that simdjson refuses is read again by RapidJSON's
 /// reader, which says where it stopped (and takes the few texts that only it accepts).
 std::optional<Recording> TextToRecording(std::string_view text, RecordingTextError* error = nullptr);

@@ -211,7 +211,7 @@ TEST(RunnerHelp, ListsTheScriptVerbsAndThatKeyNamesAreCaseSensitive) {
   ScratchDir dir;
   const RunResult r = RunRidgerun({"--help"}, dir.Path());
   ASSERT_EQ(r.status, 0);
-  for (const char* verb : {"keydown KEY", "keyup KEY", "tap X Y", "press X Y", "release", "quit"})
+  for (const char* verb : {"keydown KEY", "keyup KEY", "tap X Y", "press X Y", "release", "click PATH", "quit"})
     EXPECT_NE(r.out.find(verb), std::string::npos) << verb;
   EXPECT_NE(r.out.find("KEY names are case-sensitive"), std::string::npos);
   EXPECT_NE(r.out.find("RIDGERUN_CONTENT_DIR"), std::string::npos);
@@ -241,4 +241,74 @@ TEST(RunnerContent, CheckContentSaysWhichCourseFileLacksWhatARideNeeds) {
   EXPECT_NE(r.err.find("levels/Level1.json: course \"Level1\" has no object tagged \"Finish\""), std::string::npos)
       << r.err;
   EXPECT_EQ(r.err.find("CameraSpline"), std::string::npos) << r.err;
+}
+
+namespace {
+
+// A copy of the game's content to spoil, in `dir`/content.
+fs::path CopyContent(const ScratchDir& dir) {
+  const fs::path content = dir / "content";
+  fs::copy(fs::path(RIDGERUN_SOURCE_DIR) / "content", content, fs::copy_options::recursive);
+  return content;
+}
+
+void Replace(const fs::path& file, const std::string& from, const std::string& to) {
+  std::string text = ReadAll(file);
+  const size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  text.replace(at, from.size(), to);
+  Write(file, text);
+}
+
+}  // namespace
+
+TEST(RunnerContent, SearchPathsThatLeaveTheContentFolderAreRefused) {
+  for (const char* paths : {"[\".\", \"/\"]", "[\"../elsewhere\"]", "[\"levels/../..\"]"}) {
+    SCOPED_TRACE(paths);
+    ScratchDir dir;
+    const fs::path content = CopyContent(dir);
+    Replace(content / "project.json", "\"searchPaths\": [\".\"]", std::string("\"searchPaths\": ") + paths);
+    RunResult r = RunRidgerun({"check-content", content.string()}, dir.Path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("leaves the content folder"), std::string::npos) << r.err;
+    r = RunRidgerun({"--ride", "1", "--headless", "--seconds", "0.1"}, dir.Path(),
+                    {{"RIDGERUN_CONTENT_DIR", content.string()}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("project.json"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("leaves the content folder"), std::string::npos) << r.err;
+  }
+}
+
+TEST(RunnerContent, InputsPastTheirSizeLimitsAreRefusedBeforeTheyAreRead) {
+  ScratchDir dir;
+  const fs::path content = CopyContent(dir);
+  // A course file past 8 MB, and a scene whose ground profile has more points than a list takes.
+  {
+    std::ofstream grow(content / "levels/Level1.json", std::ios::binary | std::ios::app);
+    grow << std::string(9 << 20, ' ');
+  }
+  std::string points = "[0, 0]";
+  for (int i = 1; i <= 100'000; ++i) points += ", [" + std::to_string(i) + ", 0]";
+  Write(
+      content / "levels/Long.json",
+      "{\"template\": {\"name\": \"Long\", \"components\": [{\"type\": \"MeshCollider\", \"fields\": {\"profile\": [" +
+          points + "]}}]}}");
+  RunResult r = RunRidgerun({"check-content", content.string()}, dir.Path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Level1.json:1:1: the file is too large: it holds 9.0 MB; at most 8.0 MB is read"),
+            std::string::npos)
+      << r.err.substr(0, 2000);
+  EXPECT_NE(r.err.find("has 100001 items; a list takes at most 100000"), std::string::npos) << r.err.substr(0, 2000);
+  // A recording text past 16 MB, on standard input.
+  {
+    std::ofstream big(dir / "recording.txt", std::ios::binary);
+    big.seekp((17 << 20) - 1);
+    big.put('}');
+  }
+  r = testsupport::RunRidgerunIn(dir.Path(), {"ghost-text"}, {}, {}, (dir / "recording.txt").string());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "ghost-text: cannot read the recording text from standard input: it holds more than 16.0 MB; at most "
+            "16.0 MB is read\n");
+  EXPECT_TRUE(r.out.empty());
 }

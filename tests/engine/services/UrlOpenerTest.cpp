@@ -2,12 +2,10 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/services/UrlOpener.h"
@@ -65,17 +63,16 @@ protected:
     setenv("PATH", savedPath.c_str(), 1);
     UrlOpener::SetMode(UrlOpenMode::System);
   }
-  // A stand-in desktop opener on PATH that writes its argument count and arguments to a file.
+  // A stand-in desktop opener on PATH that appends its argument count and arguments to a file.
   void InstallFakeOpener() {
     const auto script = dir / "xdg-open";
-    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" << (dir / "args.tmp").string()
-                          << "\"\nmv \"" << (dir / "args.tmp").string() << "\" \"" << (dir / "args").string() << "\"\n";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> \"" << (dir / "args").string() << "\"\n";
     chmod(script.c_str(), 0755);
     setenv("PATH", (dir.string() + ":/usr/bin:/bin").c_str(), 1);
   }
-  std::string WaitForArgs() {
-    for (int i = 0; i < 500 && !std::filesystem::exists(dir / "args"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Everything the openers started so far wrote, once every one of them has exited.
+  std::string ArgsAfterOpenersExit() {
+    EXPECT_EQ(UrlOpener::WaitForOpeners(), 0);
     std::ifstream in(dir / "args");
     std::stringstream text;
     text << in.rdbuf();
@@ -99,8 +96,11 @@ TEST_F(UrlOpenerModeTest, RecordModeLogsAndKeepsTheAddressWithoutLaunchingAnythi
   EXPECT_EQ(log.Lines().size(), 2u);
   EXPECT_NE(log.Lines()[1].text.find("refused"), std::string::npos);
 
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_FALSE(std::filesystem::exists(dir / "args")) << "record mode never starts the opener";
+  // Had record mode started an opener, its address would be in the file beside the one opened
+  // for real below, once every opener has exited.
+  UrlOpener::SetMode(UrlOpenMode::System);
+  EXPECT_TRUE(UrlOpener::Open("https://example.com/real"));
+  EXPECT_EQ(ArgsAfterOpenersExit(), "1\nhttps://example.com/real\n") << "record mode never starts the opener";
 }
 
 TEST_F(UrlOpenerModeTest, SystemModeHandsTheAddressOverAsOneArgumentWithoutAShell) {
@@ -110,7 +110,7 @@ TEST_F(UrlOpenerModeTest, SystemModeHandsTheAddressOverAsOneArgumentWithoutAShel
                           (dir / "pwned2").string() + ")&r='x'`id`|cat";
   ASSERT_TRUE(UrlOpener::IsAllowed(url));
   EXPECT_TRUE(UrlOpener::Open(url));
-  EXPECT_EQ(WaitForArgs(), "1\n" + url + "\n");
+  EXPECT_EQ(ArgsAfterOpenersExit(), "1\n" + url + "\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
   EXPECT_FALSE(std::filesystem::exists(dir / "pwned2"));
 }

@@ -407,3 +407,12 @@ TEST(Recording, AddingToAFrameAppendsEmptyFramesAndReplacesByName) {
   s.axisValue = 0.75f;
   EXPECT_EQ(r.frames[0].inputs[0].axisValue, 0.5f);
 }
+
+TEST(RecordingText, ATextPastTheLimitIsRefusedBeforeItIsParsed) {
+  // The stored ghost reaches the reader from the store, where a text may be of any length.
+  std::string text = "{\"frames\": [";
+  text.resize(kMaxRecordingTextBytes + 1, ' ');
+  RecordingTextError error;
+  EXPECT_FALSE(TextToRecording(text, &error));
+  EXPECT_EQ(error.ToString(), "line 1, column 1: the recording text is longer than 16.0 MB, the most that is read");
+}

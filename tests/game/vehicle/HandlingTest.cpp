@@ -57,12 +57,13 @@ public:
   float WheelRadius() const {
     return vehicle->frontWheel->GetGameObject().GetComponent<engine::SphereCollider>()->Radius();
   }
-  // Runs `seconds` of 1/60 s frames, calling `drive` before each; tracks the largest pitch.
-  void Run(double seconds, const std::function<void()>& drive = {}) {
-    const int frames = static_cast<int>(std::lround(seconds / kFrame));
+  // Runs `seconds` of frames (1/60 s unless told), calling `drive` before each; tracks the
+  // largest pitch.
+  void Run(double seconds, const std::function<void()>& drive = {}, double frame = kFrame) {
+    const int frames = static_cast<int>(std::lround(seconds / frame));
     for (int i = 0; i < frames; ++i) {
       if (drive) drive();
-      scene.RunFrame(kFrame);
+      scene.RunFrame(frame);
       maxPitch = std::max(maxPitch, std::fabs(Pitch()));
     }
   }
@@ -186,6 +187,33 @@ TEST_P(HandlingTest, LockedWheelsHoldTheVehicleOnASlopeUntilReleased) {
   c.vehicle->UnFreezeWheels();
   c.Run(2.0);
   EXPECT_GT(c.vehicle->body->Position().x, settled + 1.f);
+}
+
+TEST_P(HandlingTest, TheSameTimedRideEndsInTheSamePlaceAtThirtySixtyAndAHundredFortyFourFramesASecond) {
+  // Throttle, a lean back, the brake, throttle again, over a 2 m drop: keys change at the same
+  // game times whatever the frame rate, and the physics steps are fixed.
+  std::vector<float> reached;
+  for (double fps : {30.0, 60.0, 144.0}) {
+    SCOPED_TRACE(fps);
+    Course c(GetParam());
+    c.Ground({{-20.f, 2.f}, {40.f, 2.f}, {40.05f, 0.f}, {400.f, 0.f}});
+    c.Spawn({0.f, 2.f, 0.f});
+    double t = 0.0;
+    c.Run(
+        8.0,
+        [&] {
+          c.vehicle->accelerate = t < 4.0 || t >= 5.5;
+          c.vehicle->left = t >= 1.5 && t < 1.8;
+          c.vehicle->brake = t >= 4.0 && t < 5.5;
+          t += 1.0 / fps;
+        },
+        1.0 / fps);
+    EXPECT_FALSE(c.vehicle->crash);
+    reached.push_back(c.vehicle->body->Position().x);
+  }
+  const auto [lo, hi] = std::minmax_element(reached.begin(), reached.end());
+  EXPECT_GT(*lo, 40.f) << "short of the drop";
+  EXPECT_LT(*hi - *lo, 0.02f * *lo) << "30 fps: " << reached[0] << ", 60: " << reached[1] << ", 144: " << reached[2];
 }
 
 TEST_P(HandlingTest, RiderAnchorsHoldToTheChassisNotTheWorld) {

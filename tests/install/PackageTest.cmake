@@ -1,0 +1,31 @@
+# Run by CTest (see CMakeLists.txt): makes the Debian package under WORK_DIR, unpacks it and
+# checks its control fields and the unpacked game.
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE ${WORK_DIR})
+execute_process(COMMAND cpack -G DEB -B ${WORK_DIR} --config ${BINARY_DIR}/CPackConfig.cmake
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+file(GLOB debs ${WORK_DIR}/ridgerun_*.deb)
+list(LENGTH debs count)
+if(NOT status EQUAL 0 OR NOT count EQUAL 1)
+  message(FATAL_ERROR "cpack made ${count} package(s) (status ${status}):\n${out}")
+endif()
+execute_process(COMMAND ${DPKG_DEB} --field ${debs} Package Version Depends Section OUTPUT_VARIABLE fields
+                RESULT_VARIABLE status)
+foreach(field "Package: ridgerun" "Section: games" "Depends: .*libsdl2" "Depends: .*libopenal" "Depends: .*libbullet")
+  if(NOT status EQUAL 0 OR NOT fields MATCHES "${field}")
+    message(FATAL_ERROR "the package's control fields do not match '${field}':\n${fields}")
+  endif()
+endforeach()
+execute_process(COMMAND ${DPKG_DEB} -x ${debs} ${WORK_DIR}/root RESULT_VARIABLE status)
+unset(ENV{RIDGERUN_CONTENT_DIR})
+execute_process(COMMAND ${WORK_DIR}/root/usr/bin/ridgerun --version RESULT_VARIABLE status OUTPUT_VARIABLE version)
+if(NOT status EQUAL 0 OR NOT version MATCHES "\ncontent: ${WORK_DIR}/root/usr/share/ridgerun/content\n")
+  message(FATAL_ERROR "the packaged game does not find its content (status ${status}):\n${version}")
+endif()
+foreach(file usr/share/applications/ridgerun.desktop usr/share/icons/hicolor/scalable/apps/ridgerun.svg
+             usr/share/ridgerun/content/project.json)
+  if(NOT EXISTS ${WORK_DIR}/root/${file})
+    message(FATAL_ERROR "not in the package: /${file}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${WORK_DIR})
