@@ -176,6 +176,21 @@ int RunBenchmark(const Options& options, const std::string& contentDir) {
   std::printf("figure benchmark_gl_frame_ms = %.2f ms\n", Mean(glMs));
   std::printf("figure benchmark_triangles = %.0f per frame\n", triangles / n);
   std::printf("figure benchmark_draw_calls = %.0f per frame\n", drawCalls / n);
+  // Per pass: main-thread time in its GL calls, and its GPU time where timer queries exist.
+  for (int p = 0; p < engine::kRenderPassCount; ++p) {
+    double cpu = 0.0, gpu = 0.0;
+    int gpuFrames = 0;
+    for (const engine::RenderStats& s : stats) {
+      cpu += s.passCpuMs[p];
+      if (s.gpuTimed) {
+        gpu += s.passGpuMs[p];
+        ++gpuFrames;
+      }
+    }
+    const char* name = engine::RenderPassName(static_cast<engine::RenderPass>(p));
+    std::printf("figure benchmark_pass_%s_cpu_ms = %.3f ms\n", name, cpu / n);
+    if (gpuFrames > 0) std::printf("figure benchmark_pass_%s_gpu_ms = %.3f ms\n", name, gpu / gpuFrames);
+  }
   std::printf("ratio benchmark_fps = %.2f vs the 60 fps goal\n", fps / 60.0);
   std::printf("ratio benchmark_p99_frame_ms = %.2f vs the 20 ms goal\n", p99 / 20.0);
   return 0;

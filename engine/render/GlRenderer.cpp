@@ -1,6 +1,8 @@
 #include "engine/render/GlRenderer.h"
 
 #include <algorithm>
+#include <chrono>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 
@@ -79,6 +81,103 @@ void SetMatrix(Program& p, const char* name, const Matrix4& m) { glUniformMatrix
 void SetVec3(Program& p, const char* name, Vector3 v) { glUniform3f(p.Loc(name), v.x, v.y, v.z); }
 void SetRgb(Program& p, const char* name, Color c) { glUniform3f(p.Loc(name), c.r, c.g, c.b); }
 
+// Times the passes of each frame: main-thread time in their GL calls, and, where the driver has
+// timer queries, their time on the GPU. Query results are read three frames later, when they are
+// ready, so that reading never waits for the GPU.
+class PassClock {
+public:
+  using clock = std::chrono::steady_clock;
+
+  void Init(bool gles) {
+    gpu = gles ? epoxy_has_gl_extension("GL_EXT_disjoint_timer_query")
+               : (epoxy_gl_version() >= 33 || epoxy_has_gl_extension("GL_ARB_timer_query"));
+  }
+  void Delete() {
+    for (Slot& s : slots)
+      for (auto& [pass, q] : s.queries) pool.push_back(q);
+    if (!pool.empty()) glDeleteQueries(GLsizei(pool.size()), pool.data());
+    pool.clear();
+  }
+
+  void BeginFrame() {
+    slot = frame % kSlots;
+    Slot& s = slots[slot];
+    if (s.pending) {
+      double ms[kRenderPassCount] = {};
+      bool ready = true;
+      for (auto& [pass, q] : s.queries) {
+        GLuint available = 0;
+        glGetQueryObjectuiv(q, GL_QUERY_RESULT_AVAILABLE, &available);
+        if (!available) ready = false;
+      }
+      for (auto& [pass, q] : s.queries) {
+        if (ready) {
+          GLuint64 ns = 0;
+          glGetQueryObjectui64v(q, GL_QUERY_RESULT, &ns);
+          ms[pass] += double(ns) / 1e6;
+        }
+        pool.push_back(q);
+      }
+      if (ready) {
+        std::copy(std::begin(ms), std::end(ms), gpuMs);
+        gpuKnown = true;
+      }
+      s.queries.clear();
+      s.pending = false;
+    }
+    std::fill(std::begin(cpuMs), std::end(cpuMs), 0.0);
+  }
+
+  void Enter(RenderPass pass) {
+    Leave();
+    current = int(pass);
+    started = clock::now();
+    if (!gpu) return;
+    GLuint q = 0;
+    if (pool.empty()) {
+      glGenQueries(1, &q);
+    } else {
+      q = pool.back();
+      pool.pop_back();
+    }
+    glBeginQuery(GL_TIME_ELAPSED, q);
+    slots[slot].queries.emplace_back(current, q);
+  }
+
+  void Leave() {
+    if (current < 0) return;
+    cpuMs[current] += std::chrono::duration<double, std::milli>(clock::now() - started).count();
+    if (gpu) glEndQuery(GL_TIME_ELAPSED);
+    current = -1;
+  }
+
+  void EndFrame(RenderStats& stats) {
+    Leave();
+    slots[slot].pending = !slots[slot].queries.empty();
+    ++frame;
+    std::copy(std::begin(cpuMs), std::end(cpuMs), stats.passCpuMs);
+    stats.gpuTimed = gpu && gpuKnown;
+    if (stats.gpuTimed) std::copy(std::begin(gpuMs), std::end(gpuMs), stats.passGpuMs);
+  }
+
+private:
+  static constexpr int kSlots = 3;
+  struct Slot {
+    std::vector<std::pair<int, GLuint>> queries;  // pass, query
+    bool pending = false;
+  };
+  bool gpu = false;
+  Slot slots[kSlots];
+  std::vector<GLuint> pool;
+  uint64_t frame = 0;
+  int slot = 0;
+  int current = -1;
+  clock::time_point started;
+  double cpuMs[kRenderPassCount] = {};
+  double gpuMs[kRenderPassCount] = {};
+  bool gpuKnown = false;
+};
+
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   uint32_t version = 0;
@@ -112,6 +211,7 @@ struct GlRenderer::Impl {
   size_t spriteVboBytes = 0, spriteIboBytes = 0;
   std::unordered_map<uint64_t, GpuMesh> meshes;
   std::unordered_map<uint64_t, GpuTexture> textures;
+  PassClock passes;
 
   void DeleteReleased() {
     for (uint64_t id : GpuResource::TakeReleased()) {
@@ -220,6 +320,7 @@ struct GlRenderer::Impl {
   void DrawShadows(const FrameData& f, RenderStats& stats) {
     EnsureShadowMap(f.shadowResolution);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    passes.Enter(RenderPass::Shadow);
     glViewport(0, 0, shadowSize, shadowSize);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -525,6 +626,7 @@ GlRenderer::GlRenderer(bool gles) : m_impl(std::make_unique<Impl>()) {
                         reinterpret_cast<void*>(offsetof(SpriteVertex, rgba)));
   glBindVertexArray(0);
   g.EnsureShadowMap(1024);
+  g.passes.Init(gles);
 }
 
 GlRenderer::~GlRenderer() {
@@ -541,6 +643,7 @@ GlRenderer::~GlRenderer() {
   glDeleteVertexArrays(3, vaos);
   const GLuint buffers[] = {g.skyVbo, g.particleCornerVbo, g.particleInstanceVbo, g.spriteVbo, g.spriteIbo};
   glDeleteBuffers(5, buffers);
+  g.passes.Delete();
   glDeleteTextures(1, &g.whiteTexture);
   glDeleteTextures(1, &g.shadowTexture);
   glDeleteFramebuffers(1, &g.shadowFbo);
@@ -560,6 +663,7 @@ size_t GlRenderer::DropUploads() {
 void GlRenderer::Draw(const FrameData& f, RenderStats& stats) {
   Impl& g = *m_impl;
   g.DeleteReleased();
+  g.passes.BeginFrame();
   if (f.shadows) g.DrawShadows(f, stats);
   // Clip space to shadow-map texture space: [-1, 1] to [0, 1] on every axis.
   Matrix4 bias = Matrix4::Scale({0.5f, 0.5f, 0.5f});
@@ -567,22 +671,38 @@ void GlRenderer::Draw(const FrameData& f, RenderStats& stats) {
   const Matrix4 shadowMatrix = bias * f.lightViewProj;
 
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  g.passes.Enter(RenderPass::Clear);
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, GLsizei(f.screen.x), GLsizei(f.screen.y));
-  glClearColor(0.f, 0.f, 0.f, 1.f);
   glDepthMask(GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // A clear of the whole screen is nearly free in software GL (tiles start out cleared); a
+  // scissored one is drawn like a full-screen quad. A camera that covers the screen clears it
+  // whole; only cameras on part of it clear through a scissor. Stencil is cleared with depth
+  // although nothing uses it: the two share their texels, and clearing depth alone would have to
+  // keep the stencil bits.
+  constexpr GLbitfield kDepth = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+  const auto coversScreen = [&f](const CameraPass& p) {
+    return p.viewport[0] <= 0 && p.viewport[1] <= 0 && p.viewport[2] >= int(f.screen.x) &&
+           p.viewport[3] >= int(f.screen.y);
+  };
+  if (f.passes.empty() || !coversScreen(f.passes.front()) || f.passes.front().clear == CameraClear::DepthOnly) {
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | kDepth);
+  }
   for (const CameraPass& pass : f.passes) {
+    g.passes.Enter(RenderPass::Clear);
     glViewport(pass.viewport[0], pass.viewport[1], pass.viewport[2], pass.viewport[3]);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(pass.viewport[0], pass.viewport[1], pass.viewport[2], pass.viewport[3]);
+    if (!coversScreen(pass)) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(pass.viewport[0], pass.viewport[1], pass.viewport[2], pass.viewport[3]);
+    }
     glDepthMask(GL_TRUE);
     if (pass.clear == CameraClear::DepthOnly) {
-      glClear(GL_DEPTH_BUFFER_BIT);
+      glClear(kDepth);
     } else {
       const Color bg = pass.background;
       glClearColor(bg.r, bg.g, bg.b, 1.f);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glClear(GL_COLOR_BUFFER_BIT | kDepth);
     }
     glDisable(GL_SCISSOR_TEST);
 
@@ -592,19 +712,27 @@ void GlRenderer::Draw(const FrameData& f, RenderStats& stats) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
+    g.passes.Enter(RenderPass::Opaque);
     g.SetFrameUniforms(f, pass, shadowMatrix);
     g.DrawItems(pass.opaque, false, stats);
     if (pass.clear == CameraClear::Sky && f.sky) {
+      g.passes.Enter(RenderPass::Sky);
       g.DrawSky(f, pass, stats);
     }
+    g.passes.Enter(RenderPass::Transparent);
     glDepthMask(GL_FALSE);
     g.DrawItems(pass.transparent, true, stats);
     glDepthMask(GL_TRUE);
+    g.passes.Enter(RenderPass::Particles);
     g.DrawParticles(pass, stats);
   }
-  if (f.overlay) g.DrawOverlay(f, stats);
+  if (f.overlay) {
+    g.passes.Enter(RenderPass::Overlay);
+    g.DrawOverlay(f, stats);
+  }
   glBindVertexArray(0);
   glDisable(GL_BLEND);
+  g.passes.EndFrame(stats);
 }
 
 }  // namespace engine

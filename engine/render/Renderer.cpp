@@ -75,6 +75,13 @@ bool Live(const Component* c) { return c && c->IsActiveAndEnabled(); }
 
 }  // namespace
 
+const char* RenderPassName(RenderPass pass) {
+  static constexpr const char* kNames[] = {"shadow", "clear", "opaque", "sky", "transparent", "particles", "overlay"};
+  static_assert(std::size(kNames) == size_t(kRenderPassCount));
+  const size_t i = static_cast<size_t>(pass);
+  return i < std::size(kNames) ? kNames[i] : "?";
+}
+
 Renderer::Renderer(Scene& scene) : m_scene(scene) {
   // Short of memory: the GPU copies of meshes and textures go; what is drawn next is uploaded again.
   m_lifecycleListener = AppLifecycle::AddListener(AppLifecycle::kOrderCaches, [this](AppEvent e) {

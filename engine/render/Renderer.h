@@ -58,6 +58,12 @@ struct RenderSettings {
   int shadowResolution = 1024;  ///< shadow map size in texels (256 to 4096)
 };
 
+/// The parts of a drawn frame, in drawing order, as the renderer times them.
+enum class RenderPass : uint8_t { Shadow, Clear, Opaque, Sky, Transparent, Particles, Overlay, Count };
+inline constexpr int kRenderPassCount = static_cast<int>(RenderPass::Count);
+/// "shadow", "clear", "opaque", "sky", "transparent", "particles", "overlay".
+const char* RenderPassName(RenderPass pass);
+
 /// What the last Render() did.
 struct RenderStats {
   bool drew = false;  ///< false when there was no graphics context
@@ -68,6 +74,12 @@ struct RenderStats {
   int overlayQuads = 0;
   double prepareMs = 0.0;  ///< CPU time building the frame (culling, sorting, batching)
   double submitMs = 0.0;   ///< time spent in GL calls
+  /// Main-thread time in each pass's GL calls, this frame.
+  double passCpuMs[kRenderPassCount] = {};
+  /// Each pass's time on the GPU (timer queries), from a frame two or three frames back, once
+  /// known; all 0 while `gpuTimed` is false (no timer queries, or no result yet).
+  double passGpuMs[kRenderPassCount] = {};
+  bool gpuTimed = false;
 };
 
 class Renderer : public SceneSystem {

@@ -2,12 +2,16 @@
 // order is in docs/architecture.md). A new component of this folder: RIDGERUN_DEFINE_COMPONENT
 // in its .cpp, its header below, and one line in RegisterTypes.
 #include "engine/scene/Reflect.h"
+#include "game/course/ActivateOnTrigger.h"
 #include "game/course/Booster.h"
 #include "game/course/CheckPointController.h"
 #include "game/course/ConveyorController.h"
 #include "game/course/FanController.h"
 #include "game/course/FlipperController.h"
 #include "game/course/MineController.h"
+#include "game/course/PlaySoundOnCollision.h"
+#include "game/course/ResetDynamicObject.h"
+#include "game/course/RigidbodyMoveOnTrigger.h"
 #include "game/course/Splash.h"
 #include "game/course/ToggleOnOff.h"
 
@@ -22,6 +26,10 @@ void RegisterTypes(engine::TypeRegistry& types) {
   types.Add<ToggleOnOff>();
   types.Add<FlipperController>();
   types.Add<Splash>();
+  types.Add<RigidbodyMoveOnTrigger>();
+  types.Add<ActivateOnTrigger>();
+  types.Add<ResetDynamicObject>();
+  types.Add<PlaySoundOnCollision>();
 }
 
 }  // namespace game::course

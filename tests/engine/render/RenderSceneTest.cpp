@@ -82,6 +82,48 @@ TEST_F(RenderScene, LowMemoryDropsGpuCopiesAndTheNextFrameIsTheSame) {
   EXPECT_EQ(after.rgba, before.rgba);
 }
 
+TEST_F(RenderScene, ACameraOnPartOfTheScreenClearsOnlyItsPartAndTheRestIsBlack) {
+  struct Case {
+    CameraClear clear;
+    const char* name;
+  };
+  for (const Case& c : {Case{CameraClear::SolidColor, "solid"}, Case{CameraClear::DepthOnly, "depth only"}}) {
+    SCOPED_TRACE(c.name);
+    Scene scene;
+    GameObject& o = scene.CreateObject("Inset");
+    auto& cam = o.AddComponent<Camera>();
+    cam.clear = c.clear;
+    cam.backgroundColor = Color::Red();
+    cam.viewportPosition = {0.5f, 0.f};  // the right half
+    cam.viewportSize = {0.5f, 1.f};
+    const PixelImage image = Frame(scene);
+    const Color left = image.Average(0, 0, kWidth / 2 - 2, kHeight),
+                right = image.Average(kWidth / 2 + 2, 0, kWidth, kHeight);
+    EXPECT_LT(left.r + left.g + left.b, 0.01f) << "outside every camera: cleared to black";
+    if (c.clear == CameraClear::SolidColor) EXPECT_TRUE(IsRed(right));
+  }
+}
+
+TEST_F(RenderScene, EveryPassIsTimedWithinTheFramesGlTime) {
+  Scene scene;
+  BuildKnownScene(scene);
+  for (int i = 0; i < 5; ++i) (void)Frame(scene);  // GPU results arrive a few frames late
+  const RenderStats& s = scene.GetSystem<Renderer>()->Stats();
+  double sum = 0.0;
+  for (int p = 0; p < kRenderPassCount; ++p) {
+    EXPECT_GE(s.passCpuMs[p], 0.0) << RenderPassName(RenderPass(p));
+    sum += s.passCpuMs[p];
+  }
+  EXPECT_GT(s.passCpuMs[int(RenderPass::Opaque)], 0.0);
+  EXPECT_GT(s.passCpuMs[int(RenderPass::Shadow)], 0.0) << "the sun casts shadows";
+  EXPECT_LE(sum, s.submitMs + 0.5);
+  if (s.gpuTimed) {
+    for (int p = 0; p < kRenderPassCount; ++p) EXPECT_GE(s.passGpuMs[p], 0.0);
+    EXPECT_GT(s.passGpuMs[int(RenderPass::Opaque)], 0.0);
+  }
+  EXPECT_STREQ(RenderPassName(RenderPass::Sky), "sky");
+}
+
 TEST_F(RenderScene, NothingIsDrawnInTheBackground) {
   Scene scene;
   BuildKnownScene(scene);

@@ -6,6 +6,8 @@
 #include "engine/core/Log.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "game/course/PlaySoundOnCollision.h"
 #include "game/flow/GameStart.h"
 #include "game/flow/MenuManager.h"
 #include "game/vehicle/BodyTrigger.h"
@@ -29,6 +31,7 @@ public:
     ReportContentErrors();
     if (!flow) return;
     flow->rideCourse = course;
+    game::BodyTrigger::finish = false;  // left over from an earlier ride until a vehicle is made
     game::StartRide(*flow, 1);
     built = true;
     std::string scriptError;
@@ -93,6 +96,46 @@ TEST(CourseRides, TheHazardsCourseIsRiddenThroughEveryHazard) {
   EXPECT_EQ(ride.scene.Find("Mine"), nullptr) << "the mine went off";
   EXPECT_TRUE(flameWasOut);
   EXPECT_FALSE(ride.Logged("Crashed with"));
+}
+
+// The movers course: the planks drop once (one line each), the bridge appears before the
+// vehicle reaches its pit, the bell rings under the wheels, the crate falls, knocks and is put
+// back on its shelf every 5 s, and the bike finishes.
+TEST(CourseRides, TheMoversCourseIsRiddenOverDroppedPlanksAndARevealedBridge) {
+  CourseRide ride("TestMovers", "movers.txt");
+  ASSERT_TRUE(ride.built);
+  bool bridgeHidden = false, bridgeShownInTime = false;
+  int crateResets = 0;
+  float crateY = 0.f;
+  ride.RideToFinish(60, [&] {
+    engine::GameObject* bridge = ride.scene.Find("HiddenBridge");
+    engine::Transform* deckTransform = bridge ? bridge->GetTransform().Find("Deck") : nullptr;
+    engine::GameObject* deck = deckTransform ? &deckTransform->GetGameObject() : nullptr;
+    if (deck && bridge && ride.Chassis()) {
+      const float before = bridge->GetTransform().Position().x - ride.Chassis()->Position().x;
+      if (!deck->ActiveSelf() && before > 5.f) bridgeHidden = true;
+      if (deck->ActiveSelf() && before > -1.f && before < 5.f) bridgeShownInTime = true;
+    }
+    if (engine::GameObject* box = ride.scene.Find("Box")) {
+      const float y = box->GetTransform().Position().y;
+      if (y > 3.2f && crateY < 3.f) ++crateResets;
+      crateY = y;
+    }
+  });
+  EXPECT_TRUE(game::BodyTrigger::finish) << "reached x = " << ride.Chassis()->Position().x;
+  EXPECT_FALSE(ride.Logged("Crashed with"));
+  for (const char* plank : {"Plank1", "Plank2", "Plank3"})
+    EXPECT_EQ(ride.Count(std::string("RigidbodyMoveOnTrigger ") + plank + " with force (0.0, -0.1, 0.0)"), 1);
+  engine::GameObject* plank = ride.scene.Find("Plank2");
+  ASSERT_NE(plank, nullptr);
+  EXPECT_LT(plank->GetTransform().Position().y, -2.f) << "fell into the pit";
+  EXPECT_TRUE(bridgeHidden);
+  EXPECT_TRUE(bridgeShownInTime);
+  EXPECT_GE(crateResets, 2) << "back on the shelf at 5 s and 10 s after the level was made";
+  engine::GameObject* bell = ride.scene.Find("BellPlate");
+  ASSERT_NE(bell, nullptr);
+  EXPECT_GE(bell->GetComponent<game::PlaySoundOnCollision>()->PlayCount(), 1);
+  EXPECT_GE(ride.scene.Find("Box")->GetComponent<game::PlaySoundOnCollision>()->PlayCount(), 2);
 }
 
 }  // namespace
