@@ -37,13 +37,13 @@ void CheckFile(const fs::path& file, const fs::path& projectFile, ResourceStore&
         } else {
           if (!found && namesSeen.insert(name).second) errors.push_back({shown, {1, 1}, "", problem});
           Template hidden(name);  // shadowed by a file of an earlier folder: still check it
-          LoadTemplateInto(*doc, shown, hidden, store, errors);
+          (void)LoadTemplateInto(*doc, shown, hidden, store, errors);  // its faults are in `errors`
         }
         break;
       }
       case ContentFileKind::Scene: {
-        ObjectStore scratch(nullptr);  // not live: nothing runs while checking
-        CheckSceneInto(*doc, shown, scratch, store, errors);
+        ObjectStore scratch(nullptr);                               // not live: nothing runs while checking
+        (void)CheckSceneInto(*doc, shown, scratch, store, errors);  // its faults are in `errors`
         break;
       }
       case ContentFileKind::Project:

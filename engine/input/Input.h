@@ -217,7 +217,7 @@ public:
 
   /// Reads a script; on a bad line returns nullopt and sets `error` to "line N: what is wrong",
   /// quoting at most a short prefix of the offending text.
-  static std::optional<InputScript> Parse(std::string_view text, std::string& error);
+  [[nodiscard]] static std::optional<InputScript> Parse(std::string_view text, std::string& error);
   /// Queues every event due at or before `frameStartTime` that has not been fed yet.
   void Feed(InputState& state, double frameStartTime);
   bool Finished() const { return m_next >= m_entries.size(); }

@@ -21,7 +21,7 @@ struct ColliderRecord;
 /// Builds the collider's leaf shape into the record (shape, mesh data, volume, inertia per kg),
 /// scaled by `scale` (the object's lossy scale). Returns false, with `error` saying why, when the
 /// collider has nothing to build (an empty mesh); the record's shape is then null.
-bool BuildLeafShape(const Collider& collider, Vector3 scale, ColliderRecord& out, std::string& error);
+[[nodiscard]] bool BuildLeafShape(const Collider& collider, Vector3 scale, ColliderRecord& out, std::string& error);
 
 /// The collider's own frame in world space: its object's rotation, at its centre.
 btTransform ColliderWorldFrame(const Collider& collider);

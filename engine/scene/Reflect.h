@@ -171,11 +171,11 @@ public:
   /// The module whose RegisterTypes is running, named in duplicate-name errors ("" when none).
   void SetModule(std::string module) { m_module = std::move(module); }
 
-  const TypeInfo* Get(std::string_view name) const;
+  [[nodiscard]] const TypeInfo* Get(std::string_view name) const;
   std::vector<const TypeInfo*> Types() const;
 
   /// Type by name in Global(); nullptr when absent.
-  static const TypeInfo* Find(std::string_view name);
+  [[nodiscard]] static const TypeInfo* Find(std::string_view name);
   /// Every type in Global(), by name.
   static std::vector<const TypeInfo*> All();
 

@@ -5,6 +5,7 @@
 #include <exception>
 #include <new>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/GameObject.h"
@@ -146,6 +147,7 @@ void RoutineScheduler::Release(uint32_t slot) {
   }
   e.top = {};
   if (e.owner) {
+    RIDGERUN_ASSERT(e.owner->m_routineCount > 0 && m_live > 0, "a routine is released that nobody counts");
     --e.owner->m_routineCount;
     --m_live;
   }

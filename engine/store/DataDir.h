@@ -20,11 +20,12 @@ inline constexpr std::string_view kDataFolderName = "ridgerun";
 /// relative names are taken from the current folder. Nothing is created here (see
 /// CreatePrivateFolder). Returns nullopt and sets `error` to one line saying what to do when the
 /// flag's value is empty or no home folder can be found.
-std::optional<std::filesystem::path> ResolveDataDir(std::optional<std::string_view> flagValue, std::string& error);
+[[nodiscard]] std::optional<std::filesystem::path> ResolveDataDir(std::optional<std::string_view> flagValue,
+                                                                  std::string& error);
 
 /// Creates `folder` and any missing parent folders, each new one readable only by the user
 /// (0700); folders that already exist are left as they are. Returns false and sets `error` when
 /// a folder cannot be made or the path names something that is not a folder.
-bool CreatePrivateFolder(const std::filesystem::path& folder, std::string& error);
+[[nodiscard]] bool CreatePrivateFolder(const std::filesystem::path& folder, std::string& error);
 
 }  // namespace engine

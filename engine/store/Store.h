@@ -45,7 +45,7 @@ public:
 
   /// Opens the store file `file`, creating it (0600) and its folder (0700) when missing, and
   /// loads every key. Never null: on failure see the rules above.
-  static std::unique_ptr<Store> Open(const std::filesystem::path& file);
+  [[nodiscard]] static std::unique_ptr<Store> Open(const std::filesystem::path& file);
   /// Opens `folder`/progress.db (see ResolveDataDir in DataDir.h for the folder).
   static std::unique_ptr<Store> OpenInDataDir(const std::filesystem::path& folder);
   /// A store that lives in memory only (a real SQLite database without a file); for tests and
