@@ -5,5 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" >/dev/null
+# The first build takes a while: its progress shows, one line per step ([12/345] ...).
+echo "play: building Ridgerun (optimised) in build/release"
+cmake --build --preset release -j "$(nproc)"
 exec build/release/ridgerun "$@"

@@ -246,10 +246,13 @@ bool HoldsWheelie(const std::string& vehicle, float centre, float speed, float l
       nextLook += 0.1;
       const float seen = c.Pitch() + lead * c.PitchRate();
       const auto hold = [](bool now, bool on, bool off) { return on || (now && !off); };
-      change(keys.back, hold(keys.back, seen<centre - 5.f, seen> centre + 5.f));
-      change(keys.forward, hold(keys.forward, seen > centre + 15.f, seen < centre + 5.f));
-      change(keys.throttle,
-             hold(keys.throttle, c.Speed() < speed && seen < centre, c.Speed() >= speed || seen > centre + 5.f));
+      const bool below = seen < centre - 5.f;
+      const bool above = seen > centre + 5.f;
+      const bool far = seen > centre + 15.f;
+      const bool fast = c.Speed() >= speed;
+      change(keys.back, hold(keys.back, below, above));
+      change(keys.forward, hold(keys.forward, far, !above));
+      change(keys.throttle, hold(keys.throttle, !fast && seen < centre, fast || above));
     }
     c.Frame(keys);
     const bool up = c.FrontLift() > 0.05f && !c.v->frontGround;

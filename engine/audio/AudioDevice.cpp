@@ -3,6 +3,9 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#ifdef RIDGERUN_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -148,8 +151,30 @@ ALuint BufferFor(const AudioClip& clip) {
 
 }  // namespace
 
+namespace {
+
+#ifdef RIDGERUN_HAVE_ALSA
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// With no sound card, ALSA and OpenAL each print their own lines while the device is looked for,
+// before the one line of ours that says the game runs silent. Their log levels are set here, in
+// the process, before the first device opens; a level the user set in the environment stays.
+void QuietSoundLibraries() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  ::setenv("ALSOFT_LOGLEVEL", "0", /*overwrite=*/0);
+#ifdef RIDGERUN_HAVE_ALSA
+  snd_lib_error_set_handler(IgnoreAlsaError);
+#endif
+}
+
+}  // namespace
+
 bool AudioDevice::OpenSystem(std::string_view deviceName) {
   Close();
+  QuietSoundLibraries();
   const std::string name(deviceName);
   ALCdevice* device = alcOpenDevice(name.empty() ? nullptr : name.c_str());
   const std::string what = name.empty() ? "default audio output device" : "audio output device '" + name + "'";

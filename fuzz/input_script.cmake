@@ -1,0 +1,1 @@
+ridgerun_fuzz(input_script LIBS engine_input)

@@ -1,0 +1,1 @@
+ridgerun_fuzz(store_file LIBS engine_store engine_core)
