@@ -252,14 +252,6 @@ fs::path CopyContent(const ScratchDir& dir) {
   return content;
 }
 
-void Replace(const fs::path& file, const std::string& from, const std::string& to) {
-  std::string text = ReadAll(file);
-  const size_t at = text.find(from);
-  ASSERT_NE(at, std::string::npos) << from;
-  text.replace(at, from.size(), to);
-  Write(file, text);
-}
-
 }  // namespace
 
 TEST(RunnerContent, SearchPathsThatLeaveTheContentFolderAreRefused) {
@@ -267,7 +259,12 @@ TEST(RunnerContent, SearchPathsThatLeaveTheContentFolderAreRefused) {
     SCOPED_TRACE(paths);
     ScratchDir dir;
     const fs::path content = CopyContent(dir);
-    Replace(content / "project.json", "\"searchPaths\": [\".\"]", std::string("\"searchPaths\": ") + paths);
+    // Whatever folders the game lists, the spoilt list takes their place.
+    std::string project = ReadAll(content / "project.json");
+    const size_t from = project.find("\"searchPaths\": [");
+    ASSERT_NE(from, std::string::npos);
+    project.replace(from, project.find(']', from) + 1 - from, std::string("\"searchPaths\": ") + paths);
+    Write(content / "project.json", project);
     RunResult r = RunRidgerun({"check-content", content.string()}, dir.Path());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("leaves the content folder"), std::string::npos) << r.err;

@@ -26,7 +26,7 @@ const std::filesystem::path kCourseRides = std::filesystem::path(RIDGERUN_SOURCE
 // log is kept.
 class CourseRide : public ridetest::ContentWorld {
 public:
-  CourseRide(const std::string& course, const std::string& script) {
+  CourseRide(const std::string& course, const std::string& script) : ContentWorld("works") {
     m_sink = engine::Log::AddSink([this](const engine::LogLine& line) { log.push_back(line.text); });
     if (!store) return;
     std::string error;
