@@ -19,6 +19,7 @@
 #include "game/flow/FlowScreens.h"
 #include "game/flow/ProgressKeys.h"
 #include "game/flow/Readouts.h"
+#include "game/flow/Settings.h"
 #include "game/vehicle/Motorcycle_Controller.h"
 
 namespace game {
@@ -60,25 +61,25 @@ bool PrimaryPressBegan() {
   return false;
 }
 
-// One row of the keyboard mapping: two keys for one vehicle input.
+// One row of the keyboard mapping: a vehicle input driven by an action's two keys, its fixed one
+// (an arrow, which the game controller drives too) and the one the player chose (W A S D unless
+// remapped in the settings).
 struct KeyPair {
-  Key first;
-  Key second;
+  Action action;
   void (MenuManager::*start)();
   void (MenuManager::*stop)();
 };
 
 constexpr KeyPair kKeyPairs[] = {
-    {Key::Up, Key::W, &MenuManager::AccelerateStart, &MenuManager::AccelerateStop},
-    {Key::Down, Key::S, &MenuManager::BrakeStart, &MenuManager::BrakeStop},
-    {Key::Left, Key::A, &MenuManager::LeftStart, &MenuManager::LeftStop},
-    {Key::Right, Key::D, &MenuManager::RightStart, &MenuManager::RightStop},
+    {Action::Throttle, &MenuManager::AccelerateStart, &MenuManager::AccelerateStop},
+    {Action::Brake, &MenuManager::BrakeStart, &MenuManager::BrakeStop},
+    {Action::LeanBack, &MenuManager::LeftStart, &MenuManager::LeftStop},
+    {Action::LeanForward, &MenuManager::RightStart, &MenuManager::RightStop},
 };
 
-// Operations of the flow whose behaviour comes with the level-loading, crash, menu and edition
-// work; until then a call says so in the log and changes nothing.
-void NotBuiltYet(std::string_view operation) {
-  engine::Log::Warning("flow", std::string(operation) + " is not available in this build yet");
+// The action's key, or its fixed one, went down this frame.
+bool ActionPressed(Action action) {
+  return engine::Input::GetKeyDown(FixedKey(action)) || engine::Input::GetKeyDown(Settings::Current().KeyOf(action));
 }
 
 }  // namespace
@@ -148,6 +149,9 @@ void MenuManager::Reflect(engine::TypeBuilder<MenuManager>& t) {
   t.Field("_SubTitles", &MenuManager::_SubTitles);
   t.Field("_PortalIds", &MenuManager::_PortalIds);
   t.Field("_MoreGamesBundleID", &MenuManager::_MoreGamesBundleID);
+  t.Field("_MoreGamesStorePage", &MenuManager::_MoreGamesStorePage);
+  t.Field("_GooglePlayPage", &MenuManager::_GooglePlayPage);
+  t.Field("_FBPage", &MenuManager::_FBPage);
   t.Field("_GameVersions", &MenuManager::_GameVersions);
   t.Field("_PlayButton", &MenuManager::_PlayButton);
   t.Field("_PortalButton1", &MenuManager::_PortalButton1);
@@ -257,7 +261,7 @@ void MenuManager::Update() {
   }
   // Escape on the pause screen resumes; that press is spent, so it does not pause again below.
   bool escapeSpent = false;
-  if (IsShown(_PausedScreen) && engine::Input::GetKeyDown(Key::Escape)) {
+  if (IsShown(_PausedScreen) && ActionPressed(Action::Pause)) {
     PausePressed();
     escapeSpent = true;
   }
@@ -271,8 +275,12 @@ void MenuManager::RunPlayFrame(bool escapeSpent) {
   if (_FinishTransform && _PlayerTransform && _DistanceLabel)
     _DistanceLabel->SetText(DistanceReadout(_FinishTransform->Position(), _PlayerTransform->Position()));
   ApplyKeyboardMapping();
-  if (engine::Input::GetKeyDown(Key::R)) LoadLevel(_LevelNumber);
-  if (!escapeSpent && engine::Input::GetKeyDown(Key::Escape)) PausePressed();
+  if (ActionPressed(Action::RestartCheckpoint)) {
+    LoadLevel(_LevelNumber);
+  } else if (ActionPressed(Action::RestartCourse)) {
+    RestartCourse();
+  }
+  if (!escapeSpent && ActionPressed(Action::Pause)) PausePressed();
 }
 
 void MenuManager::ApplyKeyboardMapping() {
@@ -283,8 +291,16 @@ void MenuManager::ApplyKeyboardMapping() {
   static_assert(std::size(kKeyPairs) == std::tuple_size_v<decltype(m_keyPairHeld)>);
   for (size_t i = 0; i < std::size(kKeyPairs); ++i) {
     const KeyPair& pair = kKeyPairs[i];
-    const bool held = engine::Input::GetKey(pair.first) || engine::Input::GetKey(pair.second);
-    if (engine::Input::GetKeyUp(pair.first) || engine::Input::GetKeyUp(pair.second)) {
+    const Key first = FixedKey(pair.action), second = Settings::Current().KeyOf(pair.action);
+    bool held = engine::Input::GetKey(first) || engine::Input::GetKey(second);
+    bool released = engine::Input::GetKeyUp(first) || engine::Input::GetKeyUp(second);
+    // Auto-throttle (for touch players): the throttle is held whenever the brake is not.
+    if (pair.action == Action::Throttle && Settings::Current().autoThrottle) {
+      const Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get();
+      held = vehicle && !vehicle->brake;
+      released = !held;
+    }
+    if (released) {
       (this->*pair.stop)();
     } else if (held) {
       (this->*pair.start)();
@@ -433,9 +449,10 @@ engine::Routine MenuManager::LoadLevelRoutine(int levelNumber) {
   co_await engine::WaitEndOfFrame();
 
   // Steps 5 and 6: the tap prompt, then a press that begins in a frame in which the check runs.
+  // Return (a game controller's A) starts too, for players without a pointer.
   SetText(_LoadingLabel, "Tap To Start");
   while (true) {
-    if (PrimaryPressBegan()) {
+    if (PrimaryPressBegan() || engine::Input::GetKeyDown(Key::Return)) {
       SetText(_LoadingLabel, "3");
       break;
     }
@@ -573,50 +590,6 @@ bool MenuManager::BuildLevel(engine::GameObject* levelTemplate, int levelNumber)
   StartRoutine(FadeMusic(false));
   Hide(_LoadingImage);
   return true;
-}
-
-// ---- menus ----
-
-void MenuManager::LoadMainMenu() { NotBuiltYet("LoadMainMenu"); }
-void MenuManager::LoadLevelSelect() {
-  // The level list comes with the menus. Until then the title leads straight into level 1, and
-  // anywhere else the level-select screen is shown as the scene has it.
-  if (IsShown(_MainMenu)) {
-    Hide(_MainMenu);
-    LoadLevel(1);
-    return;
-  }
-  engine::Time::SetTimeScale(1.f);
-  Hide(_GameScreen1);
-  Hide(_GameScreen2);
-  Hide(_PausedScreen);
-  Hide(_CrashedScreen);
-  Hide(_WinScreen);
-  Show(_LevelSelect);
-}
-void MenuManager::SoundButton() { NotBuiltYet("SoundButton"); }
-void MenuManager::MoreGamesButton1() { NotBuiltYet("MoreGamesButton1"); }
-void MenuManager::GooglePlayButton() { NotBuiltYet("GooglePlayButton"); }
-void MenuManager::FBButton() { NotBuiltYet("FBButton"); }
-
-void MenuManager::CreditsButton() {
-  Show(_CreditsPanel);
-  Hide(_LevelSelect);
-}
-
-void MenuManager::BackFromCredits() {
-  Hide(_CreditsPanel);
-  Show(_LevelSelect);
-}
-
-void MenuManager::OnlineSavesButton() { Hide(_LoginPanel); }
-void MenuManager::LocalSavesButton() { NotBuiltYet("LocalSavesButton"); }
-void MenuManager::LogOutButton() {}
-void MenuManager::HighscoresButton() {}
-void MenuManager::LoggedIn() {}
-
-void MenuManager::AutoLoginGUIWindowCode() {
-  if (!_HasAutoLoggedIn) _HasAutoLoggedIn = true;
 }
 
 }  // namespace game

@@ -126,6 +126,15 @@ TEST(RunnerOutput, OutputsThatCannotBeWrittenWholeFailWithStatusOne) {
 
 // ---- bad input ----
 
+// A level's course file, "Level" and a number (not other content named Level..., such as the
+// level select's button).
+bool IsCourseFile(const fs::path& p) {
+  const std::string name = p.filename().string();
+  if (name.rfind("Level", 0) != 0 || p.extension() != ".json") return false;
+  const std::string digits = p.stem().string().substr(5);
+  return !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos;
+}
+
 TEST(RunnerBadInput, EachGetsOneShortLineAndStatusTwoAndTheStoreIsLeftAlone) {
   ScratchDir dir;
   fs::create_directory(dir / "folder.txt");
@@ -158,8 +167,7 @@ TEST(RunnerBadInput, EachGetsOneShortLineAndStatusTwoAndTheStoreIsLeftAlone) {
   // touches it.
   fs::copy(fs::path(RIDGERUN_SOURCE_DIR) / "content", dir / "content", fs::copy_options::recursive);
   for (const auto& e : fs::recursive_directory_iterator(dir / "content"))
-    if (e.path().filename().string().rfind("Level", 0) == 0 && e.path().filename() != "Level1.json")
-      fs::remove(e.path());
+    if (IsCourseFile(e.path()) && e.path().filename() != "Level1.json") fs::remove(e.path());
   fs::create_directories(dir / "content/settings/coast");  // the edition's own courses: none
   const std::vector<std::pair<std::string, std::string>> env = {{"RIDGERUN_CONTENT_DIR", (dir / "content").string()}};
   const fs::path store = dir / "data/BikeCoast/progress.db";
