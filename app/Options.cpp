@@ -23,6 +23,12 @@ usage:
   ridgerun --benchmark [options]     ride the edition's first course by its stored solution as fast
                                      as frames allow (in the window, or offscreen with no display)
                                      and print the frame rate and frame times
+  ridgerun soak [--cycles N] [--courses K] [--edition NAME]
+                                     N cycles (default 1000) of ride, crash, automatic restart,
+                                     reload key and finish over every course (or the first K, or
+                                     one edition's) in one headless process, the resident memory
+                                     sampled after each; fails (status 1) on a cycle that does not
+                                     go through or on memory growth beyond its bounds
   ridgerun check-content [DIR]       check every content file (default: the game's content folder)
   ridgerun build-courses [DIR]       make the level templates from the course descriptions
                                      under DIR/courses (see docs/courses.md)
@@ -90,7 +96,8 @@ constexpr double kMaxFrameSeconds = 1.0 / 3.0;
 bool TakesValue(const std::string& flag) {
   return flag == "--data-dir" || flag == "--edition" || flag == "--frame-time" || flag == "--seconds" ||
          flag == "--script" || flag == "--log" || flag == "--trace" || flag == "--screenshot" || flag == "--at" ||
-         flag == "--dump-ui" || flag == "--size" || flag == "--bot" || flag == "--bot-style" || flag == "--ads";
+         flag == "--dump-ui" || flag == "--size" || flag == "--bot" || flag == "--bot-style" || flag == "--ads" ||
+         flag == "--cycles" || flag == "--courses";
 }
 
 // "N" or "LevelN" with N from 1 to 10.
@@ -160,7 +167,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       return o;
     }
     if (a == "check-content" || a == "build-courses" || a == "ghost-text" || a == "store-dump" || a == "--ride" ||
-        a == "--demo" || a == "--benchmark") {
+        a == "--demo" || a == "--benchmark" || a == "soak") {
       if (commandSeen) return fail("only one command at a time: '" + engine::ShortQuote(a) + "'");
       commandSeen = true;
       o.command = a == "check-content"   ? Command::CheckContent
@@ -169,6 +176,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                   : a == "store-dump"    ? Command::StoreDump
                   : a == "--demo"        ? Command::Demo
                   : a == "--benchmark"   ? Command::Benchmark
+                  : a == "soak"          ? Command::Soak
                                          : Command::Ride;
       const bool takesArg =
           o.command == Command::CheckContent || o.command == Command::BuildCourses || o.command == Command::Ride;
@@ -226,6 +234,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       } else if (a == "--ads") {
         o.ads = engine::AdAvailability::Parse(v);
         if (!o.ads) return fail("--ads takes never, ready or after:SECONDS (seconds 0 or more), not '" + v + "'");
+      } else if (a == "--cycles" || a == "--courses") {
+        const auto n = engine::ParseInt(v);
+        const long long least = a == "--cycles" ? 1 : 0;
+        if (!n || *n < least || *n > 1000000)
+          return fail(a + " takes a whole number from " + std::to_string(least) + " to 1000000, not '" +
+                      engine::ShortQuote(v) + "'");
+        (a == "--cycles" ? o.soakCycles : o.soakCourses) = static_cast<int>(*n);
       } else if (a == "--script") {
         o.scriptFile = v;
       } else if (a == "--bot") {

@@ -10,7 +10,19 @@
 
 namespace ridgerun {
 
-enum class Command { Play, Ride, Demo, Benchmark, CheckContent, BuildCourses, GhostText, StoreDump, Help, Version };
+enum class Command {
+  Play,
+  Ride,
+  Demo,
+  Benchmark,
+  Soak,
+  CheckContent,
+  BuildCourses,
+  GhostText,
+  StoreDump,
+  Help,
+  Version
+};
 
 struct Options {
   Command command = Command::Play;
@@ -38,6 +50,8 @@ struct Options {
   std::optional<bool> gles;  ///< --gles (true) or --gl (false); unset: the build's default
   int width = 1280;          ///< --size WxH: the window or offscreen surface, pixels
   int height = 720;
+  int soakCycles = 1000;  ///< soak --cycles: crash, restart and finish cycles
+  int soakCourses = 0;    ///< soak --courses: only the first N courses; 0: every course
 };
 
 /// The --ads setting in effect: the one given, else never headless and after:60 in a window.

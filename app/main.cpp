@@ -13,6 +13,7 @@
 #include "app/Ride.h"
 #include "app/Runner.h"
 #include "app/Session.h"
+#include "app/Soak.h"
 #include "app/StoreDump.h"
 #include "engine/content/CheckContentCommand.h"
 #include "engine/content/ResourceStore.h"
@@ -104,6 +105,8 @@ int main(int argc, char** argv) {
       return game::RunGhostTextCommand(std::cin, std::cout, std::cerr);
     case ridgerun::Command::Benchmark:
       return ridgerun::RunBenchmark(o, ridgerun::ContentDir());
+    case ridgerun::Command::Soak:
+      return ridgerun::RunSoak(o, ridgerun::ContentDir(), std::cout, std::cerr);
     case ridgerun::Command::StoreDump:
       return ridgerun::RunStoreDump(o, std::cout, std::cerr);
     case ridgerun::Command::Ride:

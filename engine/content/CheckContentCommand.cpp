@@ -1,7 +1,9 @@
 #include "engine/content/CheckContentCommand.h"
 
+#include <algorithm>
 #include <set>
 #include <system_error>
+#include <vector>
 
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ProjectSettings.h"
@@ -86,6 +88,26 @@ int RunCheckContentCommand(const std::string& dirArg, std::ostream& out, std::os
   const std::vector<fs::path> files = store.AllContentFiles();
   for (const fs::path& file : files) CheckFile(file, projectFile, store, namesSeen);
 
+  // Each setting's own folder (settings/<setting>/) is read first by the editions of that setting:
+  // its files are checked the way those editions see them.
+  ContentErrors settingErrors;
+  size_t settingFiles = 0;
+  std::vector<fs::path> settingFolders;
+  for (const auto& entry : fs::directory_iterator(dir / "settings", ec))
+    if (entry.is_directory()) settingFolders.push_back(entry.path());
+  std::sort(settingFolders.begin(), settingFolders.end());
+  for (const fs::path& folder : settingFolders) {
+    ResourceStore settingStore(settings.SearchFolders(dir, folder));
+    std::set<std::string> settingNames;
+    for (const fs::path& file : settingStore.AllContentFiles()) {
+      if (!file.lexically_normal().string().starts_with(folder.lexically_normal().string())) continue;
+      CheckFile(file, projectFile, settingStore, settingNames);
+      ++settingFiles;
+    }
+    settingErrors.insert(settingErrors.end(), settingStore.Errors().begin(), settingStore.Errors().end());
+  }
+  store.AddErrors(settingErrors);
+
   std::set<std::string> faultyFiles;
   for (const ContentError& e : store.Errors()) {
     err << e.Format() << "\n";
@@ -93,11 +115,11 @@ int RunCheckContentCommand(const std::string& dirArg, std::ostream& out, std::os
   }
   const size_t count = store.Errors().size();
   if (count == 0) {
-    out << "check-content: " << files.size() << " files in " << dir.string() << ", no errors\n";
+    out << "check-content: " << files.size() + settingFiles << " files in " << dir.string() << ", no errors\n";
     return 0;
   }
   out << "check-content: " << count << (count == 1 ? " error" : " errors") << " in " << faultyFiles.size()
-      << (faultyFiles.size() == 1 ? " file" : " files") << " (" << files.size() << " files checked)\n";
+      << (faultyFiles.size() == 1 ? " file" : " files") << " (" << files.size() + settingFiles << " files checked)\n";
   return 1;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/TextLabel.h"
+#include "engine/ui/VerticalLayout.h"
 
 namespace engine::ui {
 
@@ -24,6 +25,7 @@ void RegisterTypes(engine::TypeRegistry& types) {
   types.Add<RectTransform>();
   types.Add<ScrollView>();
   types.Add<TextLabel>();
+  types.Add<VerticalLayout>();
 }
 
 }  // namespace engine::ui

@@ -13,6 +13,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/VerticalLayout.h"
 
 namespace engine {
 namespace {
@@ -58,6 +59,16 @@ void UiSystem::Register(Button* b) {
   if (std::find(m_buttons.begin(), m_buttons.end(), b) == m_buttons.end()) m_buttons.push_back(b);
   b->ApplyTint();
 }
+void UiSystem::Register(VerticalLayout* l) {
+  if (std::find(m_layouts.begin(), m_layouts.end(), l) == m_layouts.end()) m_layouts.push_back(l);
+}
+void UiSystem::Unregister(VerticalLayout* l) { std::erase(m_layouts, l); }
+
+void UiSystem::ApplyLayouts() {
+  for (VerticalLayout* l : m_layouts)
+    if (l->GetGameObject().ActiveInHierarchy()) l->Apply();
+}
+
 void UiSystem::Unregister(Canvas* c) { std::erase(m_canvases, c); }
 void UiSystem::Unregister(Graphic* g) { std::erase(m_graphics, g); }
 void UiSystem::Unregister(Button* b) { std::erase(m_buttons, b); }
@@ -98,6 +109,7 @@ std::vector<Graphic*> UiSystem::DrawOrder() const {
 }
 
 void UiSystem::Paint(SpriteBatch& batch) {
+  ApplyLayouts();
   std::vector<Node> nodes;
   Collect(nodes);
   for (const Node& n : nodes) {
@@ -222,6 +234,7 @@ void UiSystem::HandlePointers() {
 void UiSystem::Animate(float deltaTime) {
   const Clock& clock = m_scene.GetClock();
   for (Graphic* g : std::vector<Graphic*>(m_graphics)) g->StepFade(deltaTime, clock.unscaledDeltaTime, clock.frame);
+  ApplyLayouts();
   HandlePointers();
 }
 

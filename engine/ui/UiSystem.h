@@ -19,6 +19,7 @@ class Button;
 class Canvas;
 class Graphic;
 class ScrollView;
+class VerticalLayout;
 
 class UiSystem : public SceneSystem {
 public:
@@ -39,9 +40,11 @@ public:
   void Register(Canvas* c);
   void Register(Graphic* g);
   void Register(Button* b);
+  void Register(VerticalLayout* l);
   void Unregister(Canvas* c);
   void Unregister(Graphic* g);
   void Unregister(Button* b);
+  void Unregister(VerticalLayout* l);
 
   /// The topmost pointer target under a screen pixel (top-left origin), or nullptr.
   Graphic* Raycast(Vector2 pixel) const;
@@ -69,6 +72,8 @@ private:
   void Collect(std::vector<Node>& out) const;
   void Paint(SpriteBatch& batch);
   void HandlePointers();
+  /// Places the children of every active layout.
+  void ApplyLayouts();
   /// A scripted click: the button on the object at `path` is pressed and released over itself.
   void Click(const std::string& path);
   void PointerDown(int id, Vector2 pixel);
@@ -79,6 +84,7 @@ private:
   std::vector<Canvas*> m_canvases;
   std::vector<Graphic*> m_graphics;
   std::vector<Button*> m_buttons;
+  std::vector<VerticalLayout*> m_layouts;
   std::vector<Press> m_presses;
   int m_overlay = 0;
 };

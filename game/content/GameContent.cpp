@@ -39,6 +39,7 @@ void RegisterContentAssets(const std::filesystem::path& contentDir) {
 std::unique_ptr<engine::ResourceStore> OpenContent(const std::filesystem::path& contentDir, engine::Scene* scene,
                                                    std::string& error, const std::string& setting) {
   RegisterContentAssets(contentDir);
+  game::FlowSounds::RegisterMusic(setting);
   engine::ContentErrors errors;
   const auto settings = engine::LoadProjectSettings(contentDir / "project.json", errors);
   if (!settings) {

@@ -3,15 +3,20 @@
 // in its .cpp, its header below, and one line in RegisterTypes.
 #include "engine/scene/Reflect.h"
 #include "game/course/ActivateOnTrigger.h"
+#include "game/course/AnimationDelay.h"
+#include "game/course/AnimationMod.h"
+#include "game/course/AnimationReverser.h"
 #include "game/course/Booster.h"
 #include "game/course/CheckPointController.h"
 #include "game/course/ConveyorController.h"
 #include "game/course/FanController.h"
 #include "game/course/FlipperController.h"
 #include "game/course/MineController.h"
+#include "game/course/MoodSetter.h"
 #include "game/course/PlaySoundOnCollision.h"
 #include "game/course/ResetDynamicObject.h"
 #include "game/course/RigidbodyMoveOnTrigger.h"
+#include "game/course/RotateRect.h"
 #include "game/course/Splash.h"
 #include "game/course/ToggleOnOff.h"
 
@@ -30,6 +35,11 @@ void RegisterTypes(engine::TypeRegistry& types) {
   types.Add<ActivateOnTrigger>();
   types.Add<ResetDynamicObject>();
   types.Add<PlaySoundOnCollision>();
+  types.Add<AnimationDelay>();
+  types.Add<AnimationMod>();
+  types.Add<AnimationReverser>();
+  types.Add<RotateRect>();
+  types.Add<MoodSetter>();
 }
 
 }  // namespace game::course

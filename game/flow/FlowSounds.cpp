@@ -23,18 +23,96 @@ Synth::Tone Note(float hz, float seconds, Synth::Waveform wave, float amplitude)
   return t;
 }
 
-// Eight bars of a calm arpeggio over A minor, F, C and G: a loop of 8 s at 120 beats a minute.
-std::vector<Synth::Tone> MusicNotes() {
-  const std::array<std::array<float, 4>, 4> chords{{
-      {220.00f, 261.63f, 329.63f, 440.00f},  // A minor
-      {174.61f, 220.00f, 261.63f, 349.23f},  // F
-      {130.81f, 196.00f, 261.63f, 329.63f},  // C
-      {196.00f, 246.94f, 293.66f, 392.00f},  // G
-  }};
+// A setting's music: four chords, each arpeggiated twice, in the setting's own key, pace and
+// voice. The loop is 32 notes long.
+struct MusicStyle {
+  std::string_view setting;
+  std::array<std::array<float, 4>, 4> chords;  // Hz, low to high
+  float noteSeconds;
+  Synth::Waveform wave;
+  float amplitude;
+  bool falling;  // arpeggios run high to low
+};
+
+constexpr MusicStyle kMusic[] = {
+    // A calm arpeggio over A minor, F, C and G at 120 beats a minute: the hills, and the default.
+    {"hills",
+     {{{220.00f, 261.63f, 329.63f, 440.00f},
+       {174.61f, 220.00f, 261.63f, 349.23f},
+       {130.81f, 196.00f, 261.63f, 329.63f},
+       {196.00f, 246.94f, 293.66f, 392.00f}}},
+     0.25f,
+     Synth::Waveform::Triangle,
+     0.3f,
+     false},
+    // Bright C, G, A minor, F by the sea.
+    {"coast",
+     {{{261.63f, 329.63f, 392.00f, 523.25f},
+       {196.00f, 246.94f, 293.66f, 392.00f},
+       {220.00f, 261.63f, 329.63f, 440.00f},
+       {174.61f, 220.00f, 261.63f, 349.23f}}},
+     0.22f,
+     Synth::Waveform::Triangle,
+     0.28f,
+     false},
+    // A driving E minor, C, D, B minor in square waves for the scrapyard.
+    {"scrap",
+     {{{164.81f, 196.00f, 246.94f, 329.63f},
+       {130.81f, 164.81f, 196.00f, 261.63f},
+       {146.83f, 185.00f, 220.00f, 293.66f},
+       {123.47f, 146.83f, 185.00f, 246.94f}}},
+     0.18f,
+     Synth::Waveform::Square,
+     0.18f,
+     false},
+    // Slow, soft D, B minor, G, A over the snow.
+    {"snow",
+     {{{293.66f, 369.99f, 440.00f, 587.33f},
+       {246.94f, 293.66f, 369.99f, 493.88f},
+       {196.00f, 246.94f, 293.66f, 392.00f},
+       {220.00f, 277.18f, 329.63f, 440.00f}}},
+     0.32f,
+     Synth::Waveform::Sine,
+     0.35f,
+     false},
+    // G, F, C, G on a low sawtooth for the building site.
+    {"works",
+     {{{196.00f, 246.94f, 293.66f, 392.00f},
+       {174.61f, 220.00f, 261.63f, 349.23f},
+       {130.81f, 164.81f, 196.00f, 261.63f},
+       {196.00f, 246.94f, 293.66f, 392.00f}}},
+     0.2f,
+     Synth::Waveform::Sawtooth,
+     0.15f,
+     false},
+    // D minor, B flat, G minor, A falling slowly through the ruins.
+    {"ruins",
+     {{{293.66f, 349.23f, 440.00f, 587.33f},
+       {233.08f, 293.66f, 349.23f, 466.16f},
+       {196.00f, 233.08f, 293.66f, 392.00f},
+       {220.00f, 277.18f, 329.63f, 440.00f}}},
+     0.3f,
+     Synth::Waveform::Triangle,
+     0.3f,
+     true},
+};
+
+// The "2" settings share the look of their first setting; their music is its chords falling.
+std::vector<Synth::Tone> MusicNotes(std::string_view setting) {
+  bool second = false;
+  if (!setting.empty() && setting.back() == '2') {
+    setting.remove_suffix(1);
+    second = true;
+  }
+  const MusicStyle* style = &kMusic[0];
+  for (const MusicStyle& m : kMusic)
+    if (m.setting == setting) style = &m;
+  const bool falling = style->falling != second;
   std::vector<Synth::Tone> notes;
-  for (const auto& chord : chords)
+  for (const auto& chord : style->chords)
     for (int repeat = 0; repeat < 2; ++repeat)
-      for (float hz : chord) notes.push_back(Note(hz, 0.25f, Synth::Waveform::Triangle, 0.3f));
+      for (int i = 0; i < 4; ++i)
+        notes.push_back(Note(chord[falling ? 3 - i : i], style->noteSeconds, style->wave, style->amplitude));
   return notes;
 }
 
@@ -68,8 +146,12 @@ void Register() {
   boost.endFrequencyHz = 1400.f;
   AudioClipLibrary::Register(std::string(kBoost), Synth::MakeTone(std::string(kBoost), boost));
 
-  const std::vector<Synth::Tone> music = MusicNotes();
-  AudioClipLibrary::Register(std::string(kMenuMusic), Synth::MakeMelody(std::string(kMenuMusic), music, 22050));
+  RegisterMusic("");
+}
+
+void RegisterMusic(std::string_view setting) {
+  const std::vector<Synth::Tone> music = MusicNotes(setting);
+  engine::AudioClipLibrary::Register(std::string(kMenuMusic), Synth::MakeMelody(std::string(kMenuMusic), music, 22050));
 }
 
 }  // namespace game::FlowSounds

@@ -18,4 +18,9 @@ inline constexpr std::string_view kMenuMusic = "MenuMusic";
 /// start-up, before content that names them is loaded; calling again makes them afresh.
 void Register();
 
+/// Makes the music loop of `setting` ("hills", "coast2", ...: each setting has its own key, pace
+/// and voice; a "2" setting plays its first setting's chords falling) and registers it as
+/// kMenuMusic. An unknown or empty setting gets the hills' music.
+void RegisterMusic(std::string_view setting);
+
 }  // namespace game::FlowSounds

@@ -75,12 +75,6 @@ constexpr KeyPair kKeyPairs[] = {
     {Key::Right, Key::D, &MenuManager::RightStart, &MenuManager::RightStop},
 };
 
-// Operations of the flow whose behaviour comes with the level-loading, crash, menu and edition
-// work; until then a call says so in the log and changes nothing.
-void NotBuiltYet(std::string_view operation) {
-  engine::Log::Warning("flow", std::string(operation) + " is not available in this build yet");
-}
-
 }  // namespace
 
 void MenuManager::Reflect(engine::TypeBuilder<MenuManager>& t) {
@@ -148,6 +142,9 @@ void MenuManager::Reflect(engine::TypeBuilder<MenuManager>& t) {
   t.Field("_SubTitles", &MenuManager::_SubTitles);
   t.Field("_PortalIds", &MenuManager::_PortalIds);
   t.Field("_MoreGamesBundleID", &MenuManager::_MoreGamesBundleID);
+  t.Field("_MoreGamesStorePage", &MenuManager::_MoreGamesStorePage);
+  t.Field("_GooglePlayPage", &MenuManager::_GooglePlayPage);
+  t.Field("_FBPage", &MenuManager::_FBPage);
   t.Field("_GameVersions", &MenuManager::_GameVersions);
   t.Field("_PlayButton", &MenuManager::_PlayButton);
   t.Field("_PortalButton1", &MenuManager::_PortalButton1);
@@ -573,50 +570,6 @@ bool MenuManager::BuildLevel(engine::GameObject* levelTemplate, int levelNumber)
   StartRoutine(FadeMusic(false));
   Hide(_LoadingImage);
   return true;
-}
-
-// ---- menus ----
-
-void MenuManager::LoadMainMenu() { NotBuiltYet("LoadMainMenu"); }
-void MenuManager::LoadLevelSelect() {
-  // The level list comes with the menus. Until then the title leads straight into level 1, and
-  // anywhere else the level-select screen is shown as the scene has it.
-  if (IsShown(_MainMenu)) {
-    Hide(_MainMenu);
-    LoadLevel(1);
-    return;
-  }
-  engine::Time::SetTimeScale(1.f);
-  Hide(_GameScreen1);
-  Hide(_GameScreen2);
-  Hide(_PausedScreen);
-  Hide(_CrashedScreen);
-  Hide(_WinScreen);
-  Show(_LevelSelect);
-}
-void MenuManager::SoundButton() { NotBuiltYet("SoundButton"); }
-void MenuManager::MoreGamesButton1() { NotBuiltYet("MoreGamesButton1"); }
-void MenuManager::GooglePlayButton() { NotBuiltYet("GooglePlayButton"); }
-void MenuManager::FBButton() { NotBuiltYet("FBButton"); }
-
-void MenuManager::CreditsButton() {
-  Show(_CreditsPanel);
-  Hide(_LevelSelect);
-}
-
-void MenuManager::BackFromCredits() {
-  Hide(_CreditsPanel);
-  Show(_LevelSelect);
-}
-
-void MenuManager::OnlineSavesButton() { Hide(_LoginPanel); }
-void MenuManager::LocalSavesButton() { NotBuiltYet("LocalSavesButton"); }
-void MenuManager::LogOutButton() {}
-void MenuManager::HighscoresButton() {}
-void MenuManager::LoggedIn() {}
-
-void MenuManager::AutoLoginGUIWindowCode() {
-  if (!_HasAutoLoggedIn) _HasAutoLoggedIn = true;
 }
 
 }  // namespace game

@@ -129,7 +129,11 @@ public:
   std::vector<std::string> _SubTitles;          ///< per edition
   std::vector<std::string> _PortalIds;          ///< per edition
   std::vector<std::string> _MoreGamesBundleID;  ///< per edition
-  std::vector<int> _GameVersions;               ///< per edition
+  /// The store-page address that a more-games identifier is appended to.
+  std::string _MoreGamesStorePage;
+  std::string _GooglePlayPage;     ///< a store page of another of the maker's titles
+  std::string _FBPage;             ///< the maker's page on a social network
+  std::vector<int> _GameVersions;  ///< per edition
   /// The ghost component on this object, found before the first frame.
   engine::Ref<PlayButton> _PlayButton;
 
@@ -244,18 +248,29 @@ public:
   void ScorePostedCallback(long long l, const std::string& e);
 
   // ---- menus ----
+  /// Back to the title: the ghost's recording stops (not as a best), the view is covered, the
+  /// vehicle goes, time runs at 1 and the music fades in.
   void LoadMainMenu();
+  /// Shows the level select (every play and menu screen else hidden, the vehicle gone, the
+  /// music fading in) and rebuilds its ten level buttons 0.1 s later from the progress store.
   void LoadLevelSelect();
+  /// Toggles the master volume between 1 ("Sound: On") and 0 ("Sound: Off").
   void SoundButton();
+  /// Opens the store page of this edition's more-games identifier.
   void MoreGamesButton1();
   void GooglePlayButton();
   void FBButton();
   void CreditsButton();
   void BackFromCredits();
   void OnlineSavesButton();
+  /// Local progress: "CurrentMode" becomes "LocalSave", "levelMax" is made 1 if absent (and
+  /// copied into `_LevelMax`), then the level select.
   void LocalSavesButton();
   void LogOutButton();
   void HighscoresButton();
+  /// Seconds of scaled time between showing the level select and building its buttons.
+  static constexpr float kLevelButtonsDelay = 0.1f;
+  static constexpr const char* kLevelButtonsRoutine = "LevelButtons";
 
   static void Reflect(engine::TypeBuilder<MenuManager>& t);
 
@@ -285,6 +300,9 @@ private:
   bool BuildLevel(engine::GameObject* levelTemplate, int levelNumber);
   void LoggedIn();
   void AutoLoginGUIWindowCode();
+  /// The level select's two routines: the buttons' rebuild, and the screens.
+  engine::Routine LevelButtonsRoutine();
+  engine::Routine LevelSelectRoutine();
 
   /// The crash: slow motion, the crash screen and the countdown to the automatic restart.
   engine::Routine CrashRoutine();

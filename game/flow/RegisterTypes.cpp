@@ -2,10 +2,16 @@
 // order is in docs/architecture.md). A new component of this folder: RIDGERUN_DEFINE_COMPONENT
 // in its .cpp, its header below, and one line in RegisterTypes.
 #include "engine/scene/Reflect.h"
+#include "game/flow/LevelButtonScript.h"
+#include "game/flow/LevelSelectButtonPress.h"
 #include "game/flow/MenuManager.h"
 
 namespace game::flow {
 
-void RegisterTypes(engine::TypeRegistry& types) { types.Add<MenuManager>(); }
+void RegisterTypes(engine::TypeRegistry& types) {
+  types.Add<MenuManager>();
+  types.Add<LevelButtonScript>();
+  types.Add<LevelSelectButtonPress>();
+}
 
 }  // namespace game::flow

@@ -126,6 +126,15 @@ TEST(RunnerOutput, OutputsThatCannotBeWrittenWholeFailWithStatusOne) {
 
 // ---- bad input ----
 
+// A level's course file, "Level" and a number (not other content named Level..., such as the
+// level select's button).
+bool IsCourseFile(const fs::path& p) {
+  const std::string name = p.filename().string();
+  if (name.rfind("Level", 0) != 0 || p.extension() != ".json") return false;
+  const std::string digits = p.stem().string().substr(5);
+  return !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos;
+}
+
 TEST(RunnerBadInput, EachGetsOneShortLineAndStatusTwoAndTheStoreIsLeftAlone) {
   ScratchDir dir;
   fs::create_directory(dir / "folder.txt");
@@ -158,8 +167,7 @@ TEST(RunnerBadInput, EachGetsOneShortLineAndStatusTwoAndTheStoreIsLeftAlone) {
   // touches it.
   fs::copy(fs::path(RIDGERUN_SOURCE_DIR) / "content", dir / "content", fs::copy_options::recursive);
   for (const auto& e : fs::recursive_directory_iterator(dir / "content"))
-    if (e.path().filename().string().rfind("Level", 0) == 0 && e.path().filename() != "Level1.json")
-      fs::remove(e.path());
+    if (IsCourseFile(e.path()) && e.path().filename() != "Level1.json") fs::remove(e.path());
   fs::create_directories(dir / "content/settings/coast");  // the edition's own courses: none
   const std::vector<std::pair<std::string, std::string>> env = {{"RIDGERUN_CONTENT_DIR", (dir / "content").string()}};
   const fs::path store = dir / "data/BikeCoast/progress.db";
@@ -257,14 +265,6 @@ fs::path CopyContent(const ScratchDir& dir) {
   return content;
 }
 
-void Replace(const fs::path& file, const std::string& from, const std::string& to) {
-  std::string text = ReadAll(file);
-  const size_t at = text.find(from);
-  ASSERT_NE(at, std::string::npos) << from;
-  text.replace(at, from.size(), to);
-  Write(file, text);
-}
-
 }  // namespace
 
 TEST(RunnerContent, SearchPathsThatLeaveTheContentFolderAreRefused) {
@@ -272,7 +272,12 @@ TEST(RunnerContent, SearchPathsThatLeaveTheContentFolderAreRefused) {
     SCOPED_TRACE(paths);
     ScratchDir dir;
     const fs::path content = CopyContent(dir);
-    Replace(content / "project.json", "\"searchPaths\": [\".\"]", std::string("\"searchPaths\": ") + paths);
+    // Whatever folders the game lists, the spoilt list takes their place.
+    std::string project = ReadAll(content / "project.json");
+    const size_t from = project.find("\"searchPaths\": [");
+    ASSERT_NE(from, std::string::npos);
+    project.replace(from, project.find(']', from) + 1 - from, std::string("\"searchPaths\": ") + paths);
+    Write(content / "project.json", project);
     RunResult r = RunRidgerun({"check-content", content.string()}, dir.Path());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("leaves the content folder"), std::string::npos) << r.err;

@@ -129,6 +129,19 @@ TEST(Options, ReadsCommandsAndValues) {
   o = Parse({"--gles", "--gl"}, error);
   ASSERT_TRUE(o) << error;
   EXPECT_EQ(o->gles, false);  // the last one counts
+  o = Parse({"soak", "--cycles", "12", "--courses", "3"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->command, Command::Soak);
+  EXPECT_EQ(o->soakCycles, 12);
+  EXPECT_EQ(o->soakCourses, 3);
+  o = Parse({"soak"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->soakCycles, 1000) << "the long form by default";
+  EXPECT_EQ(o->soakCourses, 0) << "every course";
+  for (const char* bad : {"0", "-3", "x", "1000001"}) {
+    EXPECT_FALSE(Parse({"soak", "--cycles", bad}, error)) << bad;
+    EXPECT_NE(error.find("--cycles takes a whole number from 1"), std::string::npos) << error;
+  }
   o = Parse({"check-content"}, error);
   ASSERT_TRUE(o);
   EXPECT_EQ(o->command, Command::CheckContent);

@@ -4,9 +4,13 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/render/Animation.h"
+#include "engine/render/Light.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/RectTransform.h"
 #include "game/course/PlaySoundOnCollision.h"
 #include "game/flow/GameStart.h"
 #include "game/flow/MenuManager.h"
@@ -22,7 +26,7 @@ const std::filesystem::path kCourseRides = std::filesystem::path(RIDGERUN_SOURCE
 // log is kept.
 class CourseRide : public ridetest::ContentWorld {
 public:
-  CourseRide(const std::string& course, const std::string& script) {
+  CourseRide(const std::string& course, const std::string& script) : ContentWorld("works") {
     m_sink = engine::Log::AddSink([this](const engine::LogLine& line) { log.push_back(line.text); });
     if (!store) return;
     std::string error;
@@ -136,6 +140,41 @@ TEST(CourseRides, TheMoversCourseIsRiddenOverDroppedPlanksAndARevealedBridge) {
   ASSERT_NE(bell, nullptr);
   EXPECT_GE(bell->GetComponent<game::PlaySoundOnCollision>()->PlayCount(), 1);
   EXPECT_GE(ride.scene.Find("Box")->GetComponent<game::PlaySoundOnCollision>()->PlayCount(), 2);
+}
+
+// The scenery course: the works yard's mood is in force, the windmill's sails wait 2 s after
+// the level is made and then turn, the sign swings back from its far end at half speed, the
+// gear turns backwards and the cog on the screen spins; the bike finishes.
+TEST(CourseRides, TheSceneryCourseMovesItsSceneryAndSetsItsMood) {
+  CourseRide ride("TestScenery", "scenery.txt");
+  ASSERT_TRUE(ride.built);
+  double madeAt = -1.0, sailsAt = -1.0;
+  ride.RideToFinish(60, [&] {
+    engine::GameObject* sails = ride.scene.Find("Sails");
+    if (!sails) return;
+    const double now = ride.scene.GetClock().gameTime;
+    if (madeAt < 0.0) madeAt = now;
+    if (sailsAt < 0.0 && sails->GetComponent<engine::Animation>()->IsPlaying("Turn")) sailsAt = now;
+  });
+  EXPECT_TRUE(game::BodyTrigger::finish) << "reached x = " << ride.Chassis()->Position().x;
+  EXPECT_FALSE(ride.Logged("Crashed with"));
+
+  const engine::RenderSettings& settings = ride.scene.GetSystem<engine::Renderer>()->Settings();
+  EXPECT_FLOAT_EQ(settings.ambientIntensity, 0.9f);
+  EXPECT_FLOAT_EQ(settings.skybox->GetFloat("_Exposure"), 1.1f);
+  EXPECT_FLOAT_EQ(settings.skybox->GetFloat("_AtmosphereThickness"), 1.3f);
+  EXPECT_FLOAT_EQ(ride.scene.FindWithTag("Sun")->GetComponent<engine::Light>()->intensity, 1.f);
+
+  ASSERT_GE(madeAt, 0.0);
+  ASSERT_GE(sailsAt, 0.0);
+  EXPECT_NEAR(sailsAt - madeAt, 2.0, 0.05) << "the sails start 2 s after the level is made";
+  engine::AnimationState* swing = ride.scene.Find("Hinge")->GetComponent<engine::Animation>()->GetState("Swing");
+  EXPECT_TRUE(swing->IsPlaying());
+  EXPECT_FLOAT_EQ(swing->speed, -0.5f);
+  engine::AnimationState* turn = ride.scene.Find("Wheel")->GetComponent<engine::Animation>()->GetState("Turn");
+  EXPECT_TRUE(turn->IsPlaying());
+  EXPECT_FLOAT_EQ(turn->speed, -1.f);
+  EXPECT_NE(ride.scene.Find("Cog")->GetComponent<engine::RectTransform>()->RotationZ(), 0.f);
 }
 
 }  // namespace

@@ -177,7 +177,7 @@ TEST(BuildCourses, ADescriptionMustMatchItsFileAndFolder) {
 }
 
 // A course made by the tool is a level the game loads and rides: the whole runner, on a copy of
-// the game's content whose first level comes from a description.
+// the game's content whose hills level 1 comes from a description.
 TEST(BuildCourses, AMadeCourseIsRiddenToItsEndByTheRunner) {
   TempDir dir;
   const fs::path content = dir.Path() / "content";
@@ -196,7 +196,7 @@ TEST(BuildCourses, AMadeCourseIsRiddenToItsEndByTheRunner) {
   Write(dir.Path() / "throttle.txt", "3 tap 640 360\n4.6 keydown Up\n");
   const fs::path trace = dir.Path() / "trace.jsonl";
   const std::string ride = "RIDGERUN_CONTENT_DIR=" + content.string() + " " + bin +
-                           " --ride Level1 --headless --frame-time 0.02 --seconds 18 --data-dir " +
+                           " --edition BikeHills --ride Level1 --headless --frame-time 0.02 --seconds 18 --data-dir " +
                            (dir.Path() / "data").string() + " --script " + (dir.Path() / "throttle.txt").string() +
                            " --trace " + trace.string() + quiet;
   ASSERT_EQ(std::system(ride.c_str()), 0) << ReadAll(dir.Path() / "out.txt");

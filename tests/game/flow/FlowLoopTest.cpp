@@ -319,7 +319,7 @@ TEST_F(FlowFixture, RKeyReloadsTheCurrentLevelDuringPlay) {
   EXPECT_TRUE(store->Has(game::ProgressKeys::CheckPoint(3))) << "the same level keeps its checkpoint";
 }
 
-TEST_F(FlowFixture, MainMenuPressLeavesTheTitleForLevelOneAndNothingElseRuns) {
+TEST_F(FlowFixture, MainMenuPressLeavesTheTitleForTheLevelSelectAndNothingElseRuns) {
   Frame();
   flow->_MainMenu->SetActive(true);
   flow->RestartButtonStart();
@@ -331,8 +331,9 @@ TEST_F(FlowFixture, MainMenuPressLeavesTheTitleForLevelOneAndNothingElseRuns) {
   scene.Input().Queue({engine::InputEvent::Type::PointerDown, Key::None, 0, {10.f, 10.f}});
   Frame(0.5);
   EXPECT_FALSE(Shown(flow->_MainMenu));
-  EXPECT_TRUE(LoadingShown());
-  EXPECT_EQ(flow->_LevelNumber, 1);
+  EXPECT_TRUE(Shown(flow->_LevelSelect));
+  EXPECT_FALSE(Shown(flow->_LoadScreen)) << "no level loads from the title";
+  EXPECT_EQ(flow->_LevelNumber, 3);
   EXPECT_EQ(flow->_LevelTimer, timer);
   EXPECT_FALSE(vehicle->accelerate);
   EXPECT_EQ(MenuManagerTestAccess::RestartTimer(*flow), 0.f) << "the restart timer stands still on the main menu";

@@ -44,14 +44,15 @@ inline std::string ReadText(const std::filesystem::path& file) {
 /// The vehicles are tuned at a physics step of 1/100 s.
 inline constexpr float kRideStep = 0.01f;
 
-/// A fresh scene with the project's settings, the content store and silent audio.
+/// A fresh scene with the project's settings, the content store and silent audio. `setting`
+/// ("works", ...) puts that setting's own folder first, as its editions do.
 class ContentWorld {
 public:
-  ContentWorld() {
+  explicit ContentWorld(const std::string& setting = "") {
     engine::Log::SetStderr(false);
     engine::AudioDevice::OpenSilent();
     std::string error;
-    store = game::OpenContent(kContent, &scene, error);
+    store = game::OpenContent(kContent, &scene, error, setting);
     if (!store) {
       ADD_FAILURE() << "content: " << error;
       return;
