@@ -23,11 +23,14 @@
 #include "game/bot/RiderBot.h"
 #include "game/content/GameContent.h"
 #include "game/flow/Edition.h"
+#include "game/flow/MenuManager.h"
 
 namespace ridgerun {
 namespace {
 
-// The first frames compile shaders and upload every mesh: start-up, not the frame rate.
+// Measuring starts once the course shows (the load screen gone) and these frames more have
+// passed: loading builds the level in one long frame behind the load screen, and the first frames
+// of play compile shaders and upload meshes. That is start-up, not the frame rate.
 constexpr int kWarmUpFrames = 30;
 // A ride that has not finished by then never will.
 constexpr double kLimitSeconds = 180.0;
@@ -121,6 +124,7 @@ int RunBenchmark(const Options& options, const std::string& contentDir) {
   std::vector<double> frameMs, glMs;
   std::vector<engine::RenderStats> stats;
   game::FinishWatch watch;
+  int playFrames = 0;
   const auto started = clock::now();
   for (;;) {
     const double frameStart = scene.GetClock().unscaledTime;
@@ -133,7 +137,9 @@ int RunBenchmark(const Options& options, const std::string& contentDir) {
     const auto t1 = clock::now();
     platform.Present();
     const auto t2 = clock::now();
-    if (scene.GetClock().frame <= kWarmUpFrames) continue;
+    const game::MenuManager* flow = game::MenuManager::Instance.Get();
+    const bool playing = flow && flow->_LoadScreen && !flow->_LoadScreen->ActiveSelf();
+    if (!playing || ++playFrames <= kWarmUpFrames) continue;
     const engine::Renderer* renderer = engine::Renderer::Of(&scene);
     const engine::RenderStats s = renderer ? renderer->Stats() : engine::RenderStats{};
     frameMs.push_back(std::chrono::duration<double, std::milli>(t2 - t0).count());
@@ -165,8 +171,8 @@ int RunBenchmark(const Options& options, const std::string& contentDir) {
   const double n = static_cast<double>(stats.size());
   std::printf(
       "benchmark: Level1 of %s ridden by %s, %zu frames of %.4f s measured after %d warm-up frames, "
-      "%.1f s in all, %dx%d %s on %s\n",
-      std::string(game::EditionName(edition)).c_str(), scriptPath.c_str(), frameMs.size(), dt, kWarmUpFrames, wall,
+      "of play, %.1f s in all, %dx%d %s on %s\n",
+      std::string(game::EditionName(edition)).c_str(), scriptPath.c_str(), frameMs.size(), dt, kWarmUpFrames + 1, wall,
       options.width, options.height, platformOptions.mode == engine::PlatformMode::Window ? "window" : "offscreen",
       platform.GraphicsDescription().c_str());
   std::printf("figure benchmark_fps = %.1f fps\n", fps);

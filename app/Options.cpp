@@ -77,6 +77,11 @@ times never going backwards; at most 1000 characters a line and 16 MB a file:
   quit                     the run ends after this frame
   background, foreground   the app goes to the background (play pauses) and comes back
   lowmemory                the system runs short of memory: rebuildable caches are dropped
+  padbutton BUTTON down|up a game controller's button: A B X Y Back Start LeftShoulder
+                           RightShoulder DpadUp DpadDown DpadLeft DpadRight
+  padaxis AXIS VALUE       a stick (LeftX, LeftY: -1 to 1) or trigger (TriggerLeft,
+                           TriggerRight: 0 to 1) moves to VALUE
+  padremoved               the game controller is pulled out
 KEY names are case-sensitive: Up Down Left Right A..Z 0..9 Space Return Escape Backspace Tab
 LeftShift RightShift LeftControl RightControl LeftAlt RightAlt F1..F12 (so "Up", not "up").
 

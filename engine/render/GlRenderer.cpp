@@ -341,14 +341,13 @@ struct GlRenderer::Impl {
       else
         glEnable(GL_CULL_FACE);
       GpuMesh* g = Upload(*d.mesh);
-      const Mesh::Submesh& sm = d.mesh->Submeshes()[d.submesh];
       glBindVertexArray(g->vao);
       SetMatrix(depth, "uModel", d.model);
-      glDrawElements(GL_TRIANGLES, GLsizei(sm.indexCount), GL_UNSIGNED_INT,
-                     reinterpret_cast<void*>(size_t(sm.firstIndex) * 4));
+      glDrawElements(GL_TRIANGLES, GLsizei(d.indexCount), GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(size_t(d.firstIndex) * 4));
       ++stats.drawCalls;
-      stats.triangles += sm.indexCount / 3;
-      stats.shadowTriangles += sm.indexCount / 3;
+      stats.triangles += d.indexCount / 3;
+      stats.shadowTriangles += d.indexCount / 3;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -440,11 +439,10 @@ struct GlRenderer::Impl {
       }
       SetMatrix(p, "uModel", d.model);
       glUniformMatrix3fv(p.Loc("uNormalMatrix"), 1, GL_FALSE, d.normalMatrix);
-      const Mesh::Submesh& sm = d.mesh->Submeshes()[d.submesh];
-      glDrawElements(GL_TRIANGLES, GLsizei(sm.indexCount), GL_UNSIGNED_INT,
-                     reinterpret_cast<void*>(size_t(sm.firstIndex) * 4));
+      glDrawElements(GL_TRIANGLES, GLsizei(d.indexCount), GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(size_t(d.firstIndex) * 4));
       ++stats.drawCalls;
-      stats.triangles += sm.indexCount / 3;
+      stats.triangles += d.indexCount / 3;
     }
   }
 
@@ -697,7 +695,9 @@ void GlRenderer::Draw(const FrameData& f, RenderStats& stats) {
       glScissor(pass.viewport[0], pass.viewport[1], pass.viewport[2], pass.viewport[3]);
     }
     glDepthMask(GL_TRUE);
-    if (pass.clear == CameraClear::DepthOnly) {
+    // The sky paints every pixel the scene leaves uncovered: its colour needs no clear.
+    const bool skyFills = pass.clear == CameraClear::Sky && f.sky;
+    if (pass.clear == CameraClear::DepthOnly || skyFills) {
       glClear(kDepth);
     } else {
       const Color bg = pass.background;
@@ -715,7 +715,7 @@ void GlRenderer::Draw(const FrameData& f, RenderStats& stats) {
     g.passes.Enter(RenderPass::Opaque);
     g.SetFrameUniforms(f, pass, shadowMatrix);
     g.DrawItems(pass.opaque, false, stats);
-    if (pass.clear == CameraClear::Sky && f.sky) {
+    if (skyFills) {
       g.passes.Enter(RenderPass::Sky);
       g.DrawSky(f, pass, stats);
     }

@@ -24,6 +24,8 @@ struct DrawItem {
   const Mesh* mesh = nullptr;
   const Material* material = nullptr;
   uint32_t submesh = 0;
+  uint32_t firstIndex = 0;  ///< the run of the mesh's indices to draw: the submesh's, or the part
+  uint32_t indexCount = 0;  ///< of it in view
   Matrix4 model;
   float normalMatrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   float distance = 0.f;  ///< from the camera, metres (sorting)

@@ -62,6 +62,7 @@ void Mesh::Set(std::vector<MeshVertex> vertices, std::vector<uint32_t> indices, 
   if (submeshes.empty()) submeshes.push_back({0, uint32_t(m_indices.size())});
   m_submeshes = std::move(submeshes);
   ComputeBounds();
+  ComputeChunks();
   MarkChanged();
 }
 
@@ -75,6 +76,7 @@ void Mesh::Append(const Mesh& other, Vector3 offset) {
   for (uint32_t idx : other.m_indices) m_indices.push_back(idx + base);
   m_submeshes.push_back({first, uint32_t(other.m_indices.size())});
   ComputeBounds();
+  ComputeChunks();
   MarkChanged();
 }
 
@@ -87,6 +89,25 @@ void Mesh::ComputeBounds() {
   for (const MeshVertex& vtx : m_vertices) {
     m_bounds.min = Vector3::Min(m_bounds.min, vtx.position);
     m_bounds.max = Vector3::Max(m_bounds.max, vtx.position);
+  }
+}
+
+void Mesh::ComputeChunks() {
+  m_chunks.clear();
+  if (m_vertices.empty()) return;
+  for (uint32_t s = 0; s < uint32_t(m_submeshes.size()); ++s) {
+    const Submesh& sm = m_submeshes[s];
+    const uint32_t end = std::min<uint32_t>(sm.firstIndex + sm.indexCount, uint32_t(m_indices.size()));
+    for (uint32_t first = sm.firstIndex; first < end; first += kChunkTriangles * 3) {
+      Chunk c{s, first, std::min(kChunkTriangles * 3, end - first), {}};
+      c.bounds.min = c.bounds.max = m_vertices[m_indices[first]].position;
+      for (uint32_t i = first; i < first + c.indexCount; ++i) {
+        const Vector3 p = m_vertices[m_indices[i]].position;
+        c.bounds.min = Vector3::Min(c.bounds.min, p);
+        c.bounds.max = Vector3::Max(c.bounds.max, p);
+      }
+      m_chunks.push_back(c);
+    }
   }
 }
 

@@ -34,6 +34,15 @@ public:
     uint32_t firstIndex = 0;
     uint32_t indexCount = 0;
   };
+  /// A run of consecutive triangles of one submesh and the box around them.
+  struct Chunk {
+    uint32_t submesh = 0;
+    uint32_t firstIndex = 0;
+    uint32_t indexCount = 0;
+    Bounds bounds;
+  };
+  /// Triangles a chunk holds at most.
+  static constexpr uint32_t kChunkTriangles = 128;
 
   std::string name;
 
@@ -42,6 +51,11 @@ public:
   const std::vector<Submesh>& Submeshes() const { return m_submeshes; }
   size_t TriangleCount() const { return m_indices.size() / 3; }
   const Bounds& LocalBounds() const { return m_bounds; }
+  /// Each submesh cut into runs of at most kChunkTriangles triangles in index order, with their
+  /// boxes, in submesh order: the renderer draws only the runs in view, so that a long mesh (a
+  /// course's ground, built in order along the course) costs what its visible part costs. Worked
+  /// out whenever the data changes.
+  const std::vector<Chunk>& Chunks() const { return m_chunks; }
 
   /// Replaces the data. With no submeshes given, all indices form one. Triangles are turned to
   /// face the way their vertex normals point.
@@ -70,10 +84,12 @@ public:
 
 private:
   void ComputeBounds();
+  void ComputeChunks();
   std::vector<MeshVertex> m_vertices;
   std::vector<uint32_t> m_indices;
   std::vector<Submesh> m_submeshes;
   Bounds m_bounds;
+  std::vector<Chunk> m_chunks;
 };
 
 /// Indices of a triangulation of a simple polygon (either winding), by ear clipping; empty when

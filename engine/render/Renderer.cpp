@@ -215,8 +215,14 @@ void Renderer::Render() {
     const Matrix4 model = WorldMatrix(r->GetTransform());
     visible.push_back({r, model, TransformBounds(r->mesh->LocalBounds(), model)});
   }
-  auto itemsOf = [&](const Visible& v, auto&& add) {
-    const auto& subs = v.r->mesh->Submeshes();
+  // A renderer's draw items, one per material slot, each the run of its submesh that `frustum`
+  // sees: a mesh cut into several chunks (a long course) draws only the chunks in view, runs of
+  // neighbouring ones as one draw.
+  auto itemsOf = [&](const Visible& v, const Frustum& frustum, auto&& add) {
+    const Mesh& mesh = *v.r->mesh;
+    const auto& subs = mesh.Submeshes();
+    const auto& chunks = mesh.Chunks();
+    const bool chunked = chunks.size() > subs.size();
     for (size_t slot = 0; slot < v.r->materials.size(); ++slot) {
       const Material* m = v.r->materials[slot].get();
       if (!m || subs.empty()) continue;
@@ -226,7 +232,28 @@ void Renderer::Render() {
       d.submesh = uint32_t(std::min(slot, subs.size() - 1));
       d.model = v.model;
       d.receiveShadows = v.r->receiveShadows;
-      add(d);
+      if (!chunked) {
+        d.firstIndex = subs[d.submesh].firstIndex;
+        d.indexCount = subs[d.submesh].indexCount;
+        add(d);
+        continue;
+      }
+      d.indexCount = 0;
+      for (const Mesh::Chunk& c : chunks) {
+        if (c.submesh != d.submesh) continue;
+        const bool seen = frustum.Visible(TransformBounds(c.bounds, v.model));
+        if (seen && d.indexCount > 0 && d.firstIndex + d.indexCount == c.firstIndex) {
+          d.indexCount += c.indexCount;  // runs on from the chunk before
+          continue;
+        }
+        if (d.indexCount > 0) add(d);
+        d.indexCount = 0;
+        if (seen) {
+          d.firstIndex = c.firstIndex;
+          d.indexCount = c.indexCount;
+        }
+      }
+      if (d.indexCount > 0) add(d);
     }
   };
 
@@ -258,7 +285,7 @@ void Renderer::Render() {
       const Vector3 half = v.bounds.Size() * 0.5f;
       const float farSide =
           dist + std::fabs(forward.x) * half.x + std::fabs(forward.y) * half.y + std::fabs(forward.z) * half.z;
-      itemsOf(v, [&](DrawItem d) {
+      itemsOf(v, frustum, [&](DrawItem d) {
         d.distance = d.material->blend == BlendMode::Opaque ? farSide : dist;
         NormalMatrix(d.model, d.normalMatrix);
         (d.material->blend == BlendMode::Opaque ? pass.opaque : pass.transparent).push_back(d);
@@ -336,7 +363,7 @@ void Renderer::Render() {
     const Frustum lightFrustum(f.lightViewProj);
     for (const Visible& v : visible) {
       if (!v.r->castShadows || !lightFrustum.Visible(v.bounds)) continue;
-      itemsOf(v, [&](DrawItem d) {
+      itemsOf(v, lightFrustum, [&](DrawItem d) {
         if (d.material->blend == BlendMode::Opaque && d.material->shader != ShaderKind::Sky)
           f.shadowCasters.push_back(d);
       });

@@ -430,9 +430,10 @@ engine::Routine MenuManager::LoadLevelRoutine(int levelNumber) {
   co_await engine::WaitEndOfFrame();
 
   // Steps 5 and 6: the tap prompt, then a press that begins in a frame in which the check runs.
+  // Return (a game controller's A) starts too, for players without a pointer.
   SetText(_LoadingLabel, "Tap To Start");
   while (true) {
-    if (PrimaryPressBegan()) {
+    if (PrimaryPressBegan() || engine::Input::GetKeyDown(Key::Return)) {
       SetText(_LoadingLabel, "3");
       break;
     }

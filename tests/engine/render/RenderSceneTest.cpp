@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "RenderFixture.h"
 #include "engine/core/AppLifecycle.h"
 #include "engine/core/Log.h"
@@ -102,6 +105,50 @@ TEST_F(RenderScene, ACameraOnPartOfTheScreenClearsOnlyItsPartAndTheRestIsBlack) 
     EXPECT_LT(left.r + left.g + left.b, 0.01f) << "outside every camera: cleared to black";
     if (c.clear == CameraClear::SolidColor) EXPECT_TRUE(IsRed(right));
   }
+}
+
+TEST(MeshChunks, RunsCoverEverySubmeshInOrderAndBoxTheirTriangles) {
+  auto mesh = Mesh::ExtrudeProfile({{0.f, 0.f}, {300.f, 10.f}, {600.f, 0.f}}, 8.f);
+  mesh->Append(*Mesh::Box(), {0.f, 50.f, 0.f});
+  std::vector<Vector2> line;
+  for (int i = 0; i <= 400; ++i) line.push_back({float(i), std::sin(i * 0.1f)});
+  mesh->Append(*Mesh::ExtrudeProfile(line, 8.f), {});
+  uint32_t expected = 0, submesh = 0;
+  for (const Mesh::Chunk& c : mesh->Chunks()) {
+    if (c.submesh != submesh) {
+      EXPECT_EQ(expected, mesh->Submeshes()[submesh].firstIndex + mesh->Submeshes()[submesh].indexCount);
+      submesh = c.submesh;
+      expected = mesh->Submeshes()[submesh].firstIndex;
+    }
+    EXPECT_EQ(c.firstIndex, expected);
+    EXPECT_LE(c.indexCount, Mesh::kChunkTriangles * 3);
+    expected += c.indexCount;
+    for (uint32_t i = c.firstIndex; i < c.firstIndex + c.indexCount; ++i) {
+      const Vector3 p = mesh->Vertices()[mesh->Indices()[i]].position;
+      EXPECT_TRUE(p.x >= c.bounds.min.x && p.x <= c.bounds.max.x && p.y >= c.bounds.min.y && p.y <= c.bounds.max.y &&
+                  p.z >= c.bounds.min.z && p.z <= c.bounds.max.z);
+    }
+  }
+  EXPECT_EQ(submesh, uint32_t(mesh->Submeshes().size() - 1));
+  EXPECT_EQ(expected, uint32_t(mesh->Indices().size()));
+  EXPECT_GT(mesh->Chunks().size(), mesh->Submeshes().size());
+}
+
+TEST_F(RenderScene, OnlyThePartOfALongCourseInViewIsDrawn) {
+  Scene scene;
+  BuildKnownScene(scene);
+  // A 2 km ground line with a small bump every metre, beside the cube.
+  std::vector<Vector2> line;
+  for (int i = -1000; i <= 1000; ++i) line.push_back({float(i), 0.05f * float(i % 2)});
+  GameObject& ground = scene.CreateObject("Course");
+  ground.GetTransform().SetPosition({0.f, -0.2f, 4.f});
+  auto& r = ground.AddComponent<MeshRenderer>();
+  r.mesh = Mesh::ExtrudeProfile(line, 4.f);
+  r.color = {0.2f, 0.6f, 0.2f, 1.f};
+  const PixelImage image = Frame(scene);
+  const RenderStats& s = scene.GetSystem<Renderer>()->Stats();
+  EXPECT_LT(s.triangles, (long long)r.mesh->TriangleCount()) << "most of the course is far out of view";
+  EXPECT_TRUE(IsGreen(image.Average(0, kHeight - 20, kWidth, kHeight)));
 }
 
 TEST_F(RenderScene, EveryPassIsTimedWithinTheFramesGlTime) {
