@@ -16,6 +16,7 @@
 #include "engine/scene/SceneLoading.h"
 #include "engine/ui/UiDump.h"
 #include "game/bot/RiderBot.h"
+#include "game/flow/Settings.h"
 
 namespace ridgerun {
 namespace {
@@ -230,6 +231,15 @@ int RunScene(engine::Scene& scene, const Options& options, const SceneTraceExtra
                                                            : engine::PlatformMode::Headless;
   platformOptions.width = options.width;
   platformOptions.height = options.height;
+  if (platformOptions.mode == engine::PlatformMode::Window) {
+    // A window takes the player's settings unless --size says otherwise.
+    const game::Settings& settings = game::Settings::Current();
+    if (!options.sizeGiven) {
+      platformOptions.width = settings.windowWidth;
+      platformOptions.height = settings.windowHeight;
+    }
+    platformOptions.fullscreen = settings.fullscreen;
+  }
   if (options.gles) platformOptions.gles = *options.gles;
   engine::Platform platform;
   std::string error;
