@@ -60,7 +60,10 @@ std::unique_ptr<Session> Session::Open(const Options& options, std::string& erro
       game::SettingsFile::UseNone();
     }
   }
-  engine::AudioListener::SetVolume(game::Settings::Current().masterVolume);
+  const game::Settings& settings = game::Settings::Current();
+  engine::AudioListener::SetVolume(settings.masterVolume);
+  engine::AudioDevice::SetChannelVolume(engine::AudioChannel::Music, settings.musicVolume);
+  engine::AudioDevice::SetChannelVolume(engine::AudioChannel::Effects, settings.effectsVolume);
   engine::ads::SetAvailability(AdsAvailability(options));
   if (options.headless) {
     engine::AudioDevice::OpenSilent();

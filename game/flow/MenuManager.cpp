@@ -209,6 +209,8 @@ void MenuManager::Awake() {
   Hide(_PortalButton2);
   Hide(_LogOutButton);
   Hide(_HighScoresButton);
+  // The music plays at the player's music volume; every other sound at the effects volume.
+  if (_MusicAudioSource) _MusicAudioSource->SetChannel(engine::AudioChannel::Music);
   m_lifecycleListener = engine::AppLifecycle::AddListener(engine::AppLifecycle::kOrderGame, [this](engine::AppEvent e) {
     if (e == engine::AppEvent::EnterBackground || e == engine::AppEvent::EnterForeground)
       OnApplicationPause(e == engine::AppEvent::EnterBackground);
