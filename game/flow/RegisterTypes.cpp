@@ -5,6 +5,7 @@
 #include "game/flow/LevelButtonScript.h"
 #include "game/flow/LevelSelectButtonPress.h"
 #include "game/flow/MenuManager.h"
+#include "game/flow/SettingsScreen.h"
 
 namespace game::flow {
 
@@ -12,6 +13,7 @@ void RegisterTypes(engine::TypeRegistry& types) {
   types.Add<MenuManager>();
   types.Add<LevelButtonScript>();
   types.Add<LevelSelectButtonPress>();
+  types.Add<SettingsScreen>();
 }
 
 }  // namespace game::flow
