@@ -46,6 +46,9 @@ options:
   --data-dir DIR        keep saved progress in DIR, one store per edition (default:
                         $RIDGERUN_DATA_DIR, else $XDG_DATA_HOME/ridgerun or ~/.local/share/ridgerun;
                         headless runs: a temporary folder, removed at exit)
+  --config-dir DIR      keep the settings (volumes, window, keys) in DIR/settings.json (default:
+                        $XDG_CONFIG_HOME/ridgerun or ~/.config/ridgerun; headless runs: none,
+                        the defaults in memory)
   --frame-time SECONDS  frame length of a headless run (default 0.016666..., from 0.001 to 0.333)
   --seconds N           stop after N seconds of unscaled time
   --script FILE         scripted input: one event a line, "<seconds> <verb> [args]"
@@ -77,6 +80,11 @@ times never going backwards; at most 1000 characters a line and 16 MB a file:
   quit                     the run ends after this frame
   background, foreground   the app goes to the background (play pauses) and comes back
   lowmemory                the system runs short of memory: rebuildable caches are dropped
+  padbutton BUTTON down|up a game controller's button: A B X Y Back Start LeftShoulder
+                           RightShoulder DpadUp DpadDown DpadLeft DpadRight
+  padaxis AXIS VALUE       a stick (LeftX, LeftY: -1 to 1) or trigger (TriggerLeft,
+                           TriggerRight: 0 to 1) moves to VALUE
+  padremoved               the game controller is pulled out
 KEY names are case-sensitive: Up Down Left Right A..Z 0..9 Space Return Escape Backspace Tab
 LeftShift RightShift LeftControl RightControl LeftAlt RightAlt F1..F12 (so "Up", not "up").
 
@@ -94,10 +102,10 @@ constexpr double kMinFrameSeconds = 0.001;
 constexpr double kMaxFrameSeconds = 1.0 / 3.0;
 
 bool TakesValue(const std::string& flag) {
-  return flag == "--data-dir" || flag == "--edition" || flag == "--frame-time" || flag == "--seconds" ||
-         flag == "--script" || flag == "--log" || flag == "--trace" || flag == "--screenshot" || flag == "--at" ||
-         flag == "--dump-ui" || flag == "--size" || flag == "--bot" || flag == "--bot-style" || flag == "--ads" ||
-         flag == "--cycles" || flag == "--courses";
+  return flag == "--data-dir" || flag == "--config-dir" || flag == "--edition" || flag == "--frame-time" ||
+         flag == "--seconds" || flag == "--script" || flag == "--log" || flag == "--trace" || flag == "--screenshot" ||
+         flag == "--at" || flag == "--dump-ui" || flag == "--size" || flag == "--bot" || flag == "--bot-style" ||
+         flag == "--ads" || flag == "--cycles" || flag == "--courses";
 }
 
 // "N" or "LevelN" with N from 1 to 10.
@@ -210,6 +218,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (a == "--edition") {
         if (!game::ParseEdition(v)) return fail("unknown edition '" + v + "'; the editions are " + game::EditionList());
         o.edition = v;
+      } else if (a == "--config-dir") {
+        if (v.empty()) return fail("--config-dir needs a folder");
+        o.configDir = v;
       } else if (a == "--data-dir") {
         if (v.empty()) return fail("--data-dir needs a folder");
         o.dataDir = v;
@@ -228,6 +239,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
           return fail("--at takes seconds of 0 or more, not '" + engine::ShortQuote(v) + "'");
         o.screenshotAt = s;
       } else if (a == "--size") {
+        o.sizeGiven = true;
         if (!ParseSize(v, o.width, o.height))
           return fail("--size takes WIDTHxHEIGHT in pixels, each from 64 to 8192 (such as 2400x1080), not '" +
                       engine::ShortQuote(v) + "'");

@@ -32,6 +32,7 @@ struct Options {
   std::string edition;                 ///< --edition: one of the twenty names; empty: the build's
   bool headless = false;               ///< --headless, or no display found
   std::string dataDir;                 ///< --data-dir
+  std::string configDir;               ///< --config-dir: the settings' folder
   double frameTime = 1.0 / 60.0;       ///< --frame-time, headless frame length in seconds
   std::optional<double> seconds;       ///< --seconds, stop after this much unscaled time
   std::string scriptFile;              ///< --script
@@ -48,6 +49,7 @@ struct Options {
   /// 60 s after each request in a window (AdsAvailability gives the one in effect).
   std::optional<engine::AdAvailability> ads;
   std::optional<bool> gles;  ///< --gles (true) or --gl (false); unset: the build's default
+  bool sizeGiven = false;    ///< --size was given (else a window takes the settings' size)
   int width = 1280;          ///< --size WxH: the window or offscreen surface, pixels
   int height = 720;
   int soakCycles = 1000;  ///< soak --cycles: crash, restart and finish cycles

@@ -15,6 +15,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/UiDump.h"
 #include "game/bot/RiderBot.h"
+#include "game/flow/Settings.h"
 
 namespace ridgerun {
 namespace {
@@ -203,6 +204,15 @@ int RunScene(engine::Scene& scene, const Options& options, const TraceExtra& tra
                                                            : engine::PlatformMode::Headless;
   platformOptions.width = options.width;
   platformOptions.height = options.height;
+  if (platformOptions.mode == engine::PlatformMode::Window) {
+    // A window takes the player's settings unless --size says otherwise.
+    const game::Settings& settings = game::Settings::Current();
+    if (!options.sizeGiven) {
+      platformOptions.width = settings.windowWidth;
+      platformOptions.height = settings.windowHeight;
+    }
+    platformOptions.fullscreen = settings.fullscreen;
+  }
   if (options.gles) platformOptions.gles = *options.gles;
   engine::Platform platform;
   std::string error;

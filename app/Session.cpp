@@ -10,11 +10,13 @@
 #include "app/Ride.h"
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/core/Log.h"
 #include "engine/services/AdServices.h"
 #include "engine/services/UrlOpener.h"
 #include "engine/store/DataDir.h"
 #include "engine/store/Store.h"
+#include "game/flow/Settings.h"
 
 namespace ridgerun {
 
@@ -42,6 +44,26 @@ std::unique_ptr<Session> Session::Open(const Options& options, std::string& erro
     if (!AdoptSharedStore(*folder, edition, adoptError)) engine::Log::Warning("store", adoptError);
     session->m_store = engine::Store::Open(EditionStoreFile(*folder, edition));
   }
+  // The player's settings: headless runs read and write them only where --config-dir says, so
+  // that tests and bots never change the player's own.
+  if (options.headless && options.configDir.empty()) {
+    game::SettingsFile::UseNone();
+    game::Settings::Current() = game::Settings();
+  } else {
+    std::string folderError;
+    std::optional<std::string_view> configFlag;
+    if (!options.configDir.empty()) configFlag = options.configDir;
+    if (const auto configFolder = game::SettingsFile::ResolveFolder(configFlag, folderError)) {
+      game::SettingsFile::Load(*configFolder);
+    } else {
+      engine::Log::Warning("settings", folderError + "; using the default settings");
+      game::SettingsFile::UseNone();
+    }
+  }
+  const game::Settings& settings = game::Settings::Current();
+  engine::AudioListener::SetVolume(settings.masterVolume);
+  engine::AudioDevice::SetChannelVolume(engine::AudioChannel::Music, settings.musicVolume);
+  engine::AudioDevice::SetChannelVolume(engine::AudioChannel::Effects, settings.effectsVolume);
   engine::ads::SetAvailability(AdsAvailability(options));
   if (options.headless) {
     engine::AudioDevice::OpenSilent();

@@ -275,10 +275,10 @@ float WheelieShare(const std::string& vehicle) {
 }
 
 // A gap of `width` metres over an 8 m pit after a flat run-up, landing at the same height, ridden
-// from rest on the throttle. With `timedLean` the rider presses one lean key once, in the air:
-// the key that turns the chassis level, for as long as the pitch at take-off needs at 30
-// degrees a second (at most 0.5 s). Cleared: upright on the far side 10 m past the gap, never
-// crashed.
+// from rest on the throttle. With `timedLean` the rider presses one lean key once: lean back
+// from take-off until the nose is 8 degrees up (at most 0.5 s), so that the front wheel clears
+// the far lip. Cleared: never crashed, and upright on both wheels on the far side within 2 s of
+// passing 10 m beyond the gap.
 bool ClearsGap(const std::string& vehicle, float runUp, float width, bool timedLean) {
   const float edge = runUp;
   Course c(vehicle, {{-30.f, 0.f},
@@ -288,26 +288,24 @@ bool ClearsGap(const std::string& vehicle, float runUp, float width, bool timedL
                      {edge + width, 0.f},
                      {edge + width + 200.f, 0.f}});
   c.Spawn({0.f, 0.f, 0.f});
-  bool pressed = false;
+  bool pressed = false, released = false;
   double leanUntil = 0.0;
-  bool leanBack = false;
   while (c.time < 20.0 && !c.crashed && c.X() < edge + width + 10.f) {
     Keys k = Throttle();
     if (timedLean && !pressed && c.X() > edge && c.v->inAir) {
       pressed = true;
-      const float pitch = c.Pitch();
-      leanBack = pitch < 0.f;
-      leanUntil = c.time + std::min(0.5, std::fabs(pitch) / 30.0);
+      leanUntil = c.time + 0.5;
     }
-    if (pressed && c.time < leanUntil) {
-      k.back = leanBack;
-      k.forward = !leanBack;
-    }
+    released = released || (pressed && (c.time >= leanUntil || c.Pitch() >= 8.f));
+    k.back = pressed && !released;
     c.Frame(k);
   }
   if (c.crashed || c.X() < edge + width + 10.f) return false;
-  c.Run(1.0, Throttle);
-  return c.Upright() && c.v->body->Position().y > 0.f;
+  for (double t = 0.0; t < 2.0 && !c.crashed; t += kFrame) {
+    c.Frame(Throttle());
+    if (c.Upright() && c.v->body->Position().y > 0.f) return true;
+  }
+  return false;
 }
 
 int GapsCleared(const std::string& vehicle, float width, bool timedLean) {

@@ -1,5 +1,9 @@
 #include "engine/audio/AudioDevice.h"
 
+#include <cmath>
+
+#include <array>
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
@@ -28,6 +32,8 @@ struct Voice {
   std::shared_ptr<AudioClip> clip;  // keeps the clip (and so its buffer) alive while attached
   bool oneShot = false;
   uint64_t startSerial = 0;
+  float gain = 1.f;  // the source's gain, before the channel's volume
+  AudioChannel channel = AudioChannel::Effects;
 };
 
 struct DeviceState {
@@ -42,6 +48,7 @@ struct DeviceState {
   uint64_t nextSerial = 0;
   bool warnedFull = false;
   bool exitHookSet = false;
+  std::array<float, size_t(AudioChannel::Count)> channelVolumes{1.f, 1.f};
 };
 
 // Never destroyed: clips and sources may be released by static destructors after the rest of
@@ -272,8 +279,21 @@ void AudioDevice::EnsureOpen() {
   if (State().output == AudioOutput::Closed) OpenSystem();
 }
 
+void AudioDevice::SetChannelVolume(AudioChannel channel, float volume) {
+  if (channel >= AudioChannel::Count) return;
+  DeviceState& s = State();
+  s.channelVolumes[size_t(channel)] = std::isfinite(volume) ? std::clamp(volume, 0.f, 1.f) : 1.f;
+  if (!s.context) return;
+  for (const Voice& v : s.voices)
+    if (v.source && v.channel == channel) alSourcef(v.source, AL_GAIN, v.gain * s.channelVolumes[size_t(channel)]);
+}
+
+float AudioDevice::ChannelVolume(AudioChannel channel) {
+  return channel < AudioChannel::Count ? State().channelVolumes[size_t(channel)] : 1.f;
+}
+
 AudioDevice::VoiceId AudioDevice::StartVoice(const std::shared_ptr<AudioClip>& clip, float gain, float pitch, bool loop,
-                                             bool oneShot) {
+                                             bool oneShot, AudioChannel channel) {
   EnsureOpen();
   if (!Mixing() || !clip) return {};
   DeviceState& s = State();
@@ -285,7 +305,9 @@ AudioDevice::VoiceId AudioDevice::StartVoice(const std::shared_ptr<AudioClip>& c
   const ALuint buffer = BufferFor(*clip);
   if (buffer == 0) return {};
   alSourcei(v->source, AL_BUFFER, static_cast<ALint>(buffer));
-  alSourcef(v->source, AL_GAIN, gain);
+  v->gain = gain;
+  v->channel = channel < AudioChannel::Count ? channel : AudioChannel::Effects;
+  alSourcef(v->source, AL_GAIN, gain * s.channelVolumes[size_t(v->channel)]);
   alSourcef(v->source, AL_PITCH, pitch);
   alSourcei(v->source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
   alSourcePlay(v->source);
@@ -305,7 +327,18 @@ bool AudioDevice::IsVoicePlaying(VoiceId id) {
 }
 
 void AudioDevice::SetVoiceGain(VoiceId id, float gain) {
-  if (Voice* v = Resolve(id.index, id.generation)) alSourcef(v->source, AL_GAIN, gain);
+  if (Voice* v = Resolve(id.index, id.generation)) {
+    v->gain = gain;
+    alSourcef(v->source, AL_GAIN, gain * State().channelVolumes[size_t(v->channel)]);
+  }
+}
+
+void AudioDevice::SetVoiceChannel(VoiceId id, AudioChannel channel) {
+  if (channel >= AudioChannel::Count) return;
+  if (Voice* v = Resolve(id.index, id.generation)) {
+    v->channel = channel;
+    alSourcef(v->source, AL_GAIN, v->gain * State().channelVolumes[size_t(channel)]);
+  }
 }
 
 void AudioDevice::SetVoicePitch(VoiceId id, float pitch) {

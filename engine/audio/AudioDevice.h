@@ -31,8 +31,16 @@ enum class AudioOutput {
   Silent,    ///< no output: none was found, or OpenSilent was asked for
 };
 
+/// What a sound is, for the player's volume settings: music or an effect (everything else).
+enum class AudioChannel : uint8_t { Effects, Music, Count };
+
 class AudioDevice {
 public:
+  /// The volume (0..1, default 1) of every sound of `channel`, on top of its source's volume and
+  /// under the master volume (AudioListener); sounds already playing change at once.
+  static void SetChannelVolume(AudioChannel channel, float volume);
+  static float ChannelVolume(AudioChannel channel);
+
   /// Opens the output device named `deviceName` (empty: the system's default). Returns true when
   /// a device opened; otherwise logs one line and the engine runs silent (AudioOutput::Silent).
   static bool OpenSystem(std::string_view deviceName = {});
@@ -72,10 +80,12 @@ private:
     uint32_t generation = 0;
   };
 
-  static VoiceId StartVoice(const std::shared_ptr<AudioClip>& clip, float gain, float pitch, bool loop, bool oneShot);
+  static VoiceId StartVoice(const std::shared_ptr<AudioClip>& clip, float gain, float pitch, bool loop, bool oneShot,
+                            AudioChannel channel = AudioChannel::Effects);
   static void StopVoice(VoiceId id);
   static bool IsVoicePlaying(VoiceId id);
   static void SetVoiceGain(VoiceId id, float gain);
+  static void SetVoiceChannel(VoiceId id, AudioChannel channel);
   static void SetVoicePitch(VoiceId id, float pitch);
   static void SetVoiceLoop(VoiceId id, bool loop);
   static void ApplyMasterVolume(float volume);

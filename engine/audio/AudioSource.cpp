@@ -89,7 +89,7 @@ void AudioSource::Play() {
   AudioDevice::StopVoice(m_voice);
   m_voice = {};
   if (!m_clip) return;
-  m_voice = AudioDevice::StartVoice(m_clip, m_volume, m_pitch, m_loop, /*oneShot=*/false);
+  m_voice = AudioDevice::StartVoice(m_clip, m_volume, m_pitch, m_loop, /*oneShot=*/false, m_channel);
 }
 
 void AudioSource::Stop() { StopAll(); }
@@ -102,7 +102,8 @@ void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale
   if (!CanPlay("PlayOneShot")) return;
   const float scale = std::isfinite(volumeScale) ? Mathf::Clamp01(volumeScale) : 1.f;
   std::erase_if(m_shots, [](const Shot& s) { return !AudioDevice::IsVoicePlaying(s.voice); });
-  const AudioDevice::VoiceId voice = AudioDevice::StartVoice(clip, m_volume * scale, m_pitch, false, /*oneShot=*/true);
+  const AudioDevice::VoiceId voice =
+      AudioDevice::StartVoice(clip, m_volume * scale, m_pitch, false, /*oneShot=*/true, m_channel);
   if (voice.index != 0) m_shots.push_back({voice, scale});
 }
 
@@ -123,6 +124,12 @@ void AudioSource::StopAll() {
 void AudioSource::ApplyVolume() {
   AudioDevice::SetVoiceGain(m_voice, m_volume);
   for (const Shot& s : m_shots) AudioDevice::SetVoiceGain(s.voice, m_volume * s.volumeScale);
+}
+
+void AudioSource::SetChannel(AudioChannel channel) {
+  m_channel = channel;
+  AudioDevice::SetVoiceChannel(m_voice, channel);
+  for (const Shot& s : m_shots) AudioDevice::SetVoiceChannel(s.voice, channel);
 }
 
 void AudioSource::ApplyPitch() {

@@ -42,6 +42,9 @@ public:
 
   /// Volume in [0, 1] (default 1). Reads back what SetVolume stored.
   float Volume() const { return m_volume; }
+  /// Music or effects (the default): which of the player's volumes applies on top of this one.
+  AudioChannel Channel() const { return m_channel; }
+  void SetChannel(AudioChannel channel);
   /// Sets the volume, clipped to [0, 1]; NaN or infinity is refused (logged), leaving it as it was.
   void SetVolume(float volume);
 
@@ -87,6 +90,7 @@ private:
   std::shared_ptr<AudioClip> m_clip;
   bool m_loop = false;
   float m_volume = 1.f;
+  AudioChannel m_channel = AudioChannel::Effects;
   float m_pitch = 1.f;
   bool m_playOnAwake = true;
 

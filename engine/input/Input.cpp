@@ -1,6 +1,7 @@
 #include "engine/input/Input.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "engine/core/FileText.h"
@@ -37,7 +38,50 @@ constexpr std::string_view kKeyNames[] = {
 };
 static_assert(std::size(kKeyNames) == static_cast<size_t>(Key::Count));
 
+constexpr std::string_view kPadButtonNames[] = {
+    "A",      "B",        "X",        "Y",        "Back", "Start", "LeftShoulder", "RightShoulder",
+    "DpadUp", "DpadDown", "DpadLeft", "DpadRight"};
+static_assert(std::size(kPadButtonNames) == static_cast<size_t>(PadButton::Count));
+constexpr std::string_view kPadAxisNames[] = {"LeftX", "LeftY", "TriggerLeft", "TriggerRight"};
+static_assert(std::size(kPadAxisNames) == static_cast<size_t>(PadAxis::Count));
+
+// The key each pad button drives (None: the button does nothing yet).
+constexpr Key kPadButtonKeys[] = {Key::Return, Key::Escape, Key::R,  Key::None, Key::Escape, Key::Escape,
+                                  Key::Down,   Key::Up,     Key::Up, Key::Down, Key::Left,   Key::Right};
+static_assert(std::size(kPadButtonKeys) == static_cast<size_t>(PadButton::Count));
+
+// How far a stick or trigger must move to hold its key: a little over a third of the stick's
+// travel (a resting stick drifts, and a lean must be meant), a quarter of the trigger's.
+constexpr float kStickThreshold = 12000.f / 32767.f;
+constexpr float kTriggerThreshold = 8000.f / 32767.f;
+
+// Source bits of a key: the keyboard, each pad button, then each axis's two directions.
+constexpr uint32_t kKeyboardSource = 1u;
+constexpr uint32_t ButtonSource(PadButton b) { return 1u << (1 + static_cast<unsigned>(b)); }
+constexpr uint32_t AxisSource(PadAxis a, bool positive) {
+  return 1u << (1 + static_cast<unsigned>(PadButton::Count) + 2 * static_cast<unsigned>(a) + (positive ? 1 : 0));
+}
+constexpr uint32_t kPadSources = ~kKeyboardSource;
+
+template <typename E, size_t N>
+std::optional<E> FromName(const std::string_view (&names)[N], std::string_view name) {
+  for (size_t i = 0; i < N; ++i)
+    if (names[i] == name) return static_cast<E>(i);
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::string_view PadButtonName(PadButton button) {
+  const size_t i = static_cast<size_t>(button);
+  return i < std::size(kPadButtonNames) ? kPadButtonNames[i] : "None";
+}
+std::string_view PadAxisName(PadAxis axis) {
+  const size_t i = static_cast<size_t>(axis);
+  return i < std::size(kPadAxisNames) ? kPadAxisNames[i] : "None";
+}
+std::optional<PadButton> PadButtonFromName(std::string_view name) { return FromName<PadButton>(kPadButtonNames, name); }
+std::optional<PadAxis> PadAxisFromName(std::string_view name) { return FromName<PadAxis>(kPadAxisNames, name); }
 
 std::string_view KeyName(Key key) {
   const size_t i = static_cast<size_t>(key);
@@ -55,11 +99,74 @@ std::optional<Key> KeyFromName(std::string_view name) {
 InputState* InputState::Current() { return CurrentState(); }
 void InputState::SetCurrent(InputState* state) { CurrentState() = state; }
 
-void InputState::Queue(const InputEvent& event) { m_queue.push_back(event); }
+void InputState::Queue(const InputEvent& event) {
+  using T = InputEvent::Type;
+  switch (event.type) {
+    case T::KeyDown:
+    case T::KeyUp:
+      SetSource(event.key, kKeyboardSource, event.type == T::KeyDown);
+      break;
+    case T::PadButtonDown:
+    case T::PadButtonUp:
+    case T::PadAxis:
+    case T::PadRemoved:
+      QueuePad(event);
+      break;
+    default:
+      m_queue.push_back(event);
+      break;
+  }
+}
+
+void InputState::SetSource(Key key, uint32_t source, bool held) {
+  if (key == Key::None || key >= Key::Count) return;
+  uint32_t& mask = m_keySources[Index(key)];
+  const bool wasHeld = mask != 0;
+  mask = held ? mask | source : mask & ~source;
+  if (wasHeld != (mask != 0))
+    m_queue.push_back({mask ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp, key, 0, {}});
+}
+
+void InputState::QueuePad(const InputEvent& e) {
+  using T = InputEvent::Type;
+  if (e.type == T::PadRemoved) {
+    for (size_t k = 0; k < kKeys; ++k) SetSource(static_cast<Key>(k), kPadSources, false);
+    m_padAxes.fill(0.f);
+    return;
+  }
+  if (e.type != T::PadAxis) {
+    if (e.padButton >= PadButton::Count) return;
+    SetSource(kPadButtonKeys[size_t(e.padButton)], ButtonSource(e.padButton), e.type == T::PadButtonDown);
+    return;
+  }
+  if (e.padAxis >= PadAxis::Count) return;
+  const float v = std::isfinite(e.axisValue) ? std::clamp(e.axisValue, -1.f, 1.f) : 0.f;
+  m_padAxes[size_t(e.padAxis)] = v;
+  switch (e.padAxis) {
+    case PadAxis::LeftX:
+      SetSource(Key::Left, AxisSource(e.padAxis, false), v < -kStickThreshold);
+      SetSource(Key::Right, AxisSource(e.padAxis, true), v > kStickThreshold);
+      break;
+    case PadAxis::LeftY:  // y points down: pushed forward is throttle
+      SetSource(Key::Up, AxisSource(e.padAxis, false), v < -kStickThreshold);
+      SetSource(Key::Down, AxisSource(e.padAxis, true), v > kStickThreshold);
+      break;
+    case PadAxis::TriggerRight:
+      SetSource(Key::Up, AxisSource(e.padAxis, true), v > kTriggerThreshold);
+      break;
+    case PadAxis::TriggerLeft:
+      SetSource(Key::Down, AxisSource(e.padAxis, true), v > kTriggerThreshold);
+      break;
+    case PadAxis::Count:
+      break;
+  }
+}
 
 void InputState::ReleaseAll() {
   for (size_t i = 0; i < kKeys; ++i)
-    if (m_held[i]) m_queue.push_back({InputEvent::Type::KeyUp, static_cast<Key>(i), 0, {}});
+    if (m_held[i] || m_keySources[i]) m_queue.push_back({InputEvent::Type::KeyUp, static_cast<Key>(i), 0, {}});
+  m_keySources.fill(0);
+  m_padAxes.fill(0.f);
   if (m_pointerHeld) m_queue.push_back({InputEvent::Type::PointerUp, Key::None, 0, m_pointerPosition});
   for (const Touch& t : m_touches)
     if (t.phase != TouchPhase::Ended) m_queue.push_back({InputEvent::Type::TouchUp, Key::None, t.id, t.position});
@@ -149,6 +256,11 @@ void InputState::Latch() {
       case T::Click:
         m_clicks.push_back(e.path);
         break;
+      case T::PadButtonDown:
+      case T::PadButtonUp:
+      case T::PadAxis:
+      case T::PadRemoved:
+        break;  // turned into key events when queued
     }
   }
   if (std::find(m_appEvents.begin(), m_appEvents.end(), AppEvent::EnterBackground) != m_appEvents.end()) ReleaseAll();
@@ -180,6 +292,7 @@ bool AnyKey() { return Cur().AnyKey(); }
 bool AnyKeyDown() { return Cur().AnyKeyDown(); }
 const std::vector<Touch>& Touches() { return Cur().Touches(); }
 Vector2 ScreenSize() { return Cur().ScreenSize(); }
+float PadAxisValue(PadAxis axis) { return Cur().PadAxisValue(axis); }
 }  // namespace Input
 
 std::optional<InputScript> InputScript::Parse(std::string_view text, std::string& error) {
@@ -279,6 +392,34 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
     } else if (verb == "quit") {
       if (!needArgs(0, "quit")) return std::nullopt;
       e.event = {T::Quit, Key::None, 0, {}};
+      script.m_entries.push_back(e);
+    } else if (verb == "padbutton") {
+      if (!needArgs(2, "padbutton BUTTON down|up")) return std::nullopt;
+      const auto button = PadButtonFromName(w[2]);
+      if (!button)
+        return fail("unknown pad button '" + ShortQuote(w[2]) +
+                    "' (buttons are A B X Y Back Start LeftShoulder RightShoulder DpadUp DpadDown DpadLeft DpadRight)");
+      if (w[3] != "down" && w[3] != "up") return fail("a pad button goes down or up, not '" + ShortQuote(w[3]) + "'");
+      e.event.type = w[3] == "down" ? T::PadButtonDown : T::PadButtonUp;
+      e.event.padButton = *button;
+      script.m_entries.push_back(e);
+    } else if (verb == "padaxis") {
+      if (!needArgs(2, "padaxis AXIS VALUE")) return std::nullopt;
+      const auto axis = PadAxisFromName(w[2]);
+      if (!axis)
+        return fail("unknown pad axis '" + ShortQuote(w[2]) + "' (axes are LeftX LeftY TriggerLeft TriggerRight)");
+      const bool trigger = *axis == PadAxis::TriggerLeft || *axis == PadAxis::TriggerRight;
+      const auto value = ParseFloat(w[3]);
+      if (!value || !std::isfinite(*value) || *value < (trigger ? 0.f : -1.f) || *value > 1.f)
+        return fail(std::string("'") + ShortQuote(w[3]) + "' is not a position of " + std::string(PadAxisName(*axis)) +
+                    (trigger ? " (a trigger goes from 0 to 1)" : " (a stick goes from -1 to 1)"));
+      e.event.type = T::PadAxis;
+      e.event.padAxis = *axis;
+      e.event.axisValue = *value;
+      script.m_entries.push_back(e);
+    } else if (verb == "padremoved") {
+      if (!needArgs(0, "padremoved")) return std::nullopt;
+      e.event.type = T::PadRemoved;
       script.m_entries.push_back(e);
     } else if (verb == "background" || verb == "foreground" || verb == "lowmemory") {
       if (!needArgs(0, verb.c_str())) return std::nullopt;

@@ -5,6 +5,10 @@
 // A press and a release that arrive within one frame are seen as a press this frame and a
 // release the next, so no tap is lost.
 // Positions are in screen pixels, origin at the top-left corner, y down.
+// A game controller drives the same keys as the keyboard (the d-pad and the left stick the
+// arrows, the triggers and shoulder buttons throttle and brake, A confirms, B, Start and Back go
+// back or pause, X restarts from the checkpoint): a key is held while any of its sources holds it,
+// so the pad and the keyboard can be used together. Every connected pad feeds the same state.
 
 #include <array>
 #include <cstdint>
@@ -91,6 +95,33 @@ std::string_view KeyName(Key key);
 /// Inverse of KeyName (case-sensitive; single digits "0".."9" are accepted too).
 std::optional<Key> KeyFromName(std::string_view name);
 
+/// A game controller's buttons, in the common layout (A at the bottom of the face buttons).
+enum class PadButton : uint8_t {
+  A,
+  B,
+  X,
+  Y,
+  Back,
+  Start,
+  LeftShoulder,
+  RightShoulder,
+  DpadUp,
+  DpadDown,
+  DpadLeft,
+  DpadRight,
+  Count
+};
+/// A game controller's axes: the left stick from -1 to 1 (x right, y down) and the triggers from
+/// 0 (let go) to 1 (pulled all the way).
+enum class PadAxis : uint8_t { LeftX, LeftY, TriggerLeft, TriggerRight, Count };
+
+/// "A", "Start", "DpadUp", ...; "LeftX", "TriggerRight", ...
+std::string_view PadButtonName(PadButton button);
+std::string_view PadAxisName(PadAxis axis);
+/// Inverses of the names above (case-sensitive).
+std::optional<PadButton> PadButtonFromName(std::string_view name);
+std::optional<PadAxis> PadAxisFromName(std::string_view name);
+
 enum class TouchPhase : uint8_t { Began, Moved, Stationary, Ended };
 
 struct Touch {
@@ -112,6 +143,10 @@ struct InputEvent {
     Quit,
     App,    ///< a lifecycle event (`app`): background, foreground, low memory, terminating
     Click,  ///< a scripted press and release of the interface button at `path`, in one frame
+    PadButtonDown,
+    PadButtonUp,  ///< `padButton`
+    PadAxis,      ///< `padAxis` moved to `axisValue`
+    PadRemoved,   ///< a controller went away: whatever the pads held is let go
   };
   Type type = Type::KeyDown;
   Key key = Key::None;
@@ -119,6 +154,9 @@ struct InputEvent {
   Vector2 position;
   AppEvent app = AppEvent::EnterBackground;
   std::string path{};  ///< Click: the button's object path ("Canvas/LevelSelect/Credits")
+  PadButton padButton = PadButton::A;
+  engine::PadAxis padAxis = engine::PadAxis::LeftX;
+  float axisValue = 0.f;
 };
 
 class InputState {
@@ -129,6 +167,8 @@ public:
   static InputState* Current();
   static void SetCurrent(InputState* state);
 
+  /// Queues an event. Key and pad events count as one source each of the key they drive: a key
+  /// goes down when its first source holds it and up when its last lets go.
   void Queue(const InputEvent& event);
   /// Applies the queued events; called once at the start of each frame.
   void Latch();
@@ -149,6 +189,8 @@ public:
   bool AnyKeyDown() const;
   const std::vector<Touch>& Touches() const { return m_touches; }
   bool QuitRequested() const { return m_quit; }
+  /// A pad axis as last moved (0 when no pad moved it, or after the pads were let go).
+  float PadAxisValue(PadAxis axis) const { return m_padAxes[size_t(axis)]; }
   /// The lifecycle events latched this frame, in the order they came; the scene hands them to
   /// AppLifecycle. Going to the background also lets go of every key, the pointer and every
   /// finger (from the next frame): their releases will never come.
@@ -164,6 +206,17 @@ public:
 private:
   static size_t Index(Key k) { return static_cast<size_t>(k); }
   static constexpr size_t kKeys = static_cast<size_t>(Key::Count);
+  static constexpr size_t kPadAxes = static_cast<size_t>(PadAxis::Count);
+
+  /// One source of `key` (a bit of m_keySources) holds it or lets go; queues the key's own
+  /// event when that changes whether any source holds it.
+  void SetSource(Key key, uint32_t source, bool held);
+  void QueuePad(const InputEvent& event);
+
+  // Which sources hold each key: bit 0 the keyboard (or a script's keydown), then one bit per pad
+  // button and per direction of each pad axis.
+  std::array<uint32_t, kKeys> m_keySources{};
+  std::array<float, kPadAxes> m_padAxes{};
 
   std::vector<InputEvent> m_queue;
   std::vector<InputEvent> m_deferred;  // releases held back a frame
@@ -194,6 +247,7 @@ bool AnyKey();
 bool AnyKeyDown();
 const std::vector<Touch>& Touches();
 Vector2 ScreenSize();
+float PadAxisValue(PadAxis axis);
 }  // namespace Input
 
 /// A scripted input source: plain text, one event per line, `<seconds> <verb> [args]`, '#'

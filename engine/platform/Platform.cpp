@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include <SDL.h>
@@ -86,12 +87,30 @@ SDL_Scancode ScancodeFromKey(Key k) {
   return SDL_SCANCODE_UNKNOWN;
 }
 
-// A key can be held by several sources at once (the Up arrow and the gamepad's d-pad); it goes
-// down when the first source holds it and up when the last lets go.
-enum KeySource : uint8_t { kKeyboard = 1, kDpad = 2, kStick = 4, kTrigger = 8, kPadButton = 16 };
+// SDL's game-controller buttons and axes and the engine's, in the engine's order.
+constexpr SDL_GameControllerButton kPadButtons[] = {SDL_CONTROLLER_BUTTON_A,
+                                                    SDL_CONTROLLER_BUTTON_B,
+                                                    SDL_CONTROLLER_BUTTON_X,
+                                                    SDL_CONTROLLER_BUTTON_Y,
+                                                    SDL_CONTROLLER_BUTTON_BACK,
+                                                    SDL_CONTROLLER_BUTTON_START,
+                                                    SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+                                                    SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+                                                    SDL_CONTROLLER_BUTTON_DPAD_UP,
+                                                    SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+                                                    SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+                                                    SDL_CONTROLLER_BUTTON_DPAD_RIGHT};
+static_assert(std::size(kPadButtons) == size_t(PadButton::Count));
+constexpr SDL_GameControllerAxis kPadAxes[] = {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY,
+                                               SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT};
+static_assert(std::size(kPadAxes) == size_t(PadAxis::Count));
 
-constexpr int16_t kStickThreshold = 12000;  // of 32767: about 37 % deflection
-constexpr int16_t kTriggerThreshold = 8000;
+template <typename E, typename S, size_t N>
+std::optional<E> FromSdl(const S (&table)[N], int value) {
+  for (size_t i = 0; i < N; ++i)
+    if (int(table[i]) == value) return E(i);
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -99,23 +118,13 @@ struct Platform::Impl {
   bool sdlVideo = false;
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
-  std::array<uint8_t, size_t(Key::Count)> keySources{};
   std::map<SDL_FingerID, int> fingers;
   int nextFinger = 1;
   std::map<SDL_JoystickID, SDL_GameController*> pads;
   std::chrono::steady_clock::time_point nextPresent{};
   Vector2 surfaceSize{1280.f, 720.f};
 
-  void SetSource(InputState& input, Key key, KeySource source, bool held) {
-    if (key == Key::None) return;
-    uint8_t& mask = keySources[size_t(key)];
-    const bool wasHeld = mask != 0;
-    mask = held ? uint8_t(mask | source) : uint8_t(mask & ~source);
-    if (wasHeld != (mask != 0)) input.Queue({mask ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp, key, 0, {}});
-  }
-
   void ReleaseEverything(InputState& input) {
-    keySources.fill(0);
     fingers.clear();
     input.ReleaseAll();
   }
@@ -233,7 +242,6 @@ void Platform::Close() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "");
   }
   m_impl->sdlVideo = false;
-  m_impl->keySources.fill(0);
   m_impl->fingers.clear();
   m_open = false;
   m_fullscreen = false;
@@ -313,7 +321,7 @@ void Platform::PumpEvents(InputState& input) {
           ToggleFullscreen();
           break;
         }
-        m_impl->SetSource(input, KeyFromScancode(sc), kKeyboard, down);
+        if (const Key k = KeyFromScancode(sc); k != Key::None) input.Queue({down ? T::KeyDown : T::KeyUp, k, 0, {}});
         break;
       }
       case SDL_MOUSEBUTTONDOWN:
@@ -341,68 +349,38 @@ void Platform::PumpEvents(InputState& input) {
         }
         break;
       }
+      // Hot-plugging: SDL reports every pad connected at start and every one plugged in later.
       case SDL_CONTROLLERDEVICEADDED:
-        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
           m_impl->pads[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+          Log::Write(LogLevel::Info, std::string("[platform] game controller connected: ") +
+                                         (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "unnamed"));
+        }
         break;
       case SDL_CONTROLLERDEVICEREMOVED:
         if (auto it = m_impl->pads.find(e.cdevice.which); it != m_impl->pads.end()) {
           SDL_GameControllerClose(it->second);
           m_impl->pads.erase(it);
-          for (Key k : {Key::Up, Key::Down, Key::Left, Key::Right, Key::Escape, Key::Return})
-            for (KeySource s : {kDpad, kStick, kTrigger, kPadButton}) m_impl->SetSource(input, k, s, false);
+          Log::Write(LogLevel::Info, "[platform] game controller disconnected");
         }
+        input.Queue({T::PadRemoved, Key::None, 0, {}});
         break;
       case SDL_CONTROLLERBUTTONDOWN:
-      case SDL_CONTROLLERBUTTONUP: {
-        const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-        switch (e.cbutton.button) {
-          case SDL_CONTROLLER_BUTTON_DPAD_UP:
-            m_impl->SetSource(input, Key::Up, kDpad, down);
-            break;
-          case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-            m_impl->SetSource(input, Key::Down, kDpad, down);
-            break;
-          case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-            m_impl->SetSource(input, Key::Left, kDpad, down);
-            break;
-          case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-            m_impl->SetSource(input, Key::Right, kDpad, down);
-            break;
-          case SDL_CONTROLLER_BUTTON_START:
-          case SDL_CONTROLLER_BUTTON_BACK:
-            m_impl->SetSource(input, Key::Escape, kPadButton, down);
-            break;
-          case SDL_CONTROLLER_BUTTON_A:
-            m_impl->SetSource(input, Key::Return, kPadButton, down);
-            break;
-          default:
-            break;
+      case SDL_CONTROLLERBUTTONUP:
+        if (const auto button = FromSdl<PadButton>(kPadButtons, e.cbutton.button)) {
+          InputEvent pe{e.type == SDL_CONTROLLERBUTTONDOWN ? T::PadButtonDown : T::PadButtonUp, Key::None, 0, {}};
+          pe.padButton = *button;
+          input.Queue(pe);
         }
         break;
-      }
-      case SDL_CONTROLLERAXISMOTION: {
-        const int16_t v = e.caxis.value;
-        switch (e.caxis.axis) {
-          case SDL_CONTROLLER_AXIS_LEFTX:
-            m_impl->SetSource(input, Key::Left, kStick, v < -kStickThreshold);
-            m_impl->SetSource(input, Key::Right, kStick, v > kStickThreshold);
-            break;
-          case SDL_CONTROLLER_AXIS_LEFTY:  // SDL's y axis points down
-            m_impl->SetSource(input, Key::Up, kStick, v < -kStickThreshold);
-            m_impl->SetSource(input, Key::Down, kStick, v > kStickThreshold);
-            break;
-          case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
-            m_impl->SetSource(input, Key::Up, kTrigger, v > kTriggerThreshold);
-            break;
-          case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
-            m_impl->SetSource(input, Key::Down, kTrigger, v > kTriggerThreshold);
-            break;
-          default:
-            break;
+      case SDL_CONTROLLERAXISMOTION:
+        if (const auto axis = FromSdl<PadAxis>(kPadAxes, e.caxis.axis)) {
+          InputEvent pe{T::PadAxis, Key::None, 0, {}};
+          pe.padAxis = *axis;
+          pe.axisValue = std::max(-1.f, float(e.caxis.value) / 32767.f);
+          input.Queue(pe);
         }
         break;
-      }
       default:
         break;
     }
@@ -445,23 +423,19 @@ bool Platform::PushDeviceEvent(const DeviceEvent& d) {
       e.tfinger.y = d.position.y;
       break;
     case T::PadButtonDown:
-    case T::PadButtonUp: {
-      static constexpr SDL_GameControllerButton kButtons[] = {
-          SDL_CONTROLLER_BUTTON_DPAD_UP,    SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT,
-          SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_A,         SDL_CONTROLLER_BUTTON_START};
+    case T::PadButtonUp:
       e.type = d.type == T::PadButtonDown ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
-      e.cbutton.button = Uint8(kButtons[size_t(d.padButton)]);
+      e.cbutton.button = Uint8(kPadButtons[size_t(d.padButton)]);
       break;
-    }
-    case T::PadAxis: {
-      static constexpr SDL_GameControllerAxis kAxes[] = {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY,
-                                                         SDL_CONTROLLER_AXIS_TRIGGERLEFT,
-                                                         SDL_CONTROLLER_AXIS_TRIGGERRIGHT};
+    case T::PadAxis:
       e.type = SDL_CONTROLLERAXISMOTION;
-      e.caxis.axis = Uint8(kAxes[size_t(d.padAxis)]);
+      e.caxis.axis = Uint8(kPadAxes[size_t(d.padAxis)]);
       e.caxis.value = Sint16(std::clamp(d.axisValue, -1.f, 1.f) * 32767.f);
       break;
-    }
+    case T::PadRemoved:
+      e.type = SDL_CONTROLLERDEVICEREMOVED;
+      e.cdevice.which = -1;
+      break;
     case T::FocusLost:
       e.type = SDL_WINDOWEVENT;
       e.window.windowID = window;

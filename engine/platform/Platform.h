@@ -42,6 +42,7 @@ struct DeviceEvent {
     PadButtonDown,
     PadButtonUp,  ///< `padButton`
     PadAxis,      ///< `padAxis` at `axisValue` (-1..1; triggers 0..1)
+    PadRemoved,   ///< a game controller was unplugged
     FocusLost,
     Quit,
     WillEnterBackground,  ///< the app's lifecycle, as phones send it
@@ -49,8 +50,8 @@ struct DeviceEvent {
     LowMemory,
     Terminating,
   };
-  enum class PadButton : uint8_t { DpadUp, DpadDown, DpadLeft, DpadRight, A, Start };
-  enum class PadAxis : uint8_t { LeftX, LeftY, TriggerLeft, TriggerRight };
+  using PadButton = engine::PadButton;
+  using PadAxis = engine::PadAxis;
   Type type = Type::KeyDown;
   Key key = Key::None;
   Vector2 position;

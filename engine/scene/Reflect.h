@@ -330,7 +330,8 @@ private:
 
 /// The registration by static initialiser that RIDGERUN_DEFINE_COMPONENT replaced: a build error
 /// that says what to write instead.
-#define RIDGERUN_REGISTER_COMPONENT(Type)                                                                  \
-  static_assert(false, "component types are registered explicitly: write RIDGERUN_DEFINE_COMPONENT(" #Type \
-                       ") here and add types.Add<" #Type                                                   \
-                       ">() to this folder's RegisterTypes.cpp (docs/architecture.md, \"Adding a component\")");
+#define RIDGERUN_REGISTER_COMPONENT(Type)                                                                        \
+  static_assert(false, "component types are registered explicitly: write RIDGERUN_DEFINE_COMPONENT(" #Type       \
+                       ") here and add types.Add<" #Type                                                         \
+                       ">() to this folder's RegisterTypes.cpp; in a test, write RIDGERUN_TEST_COMPONENT(" #Type \
+                       ") from tests/support/TestTypes.h (docs/architecture.md, \"Registering types\")");

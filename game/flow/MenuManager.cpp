@@ -19,6 +19,7 @@
 #include "game/flow/FlowScreens.h"
 #include "game/flow/ProgressKeys.h"
 #include "game/flow/Readouts.h"
+#include "game/flow/Settings.h"
 #include "game/vehicle/Motorcycle_Controller.h"
 
 namespace game {
@@ -60,20 +61,26 @@ bool PrimaryPressBegan() {
   return false;
 }
 
-// One row of the keyboard mapping: two keys for one vehicle input.
+// One row of the keyboard mapping: a vehicle input driven by an action's two keys, its fixed one
+// (an arrow, which the game controller drives too) and the one the player chose (W A S D unless
+// remapped in the settings).
 struct KeyPair {
-  Key first;
-  Key second;
+  Action action;
   void (MenuManager::*start)();
   void (MenuManager::*stop)();
 };
 
 constexpr KeyPair kKeyPairs[] = {
-    {Key::Up, Key::W, &MenuManager::AccelerateStart, &MenuManager::AccelerateStop},
-    {Key::Down, Key::S, &MenuManager::BrakeStart, &MenuManager::BrakeStop},
-    {Key::Left, Key::A, &MenuManager::LeftStart, &MenuManager::LeftStop},
-    {Key::Right, Key::D, &MenuManager::RightStart, &MenuManager::RightStop},
+    {Action::Throttle, &MenuManager::AccelerateStart, &MenuManager::AccelerateStop},
+    {Action::Brake, &MenuManager::BrakeStart, &MenuManager::BrakeStop},
+    {Action::LeanBack, &MenuManager::LeftStart, &MenuManager::LeftStop},
+    {Action::LeanForward, &MenuManager::RightStart, &MenuManager::RightStop},
 };
+
+// The action's key, or its fixed one, went down this frame.
+bool ActionPressed(Action action) {
+  return engine::Input::GetKeyDown(FixedKey(action)) || engine::Input::GetKeyDown(Settings::Current().KeyOf(action));
+}
 
 }  // namespace
 
@@ -202,6 +209,8 @@ void MenuManager::Awake() {
   Hide(_PortalButton2);
   Hide(_LogOutButton);
   Hide(_HighScoresButton);
+  // The music plays at the player's music volume; every other sound at the effects volume.
+  if (_MusicAudioSource) _MusicAudioSource->SetChannel(engine::AudioChannel::Music);
   m_lifecycleListener = engine::AppLifecycle::AddListener(engine::AppLifecycle::kOrderGame, [this](engine::AppEvent e) {
     if (e == engine::AppEvent::EnterBackground || e == engine::AppEvent::EnterForeground)
       OnApplicationPause(e == engine::AppEvent::EnterBackground);
@@ -254,7 +263,7 @@ void MenuManager::Update() {
   }
   // Escape on the pause screen resumes; that press is spent, so it does not pause again below.
   bool escapeSpent = false;
-  if (IsShown(_PausedScreen) && engine::Input::GetKeyDown(Key::Escape)) {
+  if (IsShown(_PausedScreen) && ActionPressed(Action::Pause)) {
     PausePressed();
     escapeSpent = true;
   }
@@ -268,8 +277,12 @@ void MenuManager::RunPlayFrame(bool escapeSpent) {
   if (_FinishTransform && _PlayerTransform && _DistanceLabel)
     _DistanceLabel->SetText(DistanceReadout(_FinishTransform->Position(), _PlayerTransform->Position()));
   ApplyKeyboardMapping();
-  if (engine::Input::GetKeyDown(Key::R)) LoadLevel(_LevelNumber);
-  if (!escapeSpent && engine::Input::GetKeyDown(Key::Escape)) PausePressed();
+  if (ActionPressed(Action::RestartCheckpoint)) {
+    LoadLevel(_LevelNumber);
+  } else if (ActionPressed(Action::RestartCourse)) {
+    RestartCourse();
+  }
+  if (!escapeSpent && ActionPressed(Action::Pause)) PausePressed();
 }
 
 void MenuManager::ApplyKeyboardMapping() {
@@ -280,8 +293,16 @@ void MenuManager::ApplyKeyboardMapping() {
   static_assert(std::size(kKeyPairs) == std::tuple_size_v<decltype(m_keyPairHeld)>);
   for (size_t i = 0; i < std::size(kKeyPairs); ++i) {
     const KeyPair& pair = kKeyPairs[i];
-    const bool held = engine::Input::GetKey(pair.first) || engine::Input::GetKey(pair.second);
-    if (engine::Input::GetKeyUp(pair.first) || engine::Input::GetKeyUp(pair.second)) {
+    const Key first = FixedKey(pair.action), second = Settings::Current().KeyOf(pair.action);
+    bool held = engine::Input::GetKey(first) || engine::Input::GetKey(second);
+    bool released = engine::Input::GetKeyUp(first) || engine::Input::GetKeyUp(second);
+    // Auto-throttle (for touch players): the throttle is held whenever the brake is not.
+    if (pair.action == Action::Throttle && Settings::Current().autoThrottle) {
+      const Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get();
+      held = vehicle && !vehicle->brake;
+      released = !held;
+    }
+    if (released) {
       (this->*pair.stop)();
     } else if (held) {
       (this->*pair.start)();
@@ -430,9 +451,10 @@ engine::Routine MenuManager::LoadLevelRoutine(int levelNumber) {
   co_await engine::WaitEndOfFrame();
 
   // Steps 5 and 6: the tap prompt, then a press that begins in a frame in which the check runs.
+  // Return (a game controller's A) starts too, for players without a pointer.
   SetText(_LoadingLabel, "Tap To Start");
   while (true) {
-    if (PrimaryPressBegan()) {
+    if (PrimaryPressBegan() || engine::Input::GetKeyDown(Key::Return)) {
       SetText(_LoadingLabel, "3");
       break;
     }

@@ -110,6 +110,30 @@ TEST_F(AudioSourceTest, MasterVolumeZeroSilencesWhatIsPlayingAndOneRestoresIt) {
   EXPECT_NEAR(Render(0.2f).Rms(0.f, 0.2f), loud, loud * 0.05f);
 }
 
+TEST_F(AudioSourceTest, EachChannelsVolumeAppliesToItsOwnSoundsOnly) {
+  AudioSource& music = MakeSource("Music");
+  music.SetClip(Sine(440.f, 0.2f));
+  music.SetLoop(true);
+  music.Play();
+  music.SetChannel(AudioChannel::Music);  // while playing: applies at once
+  const float loud = Render(0.2f).Rms(0.05f, 0.2f);
+  ASSERT_GT(loud, 0.1f);
+  AudioDevice::SetChannelVolume(AudioChannel::Effects, 0.f);
+  Render(0.1f);
+  EXPECT_NEAR(Render(0.2f).Rms(0.f, 0.2f), loud, loud * 0.05f) << "the effects volume leaves music alone";
+  AudioDevice::SetChannelVolume(AudioChannel::Music, 0.5f);
+  Render(0.1f);
+  EXPECT_NEAR(Render(0.2f).Rms(0.f, 0.2f), loud * 0.5f, loud * 0.05f);
+  // An effect played now is silent; a change of the source's own volume keeps the channel's.
+  AudioSource& effect = MakeSource("Effect");
+  effect.PlayOneShot(Sine(660.f, 0.3f));
+  music.SetVolume(0.5f);
+  Render(0.1f);
+  EXPECT_NEAR(Render(0.1f).Rms(0.f, 0.1f), loud * 0.25f, loud * 0.05f);
+  AudioDevice::SetChannelVolume(AudioChannel::Music, 1.f);
+  AudioDevice::SetChannelVolume(AudioChannel::Effects, 1.f);
+}
+
 TEST_F(AudioSourceTest, OneShotsOverlapWhilePlayRestarts) {
   const auto clip = Sine(440.f, 0.3f);
   AudioSource& single = MakeSource("Single");

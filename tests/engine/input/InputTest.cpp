@@ -132,6 +132,14 @@ TEST(InputScript, BadLinesNameTheLineAndTheFault) {
       {"-1 quit", "line 1: '-1' is not a time"},
       {"2 background now", "line 1: usage: <seconds> background"},
       {"2 lowmemory 5", "line 1: usage: <seconds> lowmemory"},
+      {"0 padbutton Turbo down", "line 1: unknown pad button 'Turbo'"},
+      {"0 padbutton A pressed", "line 1: a pad button goes down or up, not 'pressed'"},
+      {"0 padbutton A", "line 1: usage: <seconds> padbutton BUTTON down|up"},
+      {"0 padaxis RightX 0.5", "line 1: unknown pad axis 'RightX'"},
+      {"0 padaxis LeftX 1.5", "line 1: '1.5' is not a position of LeftX (a stick goes from -1 to 1)"},
+      {"0 padaxis TriggerLeft -0.5", "line 1: '-0.5' is not a position of TriggerLeft (a trigger goes from 0 to 1)"},
+      {"0 padaxis LeftY nan", "line 1: 'nan' is not a position of LeftY"},
+      {"0 padremoved now", "line 1: usage: <seconds> padremoved"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -147,4 +155,124 @@ TEST(Keys, NamesRoundTrip) {
     EXPECT_EQ(KeyFromName(KeyName(k)), k);
   }
   EXPECT_EQ(KeyFromName("1"), Key::Digit1);
+}
+
+namespace {
+InputEvent PadButtonEvent(InputEvent::Type t, PadButton b) {
+  InputEvent e;
+  e.type = t;
+  e.padButton = b;
+  return e;
+}
+InputEvent PadAxisEvent(PadAxis a, float v) {
+  InputEvent e;
+  e.type = InputEvent::Type::PadAxis;
+  e.padAxis = a;
+  e.axisValue = v;
+  return e;
+}
+}  // namespace
+
+TEST(InputPad, ButtonsAndAxesHoldTheKeysTheyDrive) {
+  struct Case {
+    const char* what;
+    InputEvent press;
+    Key key;
+  };
+  using T = InputEvent::Type;
+  const Case cases[] = {
+      {"A confirms", PadButtonEvent(T::PadButtonDown, PadButton::A), Key::Return},
+      {"B goes back", PadButtonEvent(T::PadButtonDown, PadButton::B), Key::Escape},
+      {"Start pauses", PadButtonEvent(T::PadButtonDown, PadButton::Start), Key::Escape},
+      {"X restarts at the checkpoint", PadButtonEvent(T::PadButtonDown, PadButton::X), Key::R},
+      {"the right shoulder is the throttle", PadButtonEvent(T::PadButtonDown, PadButton::RightShoulder), Key::Up},
+      {"the left shoulder is the brake", PadButtonEvent(T::PadButtonDown, PadButton::LeftShoulder), Key::Down},
+      {"the d-pad is the arrows", PadButtonEvent(T::PadButtonDown, PadButton::DpadLeft), Key::Left},
+      {"the right trigger is the throttle", PadAxisEvent(PadAxis::TriggerRight, 0.3f), Key::Up},
+      {"the left trigger is the brake", PadAxisEvent(PadAxis::TriggerLeft, 1.f), Key::Down},
+      {"the stick leans back", PadAxisEvent(PadAxis::LeftX, -0.5f), Key::Left},
+      {"the stick leans forward", PadAxisEvent(PadAxis::LeftX, 0.5f), Key::Right},
+      {"the stick pushed forward is the throttle", PadAxisEvent(PadAxis::LeftY, -0.9f), Key::Up},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InputState s;
+    s.Queue(c.press);
+    s.Latch();
+    EXPECT_TRUE(s.GetKeyDown(c.key));
+    InputEvent release = c.press;
+    if (release.type == T::PadAxis) {
+      release.axisValue = 0.1f;  // a resting stick's drift holds nothing
+    } else {
+      release.type = T::PadButtonUp;
+    }
+    s.Queue(release);
+    s.Latch();
+    EXPECT_TRUE(s.GetKeyUp(c.key));
+    EXPECT_FALSE(s.AnyKey());
+  }
+}
+
+TEST(InputPad, AKeyIsHeldUntilItsLastSourceLetsGoAndAnUnpluggedPadLetsGoOfItsOwn) {
+  using T = InputEvent::Type;
+  InputState s;
+  s.Queue(KeyEvent(T::KeyDown, Key::Up));
+  s.Queue(PadAxisEvent(PadAxis::TriggerRight, 1.f));
+  s.Queue(PadButtonEvent(T::PadButtonDown, PadButton::DpadUp));
+  s.Queue(PadAxisEvent(PadAxis::LeftX, -1.f));
+  s.Latch();
+  EXPECT_TRUE(s.GetKeyDown(Key::Up));
+  EXPECT_FLOAT_EQ(s.PadAxisValue(PadAxis::LeftX), -1.f);
+  s.Queue(PadAxisEvent(PadAxis::TriggerRight, 0.f));
+  s.Queue(KeyEvent(T::KeyUp, Key::Up));
+  s.Latch();
+  EXPECT_TRUE(s.GetKey(Key::Up)) << "the d-pad still holds it";
+  EXPECT_FALSE(s.GetKeyUp(Key::Up));
+  // The stick swung from one side to the other lets go of one lean and holds the other.
+  s.Queue(PadAxisEvent(PadAxis::LeftX, 0.8f));
+  s.Latch();
+  EXPECT_TRUE(s.GetKeyUp(Key::Left));
+  EXPECT_TRUE(s.GetKeyDown(Key::Right));
+  // Unplugged: what the pad held goes up, the keyboard's own keys stay down.
+  s.Queue(KeyEvent(T::KeyDown, Key::Down));
+  s.Queue({T::PadRemoved, Key::None, 0, {}});
+  s.Latch();
+  EXPECT_TRUE(s.GetKeyUp(Key::Up));
+  EXPECT_TRUE(s.GetKeyUp(Key::Right));
+  EXPECT_TRUE(s.GetKey(Key::Down));
+  EXPECT_FLOAT_EQ(s.PadAxisValue(PadAxis::LeftX), 0.f);
+  // A pad plugged in again starts fresh presses.
+  s.Queue(PadButtonEvent(T::PadButtonDown, PadButton::DpadUp));
+  s.Latch();
+  EXPECT_TRUE(s.GetKeyDown(Key::Up));
+}
+
+TEST(InputPad, ScriptVerbsDriveThePad) {
+  std::string error;
+  auto script = InputScript::Parse(
+      "0 padbutton A down\n0 padaxis TriggerRight 1\n0.5 padbutton A up\n0.5 padaxis LeftX -0.75\n1 padremoved\n",
+      error);
+  ASSERT_TRUE(script) << error;
+  InputState s;
+  script->Feed(s, 0.0);
+  s.Latch();
+  EXPECT_TRUE(s.GetKeyDown(Key::Return));
+  EXPECT_TRUE(s.GetKeyDown(Key::Up));
+  script->Feed(s, 0.5);
+  s.Latch();
+  EXPECT_TRUE(s.GetKeyUp(Key::Return));
+  EXPECT_TRUE(s.GetKeyDown(Key::Left));
+  EXPECT_FLOAT_EQ(s.PadAxisValue(PadAxis::LeftX), -0.75f);
+  script->Feed(s, 1.0);
+  s.Latch();
+  EXPECT_TRUE(s.GetKeyUp(Key::Up));
+  EXPECT_TRUE(s.GetKeyUp(Key::Left));
+  EXPECT_FALSE(s.AnyKey());
+}
+
+TEST(PadNames, RoundTrip) {
+  for (int i = 0; i < static_cast<int>(PadButton::Count); ++i)
+    EXPECT_EQ(PadButtonFromName(PadButtonName(PadButton(i))), PadButton(i));
+  for (int i = 0; i < static_cast<int>(PadAxis::Count); ++i)
+    EXPECT_EQ(PadAxisFromName(PadAxisName(PadAxis(i))), PadAxis(i));
 }

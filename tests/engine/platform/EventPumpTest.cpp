@@ -90,6 +90,26 @@ TEST_F(EventPump, TheGamepadDrivesTheArrowKeysTogetherWithTheKeyboard) {
   EXPECT_TRUE(input.GetKeyDown(Key::Escape));
 }
 
+TEST_F(EventPump, AnUnpluggedGamepadLetsGoOfWhatItHeld) {
+  Axis(DeviceEvent::PadAxis::TriggerRight, 1.f);
+  Pad(T::PadButtonDown, DeviceEvent::PadButton::DpadLeft);
+  Key(T::KeyDown, Key::Down);
+  Frame();
+  ASSERT_TRUE(input.GetKey(Key::Up));
+  ASSERT_TRUE(input.GetKey(Key::Left));
+  DeviceEvent removed;
+  removed.type = T::PadRemoved;
+  Push(removed);
+  Frame();
+  EXPECT_TRUE(input.GetKeyUp(Key::Up));
+  EXPECT_TRUE(input.GetKeyUp(Key::Left));
+  EXPECT_TRUE(input.GetKey(Key::Down)) << "the keyboard's key is still held";
+  // Plugged in again, the pad presses afresh.
+  Pad(T::PadButtonDown, DeviceEvent::PadButton::A);
+  Frame();
+  EXPECT_TRUE(input.GetKeyDown(Key::Return));
+}
+
 TEST_F(EventPump, FingersBecomeTouchesInPixelsEachWithItsOwnId) {
   DeviceEvent a;
   a.type = T::FingerDown;
