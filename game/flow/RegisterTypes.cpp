@@ -7,6 +7,7 @@
 #include "game/flow/MedalBadges.h"
 #include "game/flow/MenuManager.h"
 #include "game/flow/ParTimes.h"
+#include "game/flow/SettingsScreen.h"
 
 namespace game::flow {
 
@@ -17,6 +18,7 @@ void RegisterTypes(engine::TypeRegistry& types) {
   types.Add<ParTimes>();
   types.Add<FinishMedal>();
   types.Add<LevelButtonMedal>();
+  types.Add<SettingsScreen>();
 }
 
 }  // namespace game::flow
