@@ -139,6 +139,12 @@ TEST_F(MedalsTest, TheFinishScreenShowsTheMedalOfTheRunJustRiddenAndKeepsItsText
   flow->_GameName = GameName::BikeCoast;
   FinishIn(1, 50.f);
   EXPECT_EQ(FinishDisc(), Medal::Gold) << "the motorbike's own par of 50 s";
+  flow->_WinScreen->SetActive(false);
+
+  // Another course ridden in level 1's place (the ride command's named course) has no par.
+  flow->rideCourse = "TestHazards";
+  FinishIn(1, 50.f);
+  EXPECT_EQ(FinishDisc(), Medal::None);
 }
 
 TEST_F(MedalsTest, EachLevelButtonShowsTheMedalOfItsStoredBestTime) {
