@@ -6,6 +6,7 @@
 #include "game/flow/LevelSelectButtonPress.h"
 #include "game/flow/MedalBadges.h"
 #include "game/flow/MenuManager.h"
+#include "game/flow/MenuNavigation.h"
 #include "game/flow/ParTimes.h"
 #include "game/flow/SettingsScreen.h"
 
@@ -19,6 +20,7 @@ void RegisterTypes(engine::TypeRegistry& types) {
   types.Add<FinishMedal>();
   types.Add<LevelButtonMedal>();
   types.Add<SettingsScreen>();
+  types.Add<MenuNavigation>();
 }
 
 }  // namespace game::flow
