@@ -13,6 +13,7 @@
 #include "engine/platform/FrameLoop.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneLoading.h"
 #include "engine/ui/UiDump.h"
 #include "game/bot/RiderBot.h"
 #include "game/flow/Settings.h"
@@ -29,7 +30,7 @@ class TraceWriter : public engine::SceneSystem {
 public:
   static constexpr int kSystemOrder = engine::SystemOrder::kTrace;
   explicit TraceWriter(engine::Scene& scene) : m_scene(scene) {}
-  void Open(OutputFile* out, TraceExtra extra) {
+  void Open(OutputFile* out, SceneTraceExtra extra) {
     m_out = out;
     m_extra = std::move(extra);
   }
@@ -45,7 +46,7 @@ public:
     m_line += Seconds(c.gameTime);
     m_line += ",\"timeScale\":";
     m_line += engine::FormatFloat(c.timeScale);
-    if (m_extra) m_extra(m_line);
+    if (m_extra) m_extra(m_scene, m_line);
     m_line += "}\n";
     m_out->Write(m_line);
   }
@@ -53,40 +54,41 @@ public:
 private:
   engine::Scene& m_scene;
   OutputFile* m_out = nullptr;
-  TraceExtra m_extra;
+  SceneTraceExtra m_extra;
   std::string m_line;
 };
 
-// `--dump-ui FILE --at SECONDS`: the interface tree of the first frame that starts at or after
-// that time, written after the frame is drawn (as the trace line is).
+// `--dump-ui FILE --at SECONDS`: what is asked and what came of it, for the whole run (the run
+// may go on in a scene loaded meanwhile).
+struct UiDumpRequest {
+  std::string path;
+  double at = 0.0;
+  bool done = false;
+  std::string problem;
+};
+
+// Writes the interface tree of the first frame that starts at or after the request's time,
+// after the frame is drawn (as the trace line is).
 class UiDumpWriter : public engine::SceneSystem {
 public:
   static constexpr int kSystemOrder = engine::SystemOrder::kTrace;
   explicit UiDumpWriter(engine::Scene& scene) : m_scene(scene) {}
-  void Request(std::string path, double at) {
-    m_path = std::move(path);
-    m_at = at;
-  }
+  void Request(UiDumpRequest* request) { m_request = request; }
   void Render() override {
     // The same slack as the input script's: "0.1" is the frame that starts at 6 x 1/60 s.
-    if (m_done || m_path.empty() || m_scene.GetClock().unscaledTime + 1e-9 < m_at) return;
-    m_done = true;
+    if (!m_request || m_request->done || m_scene.GetClock().unscaledTime + 1e-9 < m_request->at) return;
+    m_request->done = true;
     OutputFile out;
-    if (out.Open(m_path)) {
+    if (out.Open(m_request->path)) {
       out.Write(engine::DumpUi(m_scene));
       if (out.Close()) return;
     }
-    m_problem = "cannot write the interface dump " + m_path + ": " + out.Problem();
+    m_request->problem = "cannot write the interface dump " + m_request->path + ": " + out.Problem();
   }
-  bool Done() const { return m_done; }
-  const std::string& Problem() const { return m_problem; }
 
 private:
   engine::Scene& m_scene;
-  std::string m_path;
-  double m_at = 0.0;
-  bool m_done = false;
-  std::string m_problem;
+  UiDumpRequest* m_request = nullptr;
 };
 
 }  // namespace
@@ -163,6 +165,12 @@ bool LogFile::Close(std::string& error) {
 }
 
 int RunScene(engine::Scene& scene, const Options& options, const TraceExtra& traceExtra, LogFile* log) {
+  SceneTraceExtra extra;
+  if (traceExtra) extra = [&traceExtra](engine::Scene&, std::string& line) { traceExtra(line); };
+  return RunScene(scene, options, extra, log);
+}
+
+int RunScene(engine::Scene& scene, const Options& options, const SceneTraceExtra& traceExtra, LogFile* log) {
   std::optional<game::RiderBot> bot;
   if (!options.botFile.empty()) bot.emplace(options.botTap, game::StyleNumber(options.botStyle));
   std::optional<game::FinishWatch> watch;
@@ -195,8 +203,27 @@ int RunScene(engine::Scene& scene, const Options& options, const TraceExtra& tra
     }
     scene.GetOrAddSystem<TraceWriter>().Open(&traceOut, traceExtra);
   }
-  if (!options.dumpUiFile.empty())
-    scene.GetOrAddSystem<UiDumpWriter>().Request(options.dumpUiFile, options.screenshotAt.value_or(0.0));
+  UiDumpRequest dumpRequest{options.dumpUiFile, options.screenshotAt.value_or(0.0), false, {}};
+  if (!options.dumpUiFile.empty()) scene.GetOrAddSystem<UiDumpWriter>().Request(&dumpRequest);
+  // A scene loaded in the background (the first scene's load of the game) takes over the run
+  // and its outputs from the frame after the load is done.
+  std::vector<std::unique_ptr<engine::Scene>> loadedScenes;
+  engine::Scene* current = &scene;
+  const auto switchScene = [&](engine::Scene& from) -> engine::Scene* {
+    std::unique_ptr<engine::Scene> next = engine::SceneList::AdvanceAfterFrame(from);
+    if (!next) return nullptr;
+    if (TraceWriter* t = from.GetSystem<TraceWriter>()) {
+      t->Open(nullptr, {});
+      next->GetOrAddSystem<TraceWriter>().Open(&traceOut, traceExtra);
+    }
+    if (UiDumpWriter* d = from.GetSystem<UiDumpWriter>()) {
+      d->Request(nullptr);
+      next->GetOrAddSystem<UiDumpWriter>().Request(&dumpRequest);
+    }
+    current = next.get();
+    loadedScenes.push_back(std::move(next));
+    return current;
+  };
 
   engine::PlatformOptions platformOptions;
   platformOptions.mode = !options.headless                 ? engine::PlatformMode::Window
@@ -228,6 +255,7 @@ int RunScene(engine::Scene& scene, const Options& options, const TraceExtra& tra
     loop.quitAfterScreenshot = false;
     if (!options.screenshotFile.empty())
       loop.screenshot = engine::ScreenshotRequest{options.screenshotFile, options.screenshotAt.value_or(0.0)};
+    loop.afterFrame = switchScene;
     if (script) loop.beforeFrame = [&script](engine::Scene& s, double start) { script->Feed(s.Input(), start); };
     if (watch) {
       loop.beforeFrame = [&script, &watch](engine::Scene& s, double start) {
@@ -283,17 +311,17 @@ int RunScene(engine::Scene& scene, const Options& options, const TraceExtra& tra
       status = 3;
     }
   }
-  if (const UiDumpWriter* dump = scene.GetSystem<UiDumpWriter>(); dump && status == 0) {
-    if (!dump->Problem().empty()) {
-      std::cerr << "ridgerun: " << dump->Problem() << "\n";
+  if (!options.dumpUiFile.empty() && status == 0) {
+    if (!dumpRequest.problem.empty()) {
+      std::cerr << "ridgerun: " << dumpRequest.problem << "\n";
       status = 1;
-    } else if (!dump->Done()) {
+    } else if (!dumpRequest.done) {
       std::cerr << "ridgerun: the run ended before --at " << engine::FormatDouble(*options.screenshotAt)
                 << " s: no interface dump was written to " << options.dumpUiFile << "\n";
       status = 1;
     }
   }
-  if (TraceWriter* t = scene.GetSystem<TraceWriter>()) t->Open(nullptr, {});
+  if (TraceWriter* t = current->GetSystem<TraceWriter>()) t->Open(nullptr, {});
   if (traceOut.IsOpen() && !traceOut.Close()) {
     std::cerr << "ridgerun: cannot write the trace file " << options.traceFile << ": " << traceOut.Problem()
               << "; the trace is incomplete\n";

@@ -21,6 +21,9 @@ namespace ridgerun {
 /// Adds the game's own members to a trace line: called with the text so far (ending in a
 /// member, no closing brace); appends `,"name":value` pairs.
 using TraceExtra = std::function<void(std::string& line)>;
+/// The same, told which scene the line is of: a run that loads a scene in the background goes
+/// on in that scene.
+using SceneTraceExtra = std::function<void(engine::Scene& scene, std::string& line)>;
 
 /// Reads and checks the input script `path` (at most InputScript::kMaxFileBytes). nullopt with
 /// one line in `error` naming the file and what is wrong.
@@ -79,5 +82,7 @@ private:
 /// file named by the options cannot be read or opened. `log`, when given, is the log file the
 /// caller opened already (and closes itself); otherwise --log is opened for the run.
 int RunScene(engine::Scene& scene, const Options& options, const TraceExtra& traceExtra = {}, LogFile* log = nullptr);
+/// The same with the trace members of whichever scene runs.
+int RunScene(engine::Scene& scene, const Options& options, const SceneTraceExtra& traceExtra, LogFile* log);
 
 }  // namespace ridgerun

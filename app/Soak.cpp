@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <ostream>
 
@@ -22,6 +23,7 @@
 #include "game/content/GameContent.h"
 #include "game/flow/Edition.h"
 #include "game/flow/FlowScreens.h"
+#include "game/flow/FlowTrace.h"
 #include "game/flow/GameStart.h"
 #include "game/flow/MenuManager.h"
 #include "game/vehicle/Motorcycle_Controller.h"
@@ -125,7 +127,10 @@ bool PlayerDriver::RunUntil(const std::function<bool()>& done, double limitSecon
   const double until = m_scene.GetClock().unscaledTime + limitSeconds;
   while (!done()) {
     if (m_scene.GetClock().unscaledTime >= until) {
-      error = "waited " + std::to_string(static_cast<int>(limitSeconds)) + " s for " + what + " in vain";
+      // What the player sees then: the screens shown and their labels, as the trace has them.
+      std::string seen;
+      game::AppendFlowTrace(m_scene, seen);
+      error = "waited " + std::to_string(static_cast<int>(limitSeconds)) + " s for " + what + " in vain; shown" + seen;
       return false;
     }
     Frame();
@@ -253,7 +258,10 @@ int RunSoak(const Options& options, const std::string& contentDir, std::ostream&
   } removeFolder{dataDir};
 
   engine::Log::SetStderr(false);  // a thousand cycles of game log lines say nothing; faults do
-  engine::ads::SetAvailability(AdsAvailability(options));
+  // Headless, as every run without a window: no advert is ever ready unless --ads says so.
+  Options headless = options;
+  headless.headless = true;
+  engine::ads::SetAvailability(AdsAvailability(headless));
   engine::AudioDevice::OpenSilent();
   engine::UrlOpener::SetMode(engine::UrlOpenMode::Record);
   struct Cleanup {
@@ -268,7 +276,7 @@ int RunSoak(const Options& options, const std::string& contentDir, std::ostream&
   const int warmUp = std::max(1, std::min(static_cast<int>(courses.size()), cycles / 2));
   const int every = std::max(1, cycles / 20);
   out << "soak: " << cycles << " cycles over " << courses.size() << " course(s), frame " << options.frameTime
-      << " s; memory measured from cycle " << warmUp << "\n";
+      << " s; memory measured from cycle " << warmUp << std::endl;
   const MemorySample first = Sample();
   MemorySample baseline = first, last = first;
 
@@ -298,7 +306,7 @@ int RunSoak(const Options& options, const std::string& contentDir, std::ostream&
     if (i + 1 == warmUp) baseline = last;
     if ((i + 1) % every == 0 || i + 1 == cycles)
       out << "soak: cycle " << i + 1 << " of " << cycles << " (" << CourseName(course) << "): resident "
-          << Megabytes(last.resident) << " MB, heap in use " << Megabytes(last.heap) << " MB\n";
+          << Megabytes(last.resident) << " MB, heap in use " << Megabytes(last.heap) << " MB" << std::endl;
   }
   game.reset();
 

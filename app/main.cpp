@@ -8,6 +8,7 @@
 
 #include "app/Benchmark.h"
 #include "app/DemoScene.h"
+#include "app/Loading.h"
 #include "app/Options.h"
 #include "app/Paths.h"
 #include "app/Ride.h"
@@ -18,6 +19,7 @@
 #include "engine/content/CheckContentCommand.h"
 #include "engine/content/ResourceStore.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneLoading.h"
 #include "game/content/GameContent.h"
 #include "game/courses/BuildCoursesCommand.h"
 #include "game/flow/Edition.h"
@@ -44,10 +46,25 @@ int RunGame(const ridgerun::Options& o, ridgerun::LogFile& log) {
     std::cerr << "ridgerun: " << error << "\n";
     return 2;
   }
+  ridgerun::ContentStores stores;  // outlive every scene made from them
   engine::Scene scene;
   if (o.command == ridgerun::Command::Demo) {
     ridgerun::BuildDemoScene(scene);
-    return ridgerun::RunScene(scene, o, {}, &log);
+    return ridgerun::RunScene(scene, o, ridgerun::TraceExtra{}, &log);
+  }
+  // The trace follows the scene that runs: the loading scene, then the game scene it loads.
+  const ridgerun::SceneTraceExtra trace = [](engine::Scene& running, std::string& line) {
+    ridgerun::AppendRideTrace(running, line);
+  };
+  if (o.command == ridgerun::Command::Play) {
+    // A plain run starts on the loading screen, which loads the game scene and hands over to it.
+    if (!ridgerun::BuildLoadingScene(scene, o, stores, error)) {
+      std::cerr << "ridgerun: " << error << "\n";
+      return 1;
+    }
+    const int status = ridgerun::RunScene(scene, o, trace, &log);
+    engine::SceneList::Clear();
+    return status;
   }
   auto store = game::OpenContent(ridgerun::ContentDir(), &scene, error, game::SettingName(ridgerun::RunEdition(o)));
   if (store && o.command == ridgerun::Command::Ride &&
@@ -60,8 +77,7 @@ int RunGame(const ridgerun::Options& o, ridgerun::LogFile& log) {
     std::cerr << "ridgerun: " << error << "\n";
     return 1;
   }
-  return ridgerun::RunScene(
-      scene, o, [&scene](std::string& line) { ridgerun::AppendRideTrace(scene, line); }, &log);
+  return ridgerun::RunScene(scene, o, trace, &log);
 }
 
 }  // namespace

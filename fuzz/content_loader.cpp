@@ -1,8 +1,12 @@
 // Any text given to the content loader as a template, a scene or project settings gives errors
-// or objects, never a crash or a leak; what loads is also copied into a live scene and dumped.
+// or objects, never a crash or a leak. A template that loads writes back (DumpObjectTree) as a
+// text that loads again, without errors, to the same tree; it is also copied into a live scene.
 
 #include <unistd.h>
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +19,7 @@
 #include "engine/content/ProjectSettings.h"
 #include "engine/content/ResourceStore.h"
 #include "engine/core/Log.h"
+#include "engine/core/Quaternion.h"
 #include "engine/scene/Scene.h"
 
 namespace fuzzcontent {
@@ -107,6 +112,39 @@ std::filesystem::path& Folder() {
 
 void Write(const std::string& name, const std::string& text) { std::ofstream(Folder() / name) << text; }
 
+// Two written trees are the same when their texts match up to float rounding: numbers within a
+// part in 10^5, and rotations (Euler degrees, which a quaternion reads back a hair off and, near
+// 90 degrees of pitch, in other angles) as the same turn.
+bool SameTree(const engine::JsonValue& a, const engine::JsonValue& b, std::string_view key = {}) {
+  if (a.GetKind() != b.GetKind()) return false;
+  switch (a.GetKind()) {
+    case engine::JsonValue::Kind::Number: {
+      const double x = *a.AsDouble(), y = *b.AsDouble();
+      return std::fabs(x - y) <= 1e-5 * std::max({1.0, std::fabs(x), std::fabs(y)});
+    }
+    case engine::JsonValue::Kind::Array: {
+      if (a.Size() != b.Size()) return false;
+      if ((key == "rotation" || key == "turn") && a.Size() == 3) {
+        auto turn = [](const engine::JsonValue& v) {
+          return engine::Quaternion::Euler(v[0].AsFloat().value_or(0), v[1].AsFloat().value_or(0),
+                                           v[2].AsFloat().value_or(0));
+        };
+        return std::fabs(engine::Quaternion::Dot(turn(a), turn(b))) >= 1.f - 1e-4f;
+      }
+      for (size_t i = 0; i < a.Size(); ++i)
+        if (!SameTree(a[i], b[i])) return false;
+      return true;
+    }
+    case engine::JsonValue::Kind::Object:
+      if (a.Size() != b.Size()) return false;
+      for (size_t i = 0; i < a.Size(); ++i)
+        if (a.Key(i) != b.Key(i) || !SameTree(a[i], b[i], a.Key(i))) return false;
+      return true;
+    default:
+      return a.Text() == b.Text();
+  }
+}
+
 }  // namespace fuzzcontent
 
 namespace ridgerun {
@@ -150,6 +188,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case engine::ContentFileKind::Template: {
       engine::Template t("Input");
       if (engine::LoadTemplateInto(*doc, "input.json", t, store, errors)) {
+        // What loads writes back as a file that loads again, with no error, to the same tree.
+        const std::string written = engine::DumpObjectTree(t.Root());
+        engine::ContentErrors again;
+        std::optional<engine::JsonDocument> reread = engine::ParseContent(written, "written.json", again);
+        engine::Template t2("Input");
+        bool same = reread && engine::LoadTemplateInto(*reread, "written.json", t2, store, again) && again.empty();
+        if (same) {
+          std::optional<engine::JsonDocument> rewritten =
+              engine::ParseContent(engine::DumpObjectTree(t2.Root()), "rewritten.json", again);
+          same = rewritten && SameTree(reread->Root(), rewritten->Root());
+        }
+        if (!same) {
+          std::fprintf(stderr, "written back:\n%s\nloads as:\n%s\nfirst error: %s\n", written.c_str(),
+                       reread ? engine::DumpObjectTree(t2.Root()).c_str() : "",
+                       again.empty() ? "none" : again.front().Format().c_str());
+          std::abort();
+        }
         engine::GameObject& copy = scene.Instantiate(t.Root(), {1, 2, 3}, engine::Quaternion::Euler(0, 90, 0));
         for (Thing* thing : copy.GetComponentsInChildren<Thing>(true)) engine::InvokeAll(thing->onClick);
         (void)engine::DumpObjectTree(copy);

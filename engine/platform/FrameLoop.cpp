@@ -49,19 +49,20 @@ bool TakeScreenshotArgs(std::vector<std::string>& args, std::optional<Screenshot
   return true;
 }
 
-bool RunFrameLoop(Scene& scene, Platform& platform, const FrameLoopOptions& options, std::string& error) {
+bool RunFrameLoop(Scene& firstScene, Platform& platform, const FrameLoopOptions& options, std::string& error) {
+  Scene* current = &firstScene;
   if (options.screenshot && !platform.HasGraphics()) {
     error = "a screenshot needs rendering, but this run has no graphics context; use the offscreen mode";
     return false;
   }
   using clock = std::chrono::steady_clock;
   auto last = clock::now();
-  double frameStart = scene.GetClock().unscaledTime;  // start of the frame about to run
+  double frameStart = current->GetClock().unscaledTime;  // start of the frame about to run
   bool first = true;
   bool shotTaken = false;
   for (;;) {
-    platform.PumpEvents(scene.Input());
-    if (options.beforeFrame) options.beforeFrame(scene, frameStart);
+    platform.PumpEvents(current->Input());
+    if (options.beforeFrame) options.beforeFrame(*current, frameStart);
     double dt = options.fixedFrameSeconds;
     if (dt <= 0.0) {
       const auto now = clock::now();
@@ -73,7 +74,7 @@ bool RunFrameLoop(Scene& scene, Platform& platform, const FrameLoopOptions& opti
     // the frame "at 1 s".
     constexpr double kSlack = 1e-5;
     const bool capture = options.screenshot && !shotTaken && frameStart + kSlack >= options.screenshot->atSeconds;
-    scene.RunFrame(dt);
+    current->RunFrame(dt);
     if (capture) {
       PixelImage image;
       if (!platform.ReadPixels(image) || !image.WritePng(options.screenshot->path, error)) {
@@ -84,9 +85,12 @@ bool RunFrameLoop(Scene& scene, Platform& platform, const FrameLoopOptions& opti
       shotTaken = true;
     }
     platform.Present();
+    const bool quit = current->Input().QuitRequested();
+    if (options.afterFrame)
+      if (Scene* next = options.afterFrame(*current)) current = next;
     // The frame covered min(dt, cap) seconds of unscaled time, as the scene's clock counts it.
-    frameStart = scene.GetClock().unscaledTime;
-    if (scene.Input().QuitRequested() || (options.maxSeconds >= 0.0 && frameStart + kSlack >= options.maxSeconds)) {
+    frameStart = current->GetClock().unscaledTime;
+    if (quit || (options.maxSeconds >= 0.0 && frameStart + kSlack >= options.maxSeconds)) {
       if (options.screenshot && !shotTaken) {
         error = "the run ended at " + FormatDouble(std::round(frameStart * 1e6) / 1e6) +
                 " s, before the screenshot's time " + FormatDouble(options.screenshot->atSeconds) +

@@ -41,6 +41,10 @@ struct FrameLoopOptions {
   /// Called before each frame with the frame's start time (unscaled seconds), after the event pump:
   /// the place to feed an input script.
   std::function<void(Scene&, double frameStartSeconds)> beforeFrame;
+  /// Called after each frame is presented: returns the scene to run from the next frame on (a
+  /// scene that finished loading in the background), or nullptr to go on with this one. The
+  /// caller keeps the scenes alive.
+  std::function<Scene*(Scene& current)> afterFrame;
 };
 
 /// Runs frames until the input asks to quit, `maxSeconds` pass, or the screenshot is taken (when

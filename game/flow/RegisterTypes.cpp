@@ -4,7 +4,9 @@
 #include "engine/scene/Reflect.h"
 #include "game/flow/LevelButtonScript.h"
 #include "game/flow/LevelSelectButtonPress.h"
+#include "game/flow/MedalBadges.h"
 #include "game/flow/MenuManager.h"
+#include "game/flow/ParTimes.h"
 
 namespace game::flow {
 
@@ -12,6 +14,9 @@ void RegisterTypes(engine::TypeRegistry& types) {
   types.Add<MenuManager>();
   types.Add<LevelButtonScript>();
   types.Add<LevelSelectButtonPress>();
+  types.Add<ParTimes>();
+  types.Add<FinishMedal>();
+  types.Add<LevelButtonMedal>();
 }
 
 }  // namespace game::flow

@@ -233,9 +233,11 @@ TEST(RunnerContent, CheckContentSaysWhichCourseFileLacksWhatARideNeeds) {
   fs::copy(fs::path(RIDGERUN_SOURCE_DIR) / "content", content, fs::copy_options::recursive);
   const fs::path level = content / "levels/Level1.json";
   std::string text = ReadAll(level);
-  // The start becomes an object of another name; the finish loses its tag.
+  // The start becomes an object of another name; the finish loses its tag; two checkpoints share
+  // a name.
   for (auto [from, to] : {std::pair<std::string, std::string>{"\"StartPosition\"", "\"StartPlace\""},
-                          {"\"tag\": \"Finish\"", "\"tag\": \"Untagged\""}}) {
+                          {"\"tag\": \"Finish\"", "\"tag\": \"Untagged\""},
+                          {"\"name\": \"CheckPoint2\"", "\"name\": \"CheckPoint1\""}}) {
     const size_t at = text.find(from);
     ASSERT_NE(at, std::string::npos) << from;
     text.replace(at, from.size(), to);
@@ -247,6 +249,9 @@ TEST(RunnerContent, CheckContentSaysWhichCourseFileLacksWhatARideNeeds) {
             std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("levels/Level1.json: course \"Level1\" has no object tagged \"Finish\""), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("levels/Level1.json: course \"Level1\" has 2 checkpoints named \"CheckPoint1\""),
+            std::string::npos)
       << r.err;
   EXPECT_EQ(r.err.find("CameraSpline"), std::string::npos) << r.err;
 }

@@ -312,3 +312,22 @@ TEST_F(RigidbodyTest, ContentBreakingASettingsRuleIsAnErrorAndTheSetterRefusesTh
 }
 
 }  // namespace
+
+TEST_F(PhysicsTest, ABodyWhoseStateOverflowsIsStoppedAndSaidSoOnceWhileTheWorldRunsOn) {
+  // Finite values a setter accepts, whose sum in the next step is not finite.
+  engine::Rigidbody& runaway = Sphere("Runaway", {3.3e38f, 0.f, 0.f}, 0.5f);
+  engine::Rigidbody& ball = Sphere("Ball", {0.f, 5.f, 0.f}, 0.5f);
+  Floor();
+  Step();
+  engine::LogCapture log;
+  runaway.SetVelocity({3.3e38f, 3.3e38f, 0.f});
+  Step(120);
+  int told = 0;
+  for (const auto& line : log.Lines())
+    if (line.text.find("Runaway") != std::string::npos) ++told;
+  EXPECT_EQ(told, 1);
+  EXPECT_TRUE(runaway.Position().IsFinite());
+  EXPECT_TRUE(runaway.Velocity().IsFinite());
+  // The rest of the world went on: the ball fell and came to rest on the floor.
+  EXPECT_NEAR(ball.Position().y, 0.5f, 0.05f);
+}

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "FlowFixture.h"
 #include "engine/content/ResourceStore.h"
@@ -28,10 +29,14 @@ protected:
   std::unique_ptr<engine::ResourceStore> resources;
   MenuManager* flow = nullptr;
 
+  // The content folder and the setting to open; a test may ride a changed copy of the content.
+  virtual std::filesystem::path ContentDir() const { return kContent; }
+  virtual std::string Setting() const { return {}; }
+
   void SetUp() override {
     engine::Log::SetStderr(false);
     std::string error;
-    resources = game::OpenContent(kContent, &scene, error);
+    resources = game::OpenContent(ContentDir(), &scene, error, Setting());
     ASSERT_TRUE(resources) << error;
     const bool loaded = resources->LoadScene("Game", scene);
     std::string faults;

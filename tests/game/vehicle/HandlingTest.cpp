@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "RideFixture.h"
@@ -132,6 +133,43 @@ TEST_P(HandlingTest, LandsATwoMetreDropAtRidingSpeeds) {
     EXPECT_LT(std::fabs(c.Pitch()), 10.f);
     EXPECT_TRUE(c.vehicle->frontGround && c.vehicle->rearGround);
     EXPECT_GT(c.vehicle->body->Position().x, 20.f);
+  }
+}
+
+TEST_P(HandlingTest, NoPartPassesThroughTheGroundOrAWallAtFortyMetresASecond) {
+  // Flat ground up to a wall at x = 6 m; every body of the vehicle and its rider thrown at 40 m/s
+  // down, into the wall and diving at both.
+  constexpr float kWallX = 6.f;
+  struct Case {
+    const char* name;
+    Vector3 at, velocity;
+  };
+  const Case cases[] = {
+      {"down", {0.f, 4.f, 0.f}, {0.f, -40.f, 0.f}},
+      {"into the wall", {0.f, 0.f, 0.f}, {40.f, 0.f, 0.f}},
+      {"diving", {0.f, 4.f, 0.f}, {28.3f, -28.3f, 0.f}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Course c(GetParam());
+    c.Ground({{-20.f, 0.f}, {kWallX, 0.f}, {kWallX, 30.f}, {kWallX + 1.f, 30.f}});
+    c.Spawn(k.at);
+    const auto bodies = c.vehicle->GetGameObject().GetComponentsInChildren<engine::Rigidbody>();
+    ASSERT_GT(bodies.size(), 3u);
+    for (engine::Rigidbody* rb : bodies)
+      if (!rb->IsKinematic()) rb->SetVelocity(k.velocity);
+    float lowest = 1e9f, farthest = -1e9f;
+    std::string deepest;
+    c.Run(1.0, [&] {
+      for (engine::Rigidbody* rb : bodies) {
+        const Vector3 p = rb->Position();
+        if (p.y < lowest || p.x > farthest) deepest = rb->GetGameObject().Path();
+        lowest = std::min(lowest, p.y);
+        farthest = std::max(farthest, p.x);
+      }
+    });
+    EXPECT_GT(lowest, -0.02f) << deepest << " went under the ground";
+    EXPECT_LT(farthest, kWallX + 0.02f) << deepest << " went through the wall";
   }
 }
 

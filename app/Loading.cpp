@@ -1,0 +1,69 @@
+#include "app/Loading.h"
+
+#include "app/Paths.h"
+#include "app/Ride.h"
+#include "engine/content/ResourceStore.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneLoading.h"
+#include "game/content/GameContent.h"
+#include "game/flow/Edition.h"
+
+namespace ridgerun {
+namespace {
+
+constexpr int kLoadingSceneIndex = 0;
+constexpr int kGameSceneIndex = 1;
+
+// The load of the game scene: open its content, read every template the search path offers (the
+// edition's courses, the vehicles, the course objects, the interface), a few a frame, then build
+// the scene, which finds them all read.
+std::unique_ptr<engine::AsyncSceneLoad> GameSceneLoad(const Options& options, ContentStores& stores) {
+  auto prepare = [&options, &stores](std::unique_ptr<engine::Scene>& target,
+                                     std::vector<engine::AsyncSceneLoad::Step>& steps) {
+    target = std::make_unique<engine::Scene>();
+    std::string error;
+    auto store = game::OpenContent(ContentDir(), target.get(), error, game::SettingName(RunEdition(options)));
+    if (!store) {
+      engine::Log::Warning("scene", "the game scene cannot load: " + error);
+      return false;
+    }
+    engine::ResourceStore* resources = store.get();
+    stores.push_back(std::move(store));
+    for (const std::string& name : resources->Names({".json"})) {
+      if (name == "Game" || name == "Loading") continue;
+      steps.push_back([resources, name](engine::Scene&) {
+        // A template that does not read is logged by the store; the scene's own load says
+        // whether the game can go on without it.
+        resources->GetTemplate(name);
+        return true;
+      });
+    }
+    steps.push_back([resources, &options](engine::Scene& scene) {
+      std::string why;
+      if (BuildGameScene(scene, *resources, options, why)) return true;
+      engine::Log::Warning("scene", why);
+      return false;
+    });
+    return true;
+  };
+  return std::make_unique<engine::AsyncSceneLoad>(prepare, kLoadStepsPerFrame);
+}
+
+}  // namespace
+
+bool BuildLoadingScene(engine::Scene& scene, const Options& options, ContentStores& stores, std::string& error) {
+  auto store = game::OpenContent(ContentDir(), &scene, error, game::SettingName(RunEdition(options)));
+  if (!store) return false;
+  if (!store->LoadScene("Loading", scene)) {
+    error = "the loading scene does not load (run ridgerun check-content to see why)";
+    return false;
+  }
+  stores.push_back(std::move(store));
+  engine::SceneList::Clear();
+  engine::SceneList::Add(kLoadingSceneIndex, "Loading", {});
+  engine::SceneList::Add(kGameSceneIndex, "Game", [&options, &stores] { return GameSceneLoad(options, stores); });
+  return true;
+}
+
+}  // namespace ridgerun

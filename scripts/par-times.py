@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Writes the par times: content/settings/<setting>/ParTimes.json for every setting with a stored
+solution. Each solution (content/solutions/<Edition>/Level<N>.txt) is replayed headless, in
+parallel, each in a fresh store, and the run time the game itself stored for the finish ("best" +
+N, the time the finish screen shows) becomes that edition's par for level N. A course without a
+solution, or whose solution no longer finishes, gets no par (0): the game shows it no medal.
+
+Usage: python3 scripts/par-times.py [--bin RIDGERUN] [--jobs N] [EDITION ...]
+With editions named, only theirs are replayed; the other editions' pars already in the files stay."""
+import argparse, concurrent.futures, json, os, re, subprocess, sys, tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SETTINGS = ['Hills', 'Coast', 'Hills2', 'Scrap', 'Scrap2', 'Coast2', 'Snow', 'Snow2', 'Works', 'Ruins']
+KINDS = {'Bike': 'motorbike', 'Quad': 'quad'}
+LEVELS = range(1, 11)
+
+def replay(binary, edition, level):
+  """The run time stored by the replay of the solution, or None (with a reason) when it has none."""
+  solution = os.path.join(ROOT, 'content/solutions', edition, f'Level{level}.txt')
+  if not os.path.exists(solution):
+    return None, None
+  with tempfile.TemporaryDirectory() as store:
+    ride = subprocess.run([binary, '--edition', edition, '--ride', str(level), '--headless', '--seconds', '400',
+                           '--until-finish', '--script', solution, '--data-dir', store],
+                          capture_output=True, text=True)
+    if ride.returncode != 0:
+      return None, (ride.stderr.strip().splitlines() or ['exit status %d' % ride.returncode])[-1]
+    dump = subprocess.run([binary, 'store-dump', '--data-dir', store, '--edition', edition],
+                          capture_output=True, text=True)
+    if dump.returncode != 0:
+      return None, 'store-dump: ' + dump.stderr.strip()
+    best = json.loads(dump.stdout).get(f'best{level}')
+    if not best or best.get('type') != 'float':
+      return None, 'the replay stored no best time'
+    return float(best['value']), None
+
+def read_existing(path):
+  if not os.path.exists(path):
+    return {}
+  text = ''.join(l for l in open(path) if not l.lstrip().startswith('//'))
+  try:
+    for c in json.loads(text)['template']['components']:
+      if c.get('type') == 'ParTimes':
+        return c.get('fields', {})
+  except (ValueError, KeyError, TypeError):
+    print(f'{path}: not a par file written by this tool; rewriting it', file=sys.stderr)
+  return {}
+
+def write(path, times):
+  os.makedirs(os.path.dirname(path), exist_ok=True)
+  fields = ', '.join(f'"{kind}": [' + ', '.join('%.3f' % t for t in times[kind]) + ']' for kind in KINDS.values())
+  with open(path, 'w') as f:
+    f.write('// Made by `python3 scripts/par-times.py` from content/solutions/: seconds from "GO" to the\n'
+            '// finish of each level\'s solution, 0 for none. Run it again rather than changing this file.\n')
+    f.write('{"template": {"name": "ParTimes", "components": [\n')
+    f.write('  {"type": "ParTimes", "fields": {' + fields + '}}\n]}}\n')
+
+def main():
+  ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+  ap.add_argument('--bin', default=os.environ.get('RIDGERUN_BIN', os.path.join(ROOT, 'build/release/ridgerun')))
+  ap.add_argument('--jobs', type=int, default=min(6, os.cpu_count() or 1))
+  ap.add_argument('editions', nargs='*')
+  args = ap.parse_args()
+  known = [k + s for s in SETTINGS for k in KINDS]
+  unknown = [e for e in args.editions if e not in known]
+  if unknown:
+    sys.exit(f'par-times: unknown edition {", ".join(unknown)}; the editions are {", ".join(known)}')
+  if not os.access(args.bin, os.X_OK):
+    sys.exit(f'par-times: no runner at {args.bin}; build it (cmake --build --preset release) or pass --bin')
+  editions = args.editions or known
+  with concurrent.futures.ThreadPoolExecutor(max(1, args.jobs)) as pool:
+    jobs = {(e, n): pool.submit(replay, args.bin, e, n) for e in editions for n in LEVELS}
+    status = 0
+    for s in SETTINGS:
+      chosen = [k for k in KINDS if k + s in editions]
+      path = os.path.join(ROOT, 'content/settings', s.lower(), 'ParTimes.json')
+      existing = read_existing(path)
+      times, found = {}, os.path.exists(path)
+      for k, kind in KINDS.items():
+        old = [float(t) for t in existing.get(kind, [])][:len(LEVELS)]
+        times[kind] = old + [0.0] * (len(LEVELS) - len(old))
+        if k not in chosen:
+          continue
+        for n in LEVELS:
+          seconds, problem = jobs[(k + s, n)].result()
+          times[kind][n - 1] = round(seconds, 3) if seconds is not None else 0.0
+          if seconds is not None:
+            found = True
+            print(f'{k + s} Level{n}: par {seconds:.3f} s')
+          elif problem:
+            status = 1
+            print(f'{k + s} Level{n}: no par, the solution does not finish: {problem}', file=sys.stderr)
+      if found:
+        write(path, times)
+  return status
+
+if __name__ == '__main__':
+  sys.exit(main())
