@@ -170,8 +170,8 @@ int RunBenchmark(const Options& options, const std::string& contentDir) {
   }
   const double n = static_cast<double>(stats.size());
   std::printf(
-      "benchmark: Level1 of %s ridden by %s, %zu frames of %.4f s measured after %d warm-up frames, "
-      "of play, %.1f s in all, %dx%d %s on %s\n",
+      "benchmark: Level1 of %s ridden by %s, %zu frames of %.4f s measured from frame %d of play, "
+      "%.1f s in all, %dx%d %s on %s\n",
       std::string(game::EditionName(edition)).c_str(), scriptPath.c_str(), frameMs.size(), dt, kWarmUpFrames + 1, wall,
       options.width, options.height, platformOptions.mode == engine::PlatformMode::Window ? "window" : "offscreen",
       platform.GraphicsDescription().c_str());

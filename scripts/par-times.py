@@ -5,7 +5,7 @@ parallel, each in a fresh store, and the run time the game itself stored for the
 N, the time the finish screen shows) becomes that edition's par for level N. A course without a
 solution, or whose solution no longer finishes, gets no par (0): the game shows it no medal.
 
-Usage: python3 scripts/par-times.py [--bin RIDGERUN] [--jobs N] [EDITION ...]
+Usage: python3 scripts/par-times.py [--bin RIDGERUN] [--jobs N] [--content DIR] [EDITION ...]
 With editions named, only theirs are replayed; the other editions' pars already in the files stay."""
 import argparse, concurrent.futures, json, os, re, subprocess, sys, tempfile
 
@@ -14,15 +14,15 @@ SETTINGS = ['Hills', 'Coast', 'Hills2', 'Scrap', 'Scrap2', 'Coast2', 'Snow', 'Sn
 KINDS = {'Bike': 'motorbike', 'Quad': 'quad'}
 LEVELS = range(1, 11)
 
-def replay(binary, edition, level):
+def replay(binary, content, edition, level):
   """The run time stored by the replay of the solution, or None (with a reason) when it has none."""
-  solution = os.path.join(ROOT, 'content/solutions', edition, f'Level{level}.txt')
+  solution = os.path.join(content, 'solutions', edition, f'Level{level}.txt')
   if not os.path.exists(solution):
     return None, None
   with tempfile.TemporaryDirectory() as store:
     ride = subprocess.run([binary, '--edition', edition, '--ride', str(level), '--headless', '--seconds', '400',
                            '--until-finish', '--script', solution, '--data-dir', store],
-                          capture_output=True, text=True)
+                          capture_output=True, text=True, env=dict(os.environ, RIDGERUN_CONTENT_DIR=content))
     if ride.returncode != 0:
       return None, (ride.stderr.strip().splitlines() or ['exit status %d' % ride.returncode])[-1]
     dump = subprocess.run([binary, 'store-dump', '--data-dir', store, '--edition', edition],
@@ -59,6 +59,8 @@ def main():
   ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
   ap.add_argument('--bin', default=os.environ.get('RIDGERUN_BIN', os.path.join(ROOT, 'build/release/ridgerun')))
   ap.add_argument('--jobs', type=int, default=min(6, os.cpu_count() or 1))
+  ap.add_argument('--content', default=os.path.join(ROOT, 'content'),
+                  help='the content folder whose solutions are replayed and whose settings get the par files')
   ap.add_argument('editions', nargs='*')
   args = ap.parse_args()
   known = [k + s for s in SETTINGS for k in KINDS]
@@ -68,12 +70,13 @@ def main():
   if not os.access(args.bin, os.X_OK):
     sys.exit(f'par-times: no runner at {args.bin}; build it (cmake --build --preset release) or pass --bin')
   editions = args.editions or known
+  content = os.path.abspath(args.content)
   with concurrent.futures.ThreadPoolExecutor(max(1, args.jobs)) as pool:
-    jobs = {(e, n): pool.submit(replay, args.bin, e, n) for e in editions for n in LEVELS}
+    jobs = {(e, n): pool.submit(replay, args.bin, content, e, n) for e in editions for n in LEVELS}
     status = 0
     for s in SETTINGS:
       chosen = [k for k in KINDS if k + s in editions]
-      path = os.path.join(ROOT, 'content/settings', s.lower(), 'ParTimes.json')
+      path = os.path.join(content, 'settings', s.lower(), 'ParTimes.json')
       existing = read_existing(path)
       times, found = {}, os.path.exists(path)
       for k, kind in KINDS.items():

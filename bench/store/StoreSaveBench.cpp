@@ -1,8 +1,14 @@
 // The cost of one progress save that changes one key (the checkpoint's "currentTime"), in a store
 // holding the game's keys and a stored recording, against the floor for any durable change: one
-// page written into a file of the same size and fsync'ed.
+// page written into a file of the same size and fsync'ed. Where the time goes does not depend on
+// the file system: the syncs a save asks for are counted (every fsync and fdatasync of the
+// process goes through the counters below), the write-ahead log's own and the checkpoints' and
+// the folder's. The folder is $RIDGERUN_BENCH_DIR when set (to measure where a data folder
+// lives), else the temporary folder.
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,7 +24,21 @@
 
 namespace {
 
-constexpr int kRuns = 200;
+// Enough saves for the write-ahead log to fill and be copied into the file twice or more.
+constexpr int kRuns = 600;
+
+bool g_counting = false;
+int g_fileSyncs = 0, g_folderSyncs = 0;
+
+template <class Fn>
+int CountedSync(const char* name, int fd) {
+  static const auto real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+  if (g_counting) {
+    struct stat st {};
+    ++((::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) ? g_folderSyncs : g_fileSyncs);
+  }
+  return real(fd);
+}
 
 double MedianMs(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -26,7 +46,10 @@ double MedianMs(std::vector<double> v) {
 }
 
 std::filesystem::path MakeTempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "ridgerun-store-bench-XXXXXX").string();
+  const char* where = std::getenv("RIDGERUN_BENCH_DIR");
+  const std::filesystem::path base =
+      where && *where ? std::filesystem::path(where) : std::filesystem::temp_directory_path();
+  std::string pattern = (base / "ridgerun-store-bench-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
     std::perror("mkdtemp");
     std::exit(1);
@@ -41,6 +64,9 @@ uintmax_t FileBytes(const std::filesystem::path& p) {
 }
 
 }  // namespace
+
+extern "C" int fsync(int fd) { return CountedSync<int (*)(int)>("fsync", fd); }
+extern "C" int fdatasync(int fd) { return CountedSync<int (*)(int)>("fdatasync", fd); }
 
 namespace ridgerun {
 // Written by the build: the linked modules' RegisterTypes, in the module order.
@@ -71,12 +97,14 @@ int main() {
   store->Save();
 
   std::vector<double> saveMs;
+  g_counting = true;
   for (int i = 0; i < kRuns; ++i) {
     store->WriteFloat("currentTime", 0.25f * i);
     const auto t0 = std::chrono::steady_clock::now();
     if (!store->Save()) return 1;
     saveMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
+  g_counting = false;
   const uintmax_t bytes = FileBytes(file) + FileBytes(file.string() + "-wal");
   store.reset();
 
@@ -100,6 +128,9 @@ int main() {
   ::close(fd);
   std::filesystem::remove_all(dir);
 
+  std::vector<double> sorted = saveMs;
+  std::sort(sorted.begin(), sorted.end());
+  const double p99 = sorted[sorted.size() * 99 / 100];
   const double save = MedianMs(saveMs);
   const double sync = MedianMs(fsyncMs);
   std::printf("figure store_file_size = %.2f MB\n", static_cast<double>(bytes) / 1e6);
@@ -107,5 +138,10 @@ int main() {
   std::printf("figure fsync_one_page = %.3f ms\n", sync);
   // Time ratio: 1 would be a save that costs no more than the one fsync any durable change needs.
   std::printf("ratio store_save_one_key = %.2f vs one fsync of a file of the same size\n", save / sync);
+  // The slowest saves are those that copy the log into the file (a sync of each).
+  std::printf("figure store_save_p99 = %.3f ms\n", p99);
+  // Syncs a save asks for, on any file system: 1 is the floor, the log's own.
+  std::printf("ratio store_syncs_per_save = %.3f vs one fsync (%d file syncs, %d folder syncs in %d saves)\n",
+              static_cast<double>(g_fileSyncs + g_folderSyncs) / kRuns, g_fileSyncs, g_folderSyncs, kRuns);
   return 0;
 }

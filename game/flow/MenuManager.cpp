@@ -258,7 +258,9 @@ void MenuManager::SetUpEdition() {
 
 void MenuManager::Update() {
   if (IsShown(_MainMenu)) {
-    if (PrimaryPressBegan()) LoadLevelSelect();
+    // Return or Space (a game controller's A) too, for players without a pointer.
+    if (PrimaryPressBegan() || engine::Input::GetKeyDown(Key::Return) || engine::Input::GetKeyDown(Key::Space))
+      LoadLevelSelect();
     return;
   }
   // Escape on the pause screen resumes; that press is spent, so it does not pause again below.

@@ -6,7 +6,9 @@
 #include "game/flow/LevelSelectButtonPress.h"
 #include "game/flow/MedalBadges.h"
 #include "game/flow/MenuManager.h"
+#include "game/flow/MenuNavigation.h"
 #include "game/flow/ParTimes.h"
+#include "game/flow/SettingsScreen.h"
 
 namespace game::flow {
 
@@ -17,6 +19,8 @@ void RegisterTypes(engine::TypeRegistry& types) {
   types.Add<ParTimes>();
   types.Add<FinishMedal>();
   types.Add<LevelButtonMedal>();
+  types.Add<SettingsScreen>();
+  types.Add<MenuNavigation>();
 }
 
 }  // namespace game::flow
