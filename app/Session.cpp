@@ -10,7 +10,6 @@
 #include "app/Ride.h"
 
 #include "engine/audio/AudioDevice.h"
-#include "engine/audio/AudioListener.h"
 #include "engine/core/Log.h"
 #include "engine/services/AdServices.h"
 #include "engine/services/UrlOpener.h"
@@ -60,10 +59,7 @@ std::unique_ptr<Session> Session::Open(const Options& options, std::string& erro
       game::SettingsFile::UseNone();
     }
   }
-  const game::Settings& settings = game::Settings::Current();
-  engine::AudioListener::SetVolume(settings.masterVolume);
-  engine::AudioDevice::SetChannelVolume(engine::AudioChannel::Music, settings.musicVolume);
-  engine::AudioDevice::SetChannelVolume(engine::AudioChannel::Effects, settings.effectsVolume);
+  game::ApplySoundSettings(game::Settings::Current());
   engine::ads::SetAvailability(AdsAvailability(options));
   if (options.headless) {
     engine::AudioDevice::OpenSilent();

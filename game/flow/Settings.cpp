@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "engine/audio/AudioDevice.h"
 #include "engine/content/Json.h"
 #include "engine/content/JsonWriter.h"
 #include "engine/core/FileText.h"
@@ -231,6 +232,11 @@ std::optional<Settings> Settings::FromJson(std::string_view text, std::string& e
 Settings& Settings::Current() {
   static Settings settings;
   return settings;
+}
+
+void ApplySoundSettings(const Settings& settings) {
+  engine::AudioDevice::SetChannelVolume(engine::AudioChannel::Music, settings.masterVolume * settings.musicVolume);
+  engine::AudioDevice::SetChannelVolume(engine::AudioChannel::Effects, settings.masterVolume * settings.effectsVolume);
 }
 
 std::optional<std::filesystem::path> SettingsFile::ResolveFolder(std::optional<std::string_view> flag,

@@ -65,6 +65,11 @@ struct Settings {
   static Settings& Current();
 };
 
+/// Sets the sound output's music and effects volumes from the settings: each is the master
+/// volume times its own. (The audio listener's volume stays the sound button's on/off and the
+/// adverts' mute.)
+void ApplySoundSettings(const Settings& settings);
+
 /// Where the settings file lives, and reading and saving it.
 class SettingsFile {
 public:

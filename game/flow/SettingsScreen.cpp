@@ -4,8 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "engine/audio/AudioDevice.h"
-#include "engine/audio/AudioListener.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/Scene.h"
@@ -52,12 +50,6 @@ float StepVolume(float v, int direction, bool wrap) {
   const int tenths = int(std::lround(v * 10.f)) + direction;
   if (wrap) return float(tenths > 10 ? 0 : tenths < 0 ? 10 : tenths) / 10.f;
   return float(std::clamp(tenths, 0, 10)) / 10.f;
-}
-
-void ApplySound(const Settings& s) {
-  engine::AudioListener::SetVolume(s.masterVolume);
-  engine::AudioDevice::SetChannelVolume(engine::AudioChannel::Music, s.musicVolume);
-  engine::AudioDevice::SetChannelVolume(engine::AudioChannel::Effects, s.effectsVolume);
 }
 
 std::string Upper(std::string_view text) {
@@ -184,7 +176,7 @@ void SettingsScreen::Refresh() {
 }
 
 void SettingsScreen::Changed() {
-  ApplySound(Settings::Current());
+  ApplySoundSettings(Settings::Current());
   std::string error;
   if (!SettingsFile::Save(error) && m_message) m_message->SetText("The settings could not be saved: " + error);
   Refresh();

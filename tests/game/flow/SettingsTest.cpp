@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioListener.h"
 #include "support/RunRidgerun.h"
 
 namespace game {
@@ -97,6 +99,19 @@ TEST(Settings, AnOlderOrPartialFileKeepsTheDefaultsOfWhatItLeavesOut) {
   EXPECT_EQ(s->KeyOf(Action::Throttle), Key::S) << "two keys swapped in one file";
   EXPECT_EQ(s->KeyOf(Action::Brake), Key::W);
   EXPECT_EQ(s->KeyOf(Action::Pause), Key::P);
+}
+
+TEST(Settings, TheMasterVolumeScalesBothChannelsAndLeavesTheSoundButtonsVolumeAlone) {
+  Settings s;
+  s.masterVolume = 0.5f;
+  s.musicVolume = 0.5f;
+  s.effectsVolume = 0.8f;
+  ApplySoundSettings(s);
+  EXPECT_FLOAT_EQ(engine::AudioDevice::ChannelVolume(engine::AudioChannel::Music), 0.25f);
+  EXPECT_FLOAT_EQ(engine::AudioDevice::ChannelVolume(engine::AudioChannel::Effects), 0.4f);
+  // The sound button toggles the listener between 1 and 0; the settings never move it.
+  EXPECT_FLOAT_EQ(engine::AudioListener::Volume(), 1.f);
+  ApplySoundSettings(Settings());
 }
 
 TEST(Settings, TheFolderIsTheFlagsElseTheUsersConfigFolder) {
