@@ -1,5 +1,6 @@
 #include "engine/physics/Rigidbody.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -21,11 +22,19 @@ bool Refuse(const Rigidbody& body, const char* what, const std::string& value, c
   return false;
 }
 
-bool FiniteOrRefuse(const Rigidbody& body, const char* what, Vector3 v) {
-  return v.IsFinite() ||
-         Refuse(body, what, "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")",
-                "is not finite");
+}  // namespace
+
+// A value that is not finite usually comes from game code computing it anew every step (a force
+// from a NaN): the first is said, later ones of the same kind on the same body are only ignored.
+bool Rigidbody::FiniteOrRefuse(const char* what, Vector3 v) const {
+  if (v.IsFinite()) return true;
+  if (std::find(m_toldNotFinite.begin(), m_toldNotFinite.end(), what) != m_toldNotFinite.end()) return false;
+  m_toldNotFinite.push_back(what);
+  return Refuse(*this, what, "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")",
+                "is not finite (said once for this body)");
 }
+
+namespace {
 
 bool AtLeastZero(const Rigidbody& body, const char* what, float v) {
   return Rigidbody::ValidRate(v) || Refuse(body, what, std::to_string(v), Rigidbody::kRateRule);
@@ -159,7 +168,7 @@ Vector3 Rigidbody::Velocity() const {
 }
 
 void Rigidbody::SetVelocity(Vector3 v) {
-  if (!FiniteOrRefuse(*this, "velocity", v)) return;
+  if (!FiniteOrRefuse("velocity", v)) return;
   if (detail::BodyRecord* r = Live()) {
     if (!r->kinematic) r->rb->setLinearVelocity(detail::ToBt(v) * r->linearMask);
     return;
@@ -173,7 +182,7 @@ Vector3 Rigidbody::AngularVelocity() const {
 }
 
 void Rigidbody::SetAngularVelocity(Vector3 w) {
-  if (!FiniteOrRefuse(*this, "angularVelocity", w)) return;
+  if (!FiniteOrRefuse("angularVelocity", w)) return;
   const float speed = w.Magnitude();
   if (speed > m_maxAngularVelocity) w = w * (m_maxAngularVelocity / speed);
   if (detail::BodyRecord* r = Live()) {
@@ -202,25 +211,25 @@ Quaternion Rigidbody::Rotation() const {
 }
 
 void Rigidbody::SetPosition(Vector3 world) {
-  if (!FiniteOrRefuse(*this, "position", world)) return;
+  if (!FiniteOrRefuse("position", world)) return;
   GetTransform().SetPosition(world);
   Live();  // places the body now
 }
 
 void Rigidbody::SetRotation(Quaternion world) {
-  if (!FiniteOrRefuse(*this, "rotation", {world.x, world.y, world.z}) || !std::isfinite(world.w)) return;
+  if (!FiniteOrRefuse("rotation", {world.x, world.y, world.z}) || !std::isfinite(world.w)) return;
   GetTransform().SetRotation(world);
   Live();
 }
 
 void Rigidbody::MovePosition(Vector3 world) {
-  if (!FiniteOrRefuse(*this, "MovePosition target", world)) return;
+  if (!FiniteOrRefuse("MovePosition target", world)) return;
   m_movePosition = world;
   m_hasMovePosition = true;
 }
 
 void Rigidbody::MoveRotation(Quaternion world) {
-  if (!FiniteOrRefuse(*this, "MoveRotation target", {world.x, world.y, world.z}) || !std::isfinite(world.w)) return;
+  if (!FiniteOrRefuse("MoveRotation target", {world.x, world.y, world.z}) || !std::isfinite(world.w)) return;
   m_moveRotation = world.Normalized();
   m_hasMoveRotation = true;
 }
@@ -228,7 +237,7 @@ void Rigidbody::MoveRotation(Quaternion world) {
 // ---- forces ----
 
 void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
-  if (!FiniteOrRefuse(*this, "force", force)) return;
+  if (!FiniteOrRefuse("force", force)) return;
   detail::BodyRecord* r = Live();
   if (!r || r->kinematic) return;
   switch (mode) {
@@ -250,7 +259,7 @@ void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
 void Rigidbody::AddRelativeForce(Vector3 localForce, ForceMode mode) { AddForce(Rotation() * localForce, mode); }
 
 void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
-  if (!FiniteOrRefuse(*this, "torque", torque)) return;
+  if (!FiniteOrRefuse("torque", torque)) return;
   detail::BodyRecord* r = Live();
   if (!r || r->kinematic) return;
   btRigidBody& rb = *r->rb;
@@ -277,7 +286,7 @@ void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
 void Rigidbody::AddRelativeTorque(Vector3 localTorque, ForceMode mode) { AddTorque(Rotation() * localTorque, mode); }
 
 void Rigidbody::AddForceAtPosition(Vector3 force, Vector3 worldPoint, ForceMode mode) {
-  if (!FiniteOrRefuse(*this, "force", force) || !FiniteOrRefuse(*this, "force point", worldPoint)) return;
+  if (!FiniteOrRefuse("force", force) || !FiniteOrRefuse("force point", worldPoint)) return;
   detail::BodyRecord* r = Live();
   if (!r || r->kinematic) return;
   const btVector3 arm = detail::ToBt(worldPoint) - r->rb->getCenterOfMassPosition();

@@ -12,6 +12,8 @@
 // A body on an inactive object, or on a template, is not simulated: reads give its stored
 // settings and the Transform's pose, forces are ignored.
 
+#include <vector>
+
 #include "engine/core/Quaternion.h"
 #include "engine/core/Vector.h"
 #include "engine/physics/PhysicsTypes.h"
@@ -170,6 +172,8 @@ private:
   Vector3 m_pendingTorque;
   bool m_hasMovePosition = false;
   bool m_hasMoveRotation = false;
+  bool FiniteOrRefuse(const char* what, Vector3 v) const;
+  mutable std::vector<const char*> m_toldNotFinite;  // kinds of non-finite input already logged
   Vector3 m_movePosition;
   Quaternion m_moveRotation;
 

@@ -544,6 +544,7 @@ struct GlRenderer::Impl {
 };
 
 GlRenderer::GlRenderer(bool gles) : m_impl(std::make_unique<Impl>()) {
+  GpuResource::BeginMirror();  // from now on freed meshes and textures are reported to DeleteReleased
   Impl& g = *m_impl;
   g.generation = Platform::GraphicsGeneration();
   const std::string header(shaders::Source(gles ? "Profile.es.glsl" : "Profile.gl.glsl"));
@@ -628,6 +629,7 @@ GlRenderer::GlRenderer(bool gles) : m_impl(std::make_unique<Impl>()) {
 }
 
 GlRenderer::~GlRenderer() {
+  GpuResource::EndMirror();
   Impl& g = *m_impl;
   if (g.abandoned || Platform::GraphicsGeneration() != g.generation || !Platform::Current() ||
       !Platform::Current()->HasGraphics())

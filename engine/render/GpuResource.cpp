@@ -14,6 +14,10 @@ std::vector<uint64_t>& Released() {
   static auto* ids = new std::vector<uint64_t>();
   return *ids;
 }
+int& Mirrors() {
+  static int mirrors = 0;
+  return mirrors;
+}
 }  // namespace
 
 GpuResource::GpuResource() : m_id(NextId()++) {}
@@ -22,8 +26,16 @@ GpuResource& GpuResource::operator=(const GpuResource&) {
   MarkChanged();
   return *this;
 }
-GpuResource::~GpuResource() { Released().push_back(m_id); }
+GpuResource::~GpuResource() {
+  if (Mirrors() > 0) Released().push_back(m_id);
+}
 
 std::vector<uint64_t> GpuResource::TakeReleased() { return std::exchange(Released(), {}); }
+
+void GpuResource::BeginMirror() { ++Mirrors(); }
+
+void GpuResource::EndMirror() {
+  if (Mirrors() > 0 && --Mirrors() == 0) std::vector<uint64_t>().swap(Released());
+}
 
 }  // namespace engine

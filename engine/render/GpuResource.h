@@ -22,6 +22,11 @@ public:
 
   /// Ids freed since the last call (the backend deletes their GL objects).
   static std::vector<uint64_t> TakeReleased();
+  /// A backend that mirrors assets on the GPU begins or ends: freed ids are kept only while one
+  /// lives, since without one there is no GPU copy to delete (a headless run would otherwise keep
+  /// every id it ever freed). When the last one ends the list is emptied.
+  static void BeginMirror();
+  static void EndMirror();
 
 private:
   uint64_t m_id;

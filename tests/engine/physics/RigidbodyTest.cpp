@@ -331,3 +331,17 @@ TEST_F(PhysicsTest, ABodyWhoseStateOverflowsIsStoppedAndSaidSoOnceWhileTheWorldR
   // The rest of the world went on: the ball fell and came to rest on the floor.
   EXPECT_NEAR(ball.Position().y, 0.5f, 0.05f);
 }
+
+TEST_F(PhysicsTest, ANonFiniteInputEveryStepIsIgnoredAndSaidOnce) {
+  engine::Rigidbody& ball = Sphere("Ball", {0.f, 5.f, 0.f}, 0.5f);
+  engine::LogCapture log;
+  const float nan = std::nanf("");
+  for (int i = 0; i < 100; ++i) {
+    ball.AddTorque({0.f, 0.f, nan});
+    ball.AddForce({nan, 0.f, 0.f});
+    Step();
+  }
+  EXPECT_EQ(log.Lines().size(), 2u) << "one line for the torque, one for the force";
+  EXPECT_TRUE(ball.Position().IsFinite());
+  EXPECT_LT(ball.Position().y, 5.f) << "the ball still falls";
+}
