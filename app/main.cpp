@@ -23,6 +23,7 @@
 #include "game/content/GameContent.h"
 #include "game/courses/BuildCoursesCommand.h"
 #include "game/flow/Edition.h"
+#include "game/flow/ParTimes.h"
 #include "game/ghost/GhostTextCommand.h"
 
 namespace ridgerun {
@@ -109,8 +110,8 @@ int main(int argc, char** argv) {
       const std::string dir = o.commandArg.empty() ? ridgerun::ContentDir() : o.commandArg;
       game::RegisterContentAssets(dir);
       const int status = engine::RunCheckContentCommand(dir, std::cout, std::cerr);
-      const int courseFaults =
-          game::CheckCourseDescriptions(dir, std::cerr) + game::CheckCourseContents(dir, std::cerr);
+      const int courseFaults = game::CheckCourseDescriptions(dir, std::cerr) +
+                               game::CheckCourseContents(dir, std::cerr) + game::CheckParTimes(dir, std::cerr);
       if (courseFaults) std::cout << "check-content: " << courseFaults << " fault(s) in the courses\n";
       return status != 0 ? status : courseFaults ? 1 : 0;
     }

@@ -1,5 +1,7 @@
 #include "game/flow/MedalBadges.h"
 
+#include <string>
+
 #include "engine/scene/GameObject.h"
 #include "engine/store/Store.h"
 #include "game/flow/LevelButtonScript.h"
@@ -22,7 +24,10 @@ void FinishMedal::Update() {
   const MenuManager* flow = MenuManager::Instance.Get();
   if (!flow) return;
   // The run timer stands still while the finish screen is up, so this settles on the first frame.
-  m_medal = MedalFor(flow->_LevelTimer, FindParTime(flow->_GameName, flow->_LevelNumber));
+  // A named course ridden in a level's place (the ride command's) is not that level: no par.
+  const bool namedCourse =
+      !flow->rideCourse.empty() && flow->rideCourse != "Level" + std::to_string(flow->_LevelNumber);
+  m_medal = namedCourse ? Medal::None : MedalFor(flow->_LevelTimer, FindParTime(flow->_GameName, flow->_LevelNumber));
   ShowMedal(_Disc.Get(), m_medal);
 }
 

@@ -1,9 +1,11 @@
 #include "game/flow/ParTimes.h"
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "engine/content/ResourceStore.h"
+#include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/ObjectStore.h"
 
@@ -55,6 +57,40 @@ std::optional<float> FindParTime(engine::ResourceStore& store, GameName edition,
 std::optional<float> FindParTime(GameName edition, int level) {
   engine::ResourceStore* store = engine::ResourceStore::Current();
   return store ? FindParTime(*store, edition, level) : std::nullopt;
+}
+
+int CheckParTimes(const std::filesystem::path& contentDir, std::ostream& err) {
+  int faults = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(contentDir / "settings", ec)) {
+    const std::filesystem::path file = entry.path() / (std::string(kTemplateName) + ".json");
+    if (!std::filesystem::is_regular_file(file, ec)) continue;
+    engine::ResourceStore store({entry.path()});
+    engine::Log::SetStderr(false);
+    engine::Template* t = store.GetTemplate(kTemplateName);
+    engine::Log::SetStderr(true);
+    if (!t) continue;
+    const std::string where = engine::ResourceStore::DisplayName(file) + ": ";
+    const ParTimes* par = t->Root().GetComponent<ParTimes>();
+    if (!par) {
+      err << where << "the template \"ParTimes\" has no ParTimes component on its root; run scripts/par-times.py\n";
+      ++faults;
+      continue;
+    }
+    for (const auto& [kind, times] : {std::pair{"motorbike", &par->motorbike}, std::pair{"quad", &par->quad}}) {
+      if (times->size() > ParTimes::kLevels) {
+        err << where << kind << " has " << times->size() << " pars; a setting has " << ParTimes::kLevels
+            << " levels, so give at most that many\n";
+        ++faults;
+      }
+      for (size_t i = 0; i < times->size(); ++i)
+        if ((*times)[i] < 0.f) {
+          err << where << kind << " par of Level" << i + 1 << " is negative; give the seconds, or 0 for none\n";
+          ++faults;
+        }
+    }
+  }
+  return faults;
 }
 
 engine::Color MedalColour(Medal medal) {

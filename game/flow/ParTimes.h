@@ -5,6 +5,8 @@
 // the file from the solutions). A run at or under par earns gold, within 115 % of par silver,
 // within 140 % bronze; a slower run, or a course without a par, earns no medal.
 
+#include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <vector>
 
@@ -29,6 +31,9 @@ public:
 
   static void Reflect(engine::TypeBuilder<ParTimes>& t);
 
+  /// Most levels a setting has.
+  static constexpr size_t kLevels = 10;
+
   /// The par of `level` for `edition`'s vehicle kind, or nullopt without one.
   std::optional<float> For(GameName edition, int level) const;
 };
@@ -50,6 +55,12 @@ Medal MedalFor(float seconds, std::optional<float> par);
 std::optional<float> FindParTime(engine::ResourceStore& store, GameName edition, int level);
 /// The same from the current resource store; nullopt without one.
 std::optional<float> FindParTime(GameName edition, int level);
+
+/// The content check of the par files: every `contentDir`/settings/<setting>/ParTimes.json must
+/// carry a ParTimes on its root with at most ten pars per vehicle kind, none negative. Writes one
+/// line per fault to `err`, naming the file and what to do, and returns the number of faults.
+/// Files that do not load are left to the content check, which reports those.
+int CheckParTimes(const std::filesystem::path& contentDir, std::ostream& err);
 
 /// The disc's tint for a medal (None: clear).
 engine::Color MedalColour(Medal medal);

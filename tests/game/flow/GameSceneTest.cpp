@@ -150,8 +150,10 @@ TEST_F(GameSceneTest, EveryScreenFitsPhoneAndTabletShapesWithNothingCutOff) {
       ASSERT_TRUE(screen);
       int checked = 0;
       for (engine::RectTransform* r : screen->GetComponentsInChildren<engine::RectTransform>()) {
-        // A scroll view's content runs past its viewport on purpose; the viewport clips it.
-        if (r->GetGameObject().Path().find("/Viewport/") != std::string::npos) continue;
+        // A scroll view's content runs past its viewport on purpose; the viewport clips it. So do
+        // the shapes of a backdrop's art.
+        const std::string path = r->GetGameObject().Path();
+        if (path.find("/Viewport/") != std::string::npos || path.find("/Backdrop/") != std::string::npos) continue;
         const ScreenBox b = BoxOf(*r);
         constexpr float kPixel = 0.5f;
         EXPECT_TRUE(b.left >= -kPixel && b.top >= -kPixel && b.right <= w + kPixel && b.bottom <= h + kPixel)

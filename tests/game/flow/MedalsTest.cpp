@@ -8,6 +8,7 @@
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "GameSceneFixture.h"
@@ -139,6 +140,12 @@ TEST_F(MedalsTest, TheFinishScreenShowsTheMedalOfTheRunJustRiddenAndKeepsItsText
   flow->_GameName = GameName::BikeCoast;
   FinishIn(1, 50.f);
   EXPECT_EQ(FinishDisc(), Medal::Gold) << "the motorbike's own par of 50 s";
+  flow->_WinScreen->SetActive(false);
+
+  // Another course ridden in level 1's place (the ride command's named course) has no par.
+  flow->rideCourse = "TestHazards";
+  FinishIn(1, 50.f);
+  EXPECT_EQ(FinishDisc(), Medal::None);
 }
 
 TEST_F(MedalsTest, EachLevelButtonShowsTheMedalOfItsStoredBestTime) {
@@ -169,6 +176,21 @@ TEST_F(MedalsTest, WithoutAParFileNoCourseHasAPar) {
   engine::ResourceStore bare({copy / "content/settings/coast", copy / "content/levels"});
   EXPECT_EQ(game::FindParTime(bare, GameName::QuadCoast, 1), std::nullopt);
   EXPECT_TRUE(bare.Errors().empty()) << "a missing par file is no content fault";
+}
+
+TEST_F(MedalsTest, TheContentCheckNamesParFilesThatCannotServe) {
+  std::ostringstream good;
+  EXPECT_EQ(game::CheckParTimes(ContentDir(), good), 0) << good.str();
+  std::ofstream(copy / "content/settings/coast/ParTimes.json") << R"({"template": {"name": "ParTimes",
+    "components": [{"type": "ParTimes", "fields": {"motorbike": [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11], "quad": [40, -2]}}]}})";
+  std::filesystem::create_directories(copy / "content/settings/hills");
+  std::ofstream(copy / "content/settings/hills/ParTimes.json") << R"({"template": {"name": "ParTimes"}})";
+  std::ostringstream bad;
+  EXPECT_EQ(game::CheckParTimes(ContentDir(), bad), 3) << bad.str();
+  EXPECT_NE(bad.str().find("settings/coast/ParTimes.json: motorbike has 11 pars"), std::string::npos) << bad.str();
+  EXPECT_NE(bad.str().find("settings/coast/ParTimes.json: quad par of Level2 is negative"), std::string::npos);
+  EXPECT_NE(bad.str().find("settings/hills/ParTimes.json: the template \"ParTimes\" has no ParTimes component"),
+            std::string::npos);
 }
 
 }  // namespace
