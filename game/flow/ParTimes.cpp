@@ -35,7 +35,9 @@ std::optional<float> ParTimes::For(GameName edition, int level) const {
 }
 
 Medal MedalFor(float seconds, std::optional<float> par) {
-  if (!par || !(*par > 0.f) || !std::isfinite(seconds) || seconds < 0.f) return Medal::None;
+  // Beyond a billion seconds nothing is a real run or par (and the milliseconds would overflow).
+  constexpr float kLongest = 1e9f;
+  if (!par || !(*par > 0.f && *par <= kLongest) || !(seconds >= 0.f && seconds <= kLongest)) return Medal::None;
   const long long run = Milliseconds(seconds) * 100;
   const long long p = Milliseconds(*par);
   if (run <= p * kGoldPercent) return Medal::Gold;

@@ -46,6 +46,8 @@ TEST(MedalFor, BandsEndAtParAnd115And140PercentToTheMillisecond) {
       {40.f, 0.f, Medal::None},
       {-1.f, 40.f, Medal::None},
       {std::numeric_limits<float>::quiet_NaN(), 40.f, Medal::None},
+      {std::numeric_limits<float>::infinity(), 40.f, Medal::None},
+      {40.f, std::numeric_limits<float>::infinity(), Medal::None},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MedalFor(c.seconds, c.par), c.medal)

@@ -13,6 +13,7 @@
 #include "engine/services/UrlOpener.h"
 #include "engine/ui/Image.h"
 #include "game/flow/LevelButtonScript.h"
+#include "game/flow/LevelSelectButtonPress.h"
 #include "game/flow/ProgressKeys.h"
 
 namespace {
@@ -189,6 +190,31 @@ TEST_F(MenusTest, TheMainMenuCoversTheViewTakesTheVehicleAwayAndRunsTimeAgain) {
   EXPECT_TRUE(flow->_Overlay->GetGameObject().ActiveSelf());
   EXPECT_EQ(engine::Time::TimeScale(), 1.f);
   EXPECT_EQ(scene.FindWithTag("Player"), nullptr);
+}
+
+TEST_F(MenusTest, ThePauseScreensRestartLoadsTheLevelAgain) {
+  StartPlay();
+  flow->_LevelNumber = 1;
+  scene.RunFrame(flowtest::kFrame);
+  flow->PausePressed();
+  ASSERT_TRUE(flow->_PausedScreen->ActiveSelf());
+  Click("Canvas/PausedScreen/Restart");
+  EXPECT_TRUE(flow->_LoadScreen->ActiveSelf()) << "the level loads again";
+  EXPECT_EQ(flow->_LevelNumber, 1);
+}
+
+TEST_F(MenusTest, TheLeaveButtonHidesTheInGameInterfaceTakesTheVehicleAwayAndPauses) {
+  GameObject& holder = scene.CreateObject("LeaveButton");
+  auto& leave = holder.AddComponent<game::LevelSelectButtonPress>();
+  StartPlay();
+  engine::Time::SetTimeScale(1.f);
+  scene.RunFrame(flowtest::kFrame);
+  leave.ButtonPress();
+  scene.RunFrame(flowtest::kFrame);
+  EXPECT_EQ(scene.Find("InGameGUI"), nullptr);
+  EXPECT_EQ(scene.Find("Motorcycle"), nullptr);
+  EXPECT_EQ(engine::Time::TimeScale(), 0.f);
+  EXPECT_TRUE(flow->_PausedScreen->ActiveSelf());
 }
 
 }  // namespace
