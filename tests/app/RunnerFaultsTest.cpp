@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -34,6 +35,13 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// For runs that draw (a screenshot): the GL driver keeps a few allocations to the end of the
+// process, which the sanitizer build's leak check would report as the program's.
+std::vector<std::pair<std::string, std::string>> DrawingEnv() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return {{"ASAN_OPTIONS", std::string(asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0"}};
+}
+
 // The "vehicle" member of a trace line.
 std::string VehicleOf(const std::string& line) {
   const size_t at = line.find("\"vehicle\":");
@@ -48,7 +56,7 @@ TEST(RunnerLength, AScreenshotNeverShortensTheRun) {
   ScratchDir dir;
   const RunResult r = RunRidgerun({"--ride", "--headless", "--frame-time", "0.1", "--seconds", "2", "--at", "0.5",
                                    "--screenshot", "shot.png", "--size", "160x90", "--trace", "trace.jsonl"},
-                                  dir.Path());
+                                  dir.Path(), DrawingEnv());
   ASSERT_EQ(r.status, 0) << r.err;
   const auto trace = Lines(ReadAll(dir / "trace.jsonl"));
   ASSERT_EQ(trace.size(), 20u);
@@ -117,7 +125,7 @@ TEST(RunnerOutput, OutputsThatCannotBeWrittenWholeFailWithStatusOne) {
     std::vector<std::string> args = {"--ride",    "--headless", "--frame-time", "0.1",
                                      "--seconds", "1",          "--data-dir",   "data"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const RunResult r = RunRidgerun(args, dir.Path());
+    const RunResult r = RunRidgerun(args, dir.Path(), DrawingEnv());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir / "late.png"));
