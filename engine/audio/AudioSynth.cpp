@@ -158,11 +158,19 @@ std::shared_ptr<AudioClip> MakeEngineHum(std::string name, const EngineHum& h, i
     const float blend = static_cast<float>(0.5 - 0.5 * std::cos(kTwoPi * 0.5 * (cyclePos - std::floor(cyclePos))));
     const float level =
         cycleLevel[static_cast<size_t>(c)] * (1.f - blend) + cycleLevel[static_cast<size_t>((c + 1) % cycles)] * blend;
+    // The harmonics sin(k x) by the recurrence sin((k + 1) x) = 2 cos(x) sin(k x) - sin((k - 1) x):
+    // two library calls a sample instead of one per harmonic (the clips are made at start-up).
+    const double x = kTwoPi * (cyclePos - std::floor(cyclePos));
+    const double twoCos = 2.0 * std::cos(x);
+    double previous = 0.0, current = std::sin(x);
     double tone = 0.0;
     double weight = 1.0;
     for (int k = 1; k <= harmonics; ++k) {
-      tone += weight * std::sin(kTwoPi * k * cyclePos);
+      tone += weight * current;
       weight *= brightness;
+      const double next = twoCos * current - previous;
+      previous = current;
+      current = next;
     }
     const float v = level * static_cast<float>(tone) + roughness * 2.f * rasp[static_cast<size_t>(i)];
     samples[static_cast<size_t>(i)] = v;
