@@ -43,9 +43,9 @@ bool BuildGameScene(engine::Scene& scene, engine::ResourceStore& store, const Op
   return true;
 }
 
-void AppendRideTrace(engine::Scene& scene, std::string& line) {
+void AppendRideTrace(engine::Scene& scene, std::string& line, game::GameName runEdition) {
   const game::MenuManager* flow = game::MenuManager::Instance.Get();
-  const game::GameName edition = flow ? flow->_GameName : game::BuildEdition();
+  const game::GameName edition = flow ? flow->_GameName : runEdition;
   line += ",\"edition\":\"";
   line += game::EditionName(edition);
   line += '"';

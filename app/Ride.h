@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/Options.h"
+#include "game/flow/Edition.h"
 #include "game/flow/GameName.h"
 
 namespace engine {
@@ -23,7 +24,7 @@ game::GameName RunEdition(const Options& options);
 bool BuildGameScene(engine::Scene& scene, engine::ResourceStore& store, const Options& options, std::string& error);
 
 /// The game's trace members:
-///   ,"edition":"QuadCoast"                       the flow controller's edition (the build's
+///   ,"edition":"QuadCoast"                       the flow controller's edition (`edition`
 ///                                                without one)
 ///   ,"screens":[...],"labels":{...}              the flow's screens and labels (FlowTrace.h)
 ///   ,"vehicle":{"position":[X,Y,Z],"velocity":[X,Y,Z],"kind":"quad"}   the current vehicle's
@@ -31,6 +32,7 @@ bool BuildGameScene(engine::Scene& scene, engine::ResourceStore& store, const Op
 ///                                                "quad"), or null
 ///   ,"ghost":{"position":[X,Y,Z]}                the ghost while one exists (advancing or
 ///                                                paused), else null
-void AppendRideTrace(engine::Scene& scene, std::string& line);
+/// `edition` is the one written while no flow controller exists yet (the loading scene).
+void AppendRideTrace(engine::Scene& scene, std::string& line, game::GameName edition = game::BuildEdition());
 
 }  // namespace ridgerun

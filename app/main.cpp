@@ -54,8 +54,9 @@ int RunGame(const ridgerun::Options& o, ridgerun::LogFile& log) {
     return ridgerun::RunScene(scene, o, ridgerun::TraceExtra{}, &log);
   }
   // The trace follows the scene that runs: the loading scene, then the game scene it loads.
-  const ridgerun::SceneTraceExtra trace = [](engine::Scene& running, std::string& line) {
-    ridgerun::AppendRideTrace(running, line);
+  const ridgerun::SceneTraceExtra trace = [edition = ridgerun::RunEdition(o)](engine::Scene& running,
+                                                                              std::string& line) {
+    ridgerun::AppendRideTrace(running, line, edition);
   };
   if (o.command == ridgerun::Command::Play) {
     // A plain run starts on the loading screen, which loads the game scene and hands over to it.

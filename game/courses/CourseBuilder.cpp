@@ -261,7 +261,7 @@ void CheckCourse(const CourseDescription& course, const CourseLayout& layout, st
     const float disc = vy * vy - 2.f * kGravity * gap.rise;
     float reach = 0.f;
     if (disc >= 0.f) reach = vx * (vy + std::sqrt(disc)) / kGravity;
-    if (width > reach + kBridgedGap) {
+    if (width > reach + kBridgedGap + 1e-3f) {  // a millimetre for the sum of piece lengths
       const PieceKind kind = PieceKind::Gap;
       if (disc < 0.f)
         fault(gap.line, kind,

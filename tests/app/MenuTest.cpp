@@ -42,7 +42,8 @@ std::vector<std::string> Lines(const std::string& text) {
 
 TEST(LoadingScene, APlainRunShowsTheLoadingProgressThenTheTitleWithinHalfASecond) {
   TempDir dir("ridgerun-loading");
-  const auto r = RunRidgerunIn(dir.Path(), {"--headless", "--seconds", "0.5", "--trace", "trace.jsonl"});
+  const auto r =
+      RunRidgerunIn(dir.Path(), {"--headless", "--edition", "BikeCoast", "--seconds", "0.5", "--trace", "trace.jsonl"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> lines = Lines(ReadAll(dir / "trace.jsonl"));
   ASSERT_EQ(lines.size(), 30u);
@@ -51,6 +52,7 @@ TEST(LoadingScene, APlainRunShowsTheLoadingProgressThenTheTitleWithinHalfASecond
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     SCOPED_TRACE(line.substr(0, 200));
+    EXPECT_NE(line.find("\"edition\":\"BikeCoast\""), std::string::npos) << "the run's edition from the first frame";
     EXPECT_NE(line.find("\"screens\":["), std::string::npos);
     EXPECT_NE(line.find("\"labels\":{"), std::string::npos);
     const size_t at = line.find("\"Canvas/LoadScreen/LoadingLabel\":\"LOADING\\n");

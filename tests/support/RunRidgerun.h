@@ -69,6 +69,16 @@ inline RunResult RunRidgerunIn(const std::filesystem::path& workDir, const std::
     if (chdir(workDir.c_str()) != 0) _exit(126);
     for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
     for (const auto& k : unset) unsetenv(k.c_str());
+    // A run that draws (a screenshot, the benchmark) loads Mesa's software driver, which is
+    // unloaded at exit with allocations of its own still live: as in the GL test programs, leak
+    // checking is off for such runs in sanitizer builds; every other check stays on.
+    bool draws = false;
+    for (const std::string& a : args) draws = draws || a == "--screenshot" || a == "--benchmark" || a == "--dump-ui";
+    if (draws) {
+      const char* given = getenv("ASAN_OPTIONS");
+      const std::string options = std::string(given ? given : "") + (given && *given ? ":" : "") + "detect_leaks=0";
+      setenv("ASAN_OPTIONS", options.c_str(), 1);
+    }
     const int in = open(stdinFile.c_str(), O_RDONLY);
     const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

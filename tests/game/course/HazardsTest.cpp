@@ -19,6 +19,7 @@
 #include "game/course/Splash.h"
 #include "game/course/ToggleOnOff.h"
 #include "game/vehicle/Motorcycle_Controller.h"
+#include "support/RunRidgerun.h"
 
 namespace {
 
@@ -262,9 +263,9 @@ TEST_F(HazardsTest, TheFlipperAndTheSplashOnlyKeepTheirTimers) {
 // check-content refuses a course object with a field its component does not have, naming the
 // file, the object and the field.
 TEST(CourseContent, CheckContentNamesTheFileObjectAndWrongField) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "ridgerun-course-check";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  // A folder of its own, so that two runs of the suite at once do not share it.
+  const testsupport::TempDir scratch("ridgerun-course-check");
+  const std::filesystem::path& dir = scratch.Path();
   std::ofstream(dir / "project.json") << R"({"project": {"layers": ["Default"]}})";
   std::ofstream(dir / "Hazard.json")
       << "{\"template\": {\"name\": \"Hazard\", \"children\": [\n"
@@ -276,7 +277,6 @@ TEST(CourseContent, CheckContentNamesTheFileObjectAndWrongField) {
   EXPECT_NE(text.find("Hazard/Fan: FanController has no field \"_Strenght\"; did you mean \"_Strength\"?"),
             std::string::npos)
       << text;
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
