@@ -59,14 +59,20 @@ def main():
   for s in SETTINGS:
     for n in range(1, 11):
       path = os.path.join(ROOT, 'content/courses', s, f'Level{n}.course')
-      if not os.path.exists(path):
+      if os.path.exists(path):
+        length, obstacles, checkpoints, objects = describe(path)
+        name = f'{s} {n}'
+      elif n == 1:
+        # a setting without its own first course rides the hand-made shared one
+        length, obstacles, checkpoints, objects = 633, 12, 2, []
+        name = f'{s} {n} (content/levels/Level1.json, hand-made)'
+      else:
         continue
-      length, obstacles, checkpoints, objects = describe(path)
       cells = []
       for kind in ('Bike', 'Quad'):
         t, keys = jobs[(s, kind, n)].result()
         cells += ['-' if t is None else f'{t:.1f}', '-' if keys is None else str(keys)]
-      rows.append(f'| {s} {n} | {length:.0f} | {obstacles} | {checkpoints} | {", ".join(objects) or "-"} | ' +
+      rows.append(f'| {name} | {length:.0f} | {obstacles} | {checkpoints} | {", ".join(objects) or "-"} | ' +
                   ' | '.join(cells) + ' |')
   open(os.path.join(ROOT, 'docs/course-difficulty.md'), 'w').write('\n'.join(rows) + '\n')
 

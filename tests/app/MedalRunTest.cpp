@@ -111,7 +111,8 @@ TEST(ParTimesTool, WritesTheRunTimeEachSolutionsReplayStoresAndKeepsTheOtherEdit
   const std::filesystem::path content = dir / "content";
   std::filesystem::copy(kSource / "content", content, std::filesystem::copy_options::recursive);
   std::filesystem::create_directories(content / "solutions/QuadCoast");
-  std::filesystem::copy_file(kSource / "tests/game/rides/level1-quad.txt", content / "solutions/QuadCoast/Level1.txt");
+  std::filesystem::copy_file(kSource / "tests/game/rides/level1-quad.txt", content / "solutions/QuadCoast/Level1.txt",
+                             std::filesystem::copy_options::overwrite_existing);
   std::filesystem::create_directories(content / "settings/coast");
   std::ofstream(content / "settings/coast/ParTimes.json")
       << R"({"template": {"name": "ParTimes", "components": [{"type": "ParTimes", "fields": {"motorbike": [12.5]}}]}})";
