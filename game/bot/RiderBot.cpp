@@ -8,6 +8,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
+#include "game/vehicle/BodyTrigger.h"
 #include "game/vehicle/Motorcycle_Controller.h"
 
 namespace game {
@@ -65,8 +66,8 @@ void FinishWatch::BeforeFrame(engine::Scene& scene, double frameStart) {
     m_crashed = true;
     m_crashSeconds = frameStart;
   }
-  // Through the gate, not a crash that slid into it: the rider is still riding.
-  if (x > finish->GetTransform().Position().x + 1.f && !vehicle->crash) {
+  // The vehicle's body trigger met the finish gate: the run is finished as the game counts it.
+  if (BodyTrigger::finish && !vehicle->crash && x > finish->GetTransform().Position().x - 2.f) {
     m_finished = true;
     m_finishSeconds = frameStart;
   }

@@ -313,7 +313,7 @@ std::string WriteCourseTemplate(const CourseDescription& course, const CourseLay
         const float half = course.width / 2.f - 0.4f;
         s += "      {\"name\": \"Finish\", \"tag\": \"Finish\", \"position\": " + Vec({m.x, m.y, 0.f}) +
              ",\n       \"components\": [{\"type\": \"BoxCollider\", \"fields\": {\"isTrigger\": true, \"size\": " +
-             Vec({1.f, 8.f, course.width}) + ", \"center\": [0, 4, 0]}}],\n       \"children\": [\n";
+             Vec({1.f, 40.f, course.width}) + ", \"center\": [0, 20, 0]}}],\n       \"children\": [\n";
         s += "         {\"name\": \"PostNear\", \"position\": " + Vec({0.f, 2.f, -half}) +
              ", \"components\": [{\"type\": \"MeshRenderer\", \"fields\": {\"shape\": \"Box\", \"size\": [0.3, 4, "
              "0.3], \"color\": \"#e8e8e8\"}}]},\n";
