@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 
 #include "engine/core/AppLifecycle.h"
 #include "engine/core/Log.h"
@@ -217,8 +218,9 @@ void Renderer::Render() {
   }
   // A renderer's draw items, one per material slot, each the run of its submesh that `frustum`
   // sees: a mesh cut into several chunks (a long course) draws only the chunks in view, runs of
-  // neighbouring ones as one draw.
-  auto itemsOf = [&](const Visible& v, const Frustum& frustum, auto&& add) {
+  // neighbouring ones as one draw. With `receivers`, a run also ends where the chunks leave or
+  // enter that region, and runs outside it receive no shadows.
+  auto itemsOf = [&](const Visible& v, const Frustum& frustum, const Frustum* receivers, auto&& add) {
     const Mesh& mesh = *v.r->mesh;
     const auto& subs = mesh.Submeshes();
     const auto& chunks = mesh.Chunks();
@@ -232,7 +234,9 @@ void Renderer::Render() {
       d.submesh = uint32_t(std::min(slot, subs.size() - 1));
       d.model = v.model;
       d.receiveShadows = v.r->receiveShadows;
+      const bool receives = d.receiveShadows;
       if (!chunked) {
+        if (receivers && receives) d.receiveShadows = receivers->Visible(v.bounds);
         d.firstIndex = subs[d.submesh].firstIndex;
         d.indexCount = subs[d.submesh].indexCount;
         add(d);
@@ -241,8 +245,10 @@ void Renderer::Render() {
       d.indexCount = 0;
       for (const Mesh::Chunk& c : chunks) {
         if (c.submesh != d.submesh) continue;
-        const bool seen = frustum.Visible(TransformBounds(c.bounds, v.model));
-        if (seen && d.indexCount > 0 && d.firstIndex + d.indexCount == c.firstIndex) {
+        const Bounds bounds = TransformBounds(c.bounds, v.model);
+        const bool seen = frustum.Visible(bounds);
+        const bool shaded = seen && receives && (!receivers || receivers->Visible(bounds));
+        if (seen && d.indexCount > 0 && d.firstIndex + d.indexCount == c.firstIndex && d.receiveShadows == shaded) {
           d.indexCount += c.indexCount;  // runs on from the chunk before
           continue;
         }
@@ -251,78 +257,16 @@ void Renderer::Render() {
         if (seen) {
           d.firstIndex = c.firstIndex;
           d.indexCount = c.indexCount;
+          d.receiveShadows = shaded;
         }
       }
       if (d.indexCount > 0) add(d);
     }
   };
 
-  const std::vector<Camera*> cameras = ActiveCameras();
-  for (Camera* cam : cameras) {
-    CameraPass pass;
-    float rect[4];
-    cam->PixelRect(f.screen, rect);
-    if (rect[2] < 1.f || rect[3] < 1.f) continue;
-    pass.viewport[0] = int(rect[0]);
-    pass.viewport[1] = int(f.screen.y - rect[1] - rect[3]);
-    pass.viewport[2] = int(rect[2]);
-    pass.viewport[3] = int(rect[3]);
-    pass.clear = cam->clear == CameraClear::Sky && !f.sky ? CameraClear::SolidColor : cam->clear;
-    pass.background = cam->backgroundColor;
-    const Transform& ct = cam->GetTransform();
-    pass.position = ct.Position();
-    pass.right = ct.Right();
-    pass.up = ct.Up();
-    const Vector3 forward = ct.Forward();
-    pass.viewProj = cam->ProjectionMatrix(rect[2] / rect[3]) * cam->ViewMatrix();
-    pass.invViewProj = pass.viewProj.Inverse();
-    const Frustum frustum(pass.viewProj);
-    for (const Visible& v : visible) {
-      if (!frustum.Visible(v.bounds)) continue;
-      const float dist = Vector3::Dot(v.bounds.Center() - pass.position, forward);
-      // The far side of the box: opaque things draw by it, near first, so a floor or a course
-      // under everything draws after what stands on it and the depth test spares its hidden pixels.
-      const Vector3 half = v.bounds.Size() * 0.5f;
-      const float farSide =
-          dist + std::fabs(forward.x) * half.x + std::fabs(forward.y) * half.y + std::fabs(forward.z) * half.z;
-      itemsOf(v, frustum, [&](DrawItem d) {
-        d.distance = d.material->blend == BlendMode::Opaque ? farSide : dist;
-        NormalMatrix(d.model, d.normalMatrix);
-        (d.material->blend == BlendMode::Opaque ? pass.opaque : pass.transparent).push_back(d);
-      });
-    }
-    std::sort(pass.opaque.begin(), pass.opaque.end(),
-              [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
-    std::sort(pass.transparent.begin(), pass.transparent.end(),
-              [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
-    for (ParticleSystem* p : m_particles) {
-      if (!Live(p) || p->ParticleCount() == 0) continue;
-      ParticleBatch batch;
-      batch.texture = p->texture;
-      batch.additive = p->blend == ParticleBlend::Additive;
-      batch.instances.reserve(size_t(p->ParticleCount()));
-      for (const ParticleSystem::Particle& q : p->Particles()) {
-        const Vector3 w = p->WorldPosition(q);
-        batch.instances.push_back({w.x, w.y, w.z, p->SizeOf(q), PackColor(p->ColorOf(q)), q.spin});
-      }
-      pass.particles.push_back(std::move(batch));
-    }
-    // The sun's disc: a glowing sprite far away along the sun's direction, hidden by anything in
-    // front of it (the sky itself is shaded per grid vertex, too coarse for a disc).
-    if (pass.clear == CameraClear::Sky && f.sky && f.hasSun) {
-      const float size = Mathf::Clamp(f.sky->GetFloat("_SunSize", 0.04f), 0.f, 1.f);
-      const float dist = cam->FarClip() * 0.9f;
-      const Vector3 at = pass.position + f.sunDirection * dist;
-      const Color c{std::min(f.sunColor.r, 1.f), std::min(f.sunColor.g, 1.f), std::min(f.sunColor.b, 1.f), 1.f};
-      ParticleBatch disc;
-      disc.additive = true;
-      disc.instances.push_back({at.x, at.y, at.z, 2.f * dist * std::tan(size * 0.6f) * 1.6f, PackColor(c), 0.f});
-      if (size > 0.f) pass.particles.push_back(std::move(disc));
-    }
-    f.passes.push_back(std::move(pass));
-  }
-
-  // Shadows of the sun, fitted around the main camera's nearer view.
+  // Shadows of the sun, fitted around the main camera's nearer view. What lies outside the light's
+  // box is known to no shadow map, so it draws without the per-pixel lookup (`receivers`).
+  std::optional<Frustum> receivers;
   Camera* main = MainCamera();
   if (sun && sun->shadows != LightShadows::None && main && m_settings.shadowDistance > 0.f) {
     f.shadows = true;
@@ -363,11 +307,77 @@ void Renderer::Render() {
     const Frustum lightFrustum(f.lightViewProj);
     for (const Visible& v : visible) {
       if (!v.r->castShadows || !lightFrustum.Visible(v.bounds)) continue;
-      itemsOf(v, lightFrustum, [&](DrawItem d) {
+      itemsOf(v, lightFrustum, nullptr, [&](DrawItem d) {
         if (d.material->blend == BlendMode::Opaque && d.material->shader != ShaderKind::Sky)
           f.shadowCasters.push_back(d);
       });
     }
+    receivers = lightFrustum;
+  }
+
+  const std::vector<Camera*> cameras = ActiveCameras();
+  for (Camera* cam : cameras) {
+    CameraPass pass;
+    float rect[4];
+    cam->PixelRect(f.screen, rect);
+    if (rect[2] < 1.f || rect[3] < 1.f) continue;
+    pass.viewport[0] = int(rect[0]);
+    pass.viewport[1] = int(f.screen.y - rect[1] - rect[3]);
+    pass.viewport[2] = int(rect[2]);
+    pass.viewport[3] = int(rect[3]);
+    pass.clear = cam->clear == CameraClear::Sky && !f.sky ? CameraClear::SolidColor : cam->clear;
+    pass.background = cam->backgroundColor;
+    const Transform& ct = cam->GetTransform();
+    pass.position = ct.Position();
+    pass.right = ct.Right();
+    pass.up = ct.Up();
+    const Vector3 forward = ct.Forward();
+    pass.viewProj = cam->ProjectionMatrix(rect[2] / rect[3]) * cam->ViewMatrix();
+    pass.invViewProj = pass.viewProj.Inverse();
+    const Frustum frustum(pass.viewProj);
+    for (const Visible& v : visible) {
+      if (!frustum.Visible(v.bounds)) continue;
+      const float dist = Vector3::Dot(v.bounds.Center() - pass.position, forward);
+      // The far side of the box: opaque things draw by it, near first, so a floor or a course
+      // under everything draws after what stands on it and the depth test spares its hidden pixels.
+      const Vector3 half = v.bounds.Size() * 0.5f;
+      const float farSide =
+          dist + std::fabs(forward.x) * half.x + std::fabs(forward.y) * half.y + std::fabs(forward.z) * half.z;
+      itemsOf(v, frustum, receivers ? &*receivers : nullptr, [&](DrawItem d) {
+        d.distance = d.material->blend == BlendMode::Opaque ? farSide : dist;
+        NormalMatrix(d.model, d.normalMatrix);
+        (d.material->blend == BlendMode::Opaque ? pass.opaque : pass.transparent).push_back(d);
+      });
+    }
+    std::sort(pass.opaque.begin(), pass.opaque.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
+    std::sort(pass.transparent.begin(), pass.transparent.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+    for (ParticleSystem* p : m_particles) {
+      if (!Live(p) || p->ParticleCount() == 0) continue;
+      ParticleBatch batch;
+      batch.texture = p->texture;
+      batch.additive = p->blend == ParticleBlend::Additive;
+      batch.instances.reserve(size_t(p->ParticleCount()));
+      for (const ParticleSystem::Particle& q : p->Particles()) {
+        const Vector3 w = p->WorldPosition(q);
+        batch.instances.push_back({w.x, w.y, w.z, p->SizeOf(q), PackColor(p->ColorOf(q)), q.spin});
+      }
+      pass.particles.push_back(std::move(batch));
+    }
+    // The sun's disc: a glowing sprite far away along the sun's direction, hidden by anything in
+    // front of it (the sky itself is shaded per grid vertex, too coarse for a disc).
+    if (pass.clear == CameraClear::Sky && f.sky && f.hasSun) {
+      const float size = Mathf::Clamp(f.sky->GetFloat("_SunSize", 0.04f), 0.f, 1.f);
+      const float dist = cam->FarClip() * 0.9f;
+      const Vector3 at = pass.position + f.sunDirection * dist;
+      const Color c{std::min(f.sunColor.r, 1.f), std::min(f.sunColor.g, 1.f), std::min(f.sunColor.b, 1.f), 1.f};
+      ParticleBatch disc;
+      disc.additive = true;
+      disc.instances.push_back({at.x, at.y, at.z, 2.f * dist * std::tan(size * 0.6f) * 1.6f, PackColor(c), 0.f});
+      if (size > 0.f) pass.particles.push_back(std::move(disc));
+    }
+    f.passes.push_back(std::move(pass));
   }
 
   m_batch.Clear();
