@@ -113,6 +113,7 @@ TEST(ParTimesTool, WritesTheRunTimeEachSolutionsReplayStoresAndKeepsTheOtherEdit
   std::filesystem::create_directories(content / "solutions/QuadCoast");
   std::filesystem::copy_file(kSource / "tests/game/rides/level1-quad.txt", content / "solutions/QuadCoast/Level1.txt",
                              std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::remove(content / "solutions/QuadCoast/Level2.txt");  // a level without a solution
   std::filesystem::create_directories(content / "settings/coast");
   std::ofstream(content / "settings/coast/ParTimes.json")
       << R"({"template": {"name": "ParTimes", "components": [{"type": "ParTimes", "fields": {"motorbike": [12.5]}}]}})";
