@@ -73,8 +73,11 @@ Ride RideLevelOne(const TempDir& dir, const std::string& name, const std::string
 
 TEST(MedalRun, TheFinishAndTheLevelButtonShowTheMedalAgainstTheSettingsParAndNoneWithoutOne) {
   TempDir dir("ridgerun-medal-run");
-  // No par file in the shipped content: the finish shows no medal.
-  const Ride plain = RideLevelOne(dir, "plain", "", 32.0, kSource / "content");
+  // A copy of the content without the coast setting's par file: the finish shows no medal.
+  const std::filesystem::path content = dir / "content";
+  std::filesystem::copy(kSource / "content", content, std::filesystem::copy_options::recursive);
+  std::filesystem::remove(content / "settings/coast/ParTimes.json");
+  const Ride plain = RideLevelOne(dir, "plain", "", 32.0, content);
   ASSERT_EQ(plain.status, 0) << plain.err;
   const std::string label = DumpLine(plain.dump, "Canvas/WinScreen/WinLabel");
   const size_t at = label.find("\"text\":\"YOUR TIME: 00:");
@@ -83,9 +86,7 @@ TEST(MedalRun, TheFinishAndTheLevelButtonShowTheMedalAgainstTheSettingsParAndNon
   const std::string shown = label.substr(at + 8, label.find('"', at + 8) - at - 8);  // YOUR TIME: 00:SS:HH
   const float seconds = std::stof(shown.substr(14, 2)) + std::stof(shown.substr(17, 2)) / 100.f;
 
-  // A copy of the content whose coast setting sets the quad's par a little under that time.
-  const std::filesystem::path content = dir / "content";
-  std::filesystem::copy(kSource / "content", content, std::filesystem::copy_options::recursive);
+  // Now the coast setting sets the quad's par a little under that time.
   std::filesystem::create_directories(content / "settings/coast");
   std::ofstream(content / "settings/coast/ParTimes.json")
       << "{\"template\": {\"name\": \"ParTimes\", \"components\": [{\"type\": \"ParTimes\", \"fields\": "
