@@ -50,8 +50,9 @@ double Mean(const std::vector<double>& values) {
 
 }  // namespace
 
-std::string BenchmarkScriptPath(const std::string& contentDir, const std::string& edition, bool quad) {
-  const std::filesystem::path solution = std::filesystem::path(contentDir) / "solutions" / edition / "Level1.txt";
+std::string BenchmarkScriptPath(const std::string& contentDir, const std::string& edition, bool quad, int level) {
+  const std::filesystem::path solution =
+      std::filesystem::path(contentDir) / "solutions" / edition / ("Level" + std::to_string(level) + ".txt");
   std::error_code ec;
   if (std::filesystem::is_regular_file(solution, ec)) return solution.string();
   return (std::filesystem::path(RidesDir()) / (quad ? "level1-quad.txt" : "level1.txt")).string();
@@ -96,16 +97,16 @@ int RunBenchmark(const Options& options, const std::string& contentDir) {
   auto store = game::OpenContent(contentDir, &scene, error, game::SettingName(edition));
   Options ride = options;
   ride.command = Command::Ride;
-  ride.rideLevel = 1;
+  ride.rideLevel = options.rideLevel;
   ride.edition = std::string(game::EditionName(edition));
   if (!store || !BuildGameScene(scene, *store, ride, error)) {
     std::cerr << "ridgerun: " << error << "\n";
     return 1;
   }
-  const std::string scriptPath =
-      options.scriptFile.empty()
-          ? BenchmarkScriptPath(contentDir, std::string(game::EditionName(edition)), game::IsQuadEdition(edition))
-          : options.scriptFile;
+  const std::string scriptPath = options.scriptFile.empty()
+                                     ? BenchmarkScriptPath(contentDir, std::string(game::EditionName(edition)),
+                                                           game::IsQuadEdition(edition), options.rideLevel)
+                                     : options.scriptFile;
   std::ifstream in(scriptPath, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -170,10 +171,11 @@ int RunBenchmark(const Options& options, const std::string& contentDir) {
   }
   const double n = static_cast<double>(stats.size());
   std::printf(
-      "benchmark: Level1 of %s ridden by %s, %zu frames of %.4f s measured from frame %d of play, "
+      "benchmark: Level%d of %s ridden by %s, %zu frames of %.4f s measured from frame %d of play, "
       "%.1f s in all, %dx%d %s on %s\n",
-      std::string(game::EditionName(edition)).c_str(), scriptPath.c_str(), frameMs.size(), dt, kWarmUpFrames + 1, wall,
-      options.width, options.height, platformOptions.mode == engine::PlatformMode::Window ? "window" : "offscreen",
+      options.rideLevel, std::string(game::EditionName(edition)).c_str(), scriptPath.c_str(), frameMs.size(), dt,
+      kWarmUpFrames + 1, wall, options.width, options.height,
+      platformOptions.mode == engine::PlatformMode::Window ? "window" : "offscreen",
       platform.GraphicsDescription().c_str());
   std::printf("figure benchmark_fps = %.1f fps\n", fps);
   std::printf("figure benchmark_p99_frame_ms = %.2f ms\n", p99);

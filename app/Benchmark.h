@@ -1,5 +1,5 @@
 #pragma once
-// ridgerun --benchmark: the edition's first course ridden by its stored solution, drawn at
+// ridgerun --benchmark [N]: the edition's course N (default 1) ridden by its stored solution, drawn at
 // 1280 x 720 (or --size) as fast as frames allow, game time stepping by a fixed frame time; in
 // the window when there is a display, offscreen otherwise. Prints `figure` lines:
 //   benchmark_fps           frames per wall-clock second
@@ -15,9 +15,9 @@
 
 namespace ridgerun {
 
-/// The ride's input: content/solutions/<edition>/Level1.txt when there is one, else the first
-/// course's scripted ride of the tests (tests/game/rides), for the quad bike or the motorbike.
-std::string BenchmarkScriptPath(const std::string& contentDir, const std::string& edition, bool quad);
+/// The ride's input: content/solutions/<edition>/Level<level>.txt when there is one, else the
+/// first course's scripted ride of the tests (tests/game/rides), for the quad bike or the motorbike.
+std::string BenchmarkScriptPath(const std::string& contentDir, const std::string& edition, bool quad, int level = 1);
 
 /// Runs the benchmark; returns the exit status (1 when the ride does not finish or nothing can be
 /// drawn, 2 for unreadable input).

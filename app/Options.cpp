@@ -20,7 +20,7 @@ usage:
   ridgerun --ride COURSE [options]   the same with the course template COURSE (TestHazards, ...)
                                      in level 1's place (its times are stored as level 1's)
   ridgerun --demo [options]          the engine demo scene
-  ridgerun --benchmark [options]     ride the edition's first course by its stored solution as fast
+  ridgerun --benchmark [N] [options] ride the edition's course N (default 1) by its stored solution as fast
                                      as frames allow (in the window, or offscreen with no display)
                                      and print the frame rate and frame times
   ridgerun soak [--cycles N] [--courses K] [--edition NAME]
@@ -186,10 +186,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                   : a == "--benchmark"   ? Command::Benchmark
                   : a == "soak"          ? Command::Soak
                                          : Command::Ride;
-      const bool takesArg =
-          o.command == Command::CheckContent || o.command == Command::BuildCourses || o.command == Command::Ride;
+      const bool takesArg = o.command == Command::CheckContent || o.command == Command::BuildCourses ||
+                            o.command == Command::Ride || o.command == Command::Benchmark;
       if (takesArg && i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.commandArg = args[++i];
-      if (o.command == Command::Ride && IsCourseName(o.commandArg)) {
+      if (o.command == Command::Benchmark && !o.commandArg.empty()) {
+        const auto level = RideLevel(o.commandArg);
+        if (!level)
+          return fail("--benchmark takes a level number from 1 to 10 or its name Level1 to Level10, not '" +
+                      o.commandArg + "'");
+        o.rideLevel = *level;
+      } else if (o.command == Command::Ride && IsCourseName(o.commandArg)) {
         o.rideCourse = o.commandArg;
       } else if (o.command == Command::Ride && !o.commandArg.empty()) {
         const auto level = RideLevel(o.commandArg);

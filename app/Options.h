@@ -27,7 +27,7 @@ enum class Command {
 struct Options {
   Command command = Command::Play;
   std::string commandArg;              ///< folder for check-content and build-courses
-  int rideLevel = 1;                   ///< level for --ride: N or LevelN, 1 to 10
+  int rideLevel = 1;                   ///< level for --ride and --benchmark: N or LevelN, 1 to 10
   std::string rideCourse;              ///< --ride NAME: a course template ridden in level 1's place
   std::string edition;                 ///< --edition: one of the twenty names; empty: the build's
   bool headless = false;               ///< --headless, or no display found

@@ -87,6 +87,15 @@ TEST(Options, WrongFlagsGetOneLineNamingTheFault) {
   }
 }
 
+TEST(Options, TheBenchmarkRidesTheLevelNamed) {
+  std::string error;
+  EXPECT_EQ(Parse({"--benchmark"}, error)->rideLevel, 1);
+  EXPECT_EQ(Parse({"--benchmark", "10"}, error)->rideLevel, 10);
+  EXPECT_EQ(Parse({"--benchmark", "Level7", "--edition", "BikeWorks"}, error)->rideLevel, 7);
+  EXPECT_FALSE(Parse({"--benchmark", "11"}, error));
+  EXPECT_NE(error.find("--benchmark takes a level number from 1 to 10"), std::string::npos) << error;
+}
+
 TEST(Options, ReadsCommandsAndValues) {
   std::string error;
   auto o = Parse({"--ride", "Level2", "--headless", "--frame-time", "0.02", "--seconds", "3", "--data-dir", "/tmp/x"},
