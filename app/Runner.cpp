@@ -256,24 +256,15 @@ int RunScene(engine::Scene& scene, const Options& options, const SceneTraceExtra
     if (!options.screenshotFile.empty())
       loop.screenshot = engine::ScreenshotRequest{options.screenshotFile, options.screenshotAt.value_or(0.0)};
     loop.afterFrame = switchScene;
-    if (script) loop.beforeFrame = [&script](engine::Scene& s, double start) { script->Feed(s.Input(), start); };
-    if (watch) {
-      loop.beforeFrame = [&script, &watch](engine::Scene& s, double start) {
+    if (script || watch || bot) {
+      loop.beforeFrame = [&script, &watch, &bot](engine::Scene& s, double start) {
         if (script) script->Feed(s.Input(), start);
-        watch->BeforeFrame(s, start);
-        if (watch->Finished() && start > watch->FinishSeconds() + 1.0) {
-          engine::InputEvent quit;
-          quit.type = engine::InputEvent::Type::Quit;
-          s.Input().Queue(quit);
-        }
-      };
-    }
-    if (bot) {
-      loop.beforeFrame = [&bot](engine::Scene& s, double start) {
-        bot->BeforeFrame(s, s.Input(), start);
+        if (bot) bot->BeforeFrame(s, s.Input(), start);
+        if (watch) watch->BeforeFrame(s, start);
         // A second past the finish is enough to see the run end; a crash ends the bot's try.
-        const game::FinishWatch& w = bot->Watch();
-        if ((w.Finished() && start > w.FinishSeconds() + 1.0) || (w.Crashed() && start > w.CrashSeconds() + 1.0)) {
+        const game::FinishWatch* w = bot ? &bot->Watch() : watch ? &*watch : nullptr;
+        if (w && ((w->Finished() && start > w->FinishSeconds() + 1.0) ||
+                  (bot && w->Crashed() && start > w->CrashSeconds() + 1.0))) {
           engine::InputEvent quit;
           quit.type = engine::InputEvent::Type::Quit;
           s.Input().Queue(quit);

@@ -58,8 +58,7 @@ void FinishWatch::BeforeFrame(engine::Scene& scene, double frameStart) {
   if (m_finished) return;
   Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get();
   engine::Rigidbody* body = vehicle ? vehicle->body.Get() : nullptr;
-  engine::GameObject* finish = scene.FindWithTag("Finish");
-  if (!body || !finish) return;
+  if (!body) return;
   const float x = body->Position().x;
   m_farthestX = std::max(m_farthestX, x);
   if (vehicle->crash && !m_crashed) {
@@ -67,7 +66,10 @@ void FinishWatch::BeforeFrame(engine::Scene& scene, double frameStart) {
     m_crashSeconds = frameStart;
   }
   // The vehicle's body trigger met the finish gate: the run is finished as the game counts it.
-  if (BodyTrigger::finish && !vehicle->crash && x > finish->GetTransform().Position().x - 2.f) {
+  // The gate is looked up only then, not every frame.
+  if (!BodyTrigger::finish || vehicle->crash) return;
+  engine::GameObject* finish = scene.FindWithTag("Finish");
+  if (finish && x > finish->GetTransform().Position().x - 2.f) {
     m_finished = true;
     m_finishSeconds = frameStart;
   }

@@ -67,12 +67,12 @@ std::string Vec(std::initializer_list<float> values) {
   return s + "]";
 }
 
-// Points as "[x, y]" pairs, several to a line, indented.
-std::string PointRows(const std::vector<std::pair<float, float>>& points, const std::string& indent) {
+// Array items, comma-separated, several to a line of at most 96 characters, each line indented.
+std::string Rows(const std::vector<std::string>& items, const std::string& indent) {
   std::string s;
   std::string row;
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    const std::string item = Vec({points[i].first, points[i].second}) + (i + 1 < points.size() ? "," : "");
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::string item = items[i] + (i + 1 < items.size() ? "," : "");
     if (!row.empty() && row.size() + item.size() + 1 > 96) {
       s += indent + row + "\n";
       row.clear();
@@ -288,11 +288,14 @@ std::string WriteCourseTemplate(const CourseDescription& course, const CourseLay
   s += "          {\"type\": \"MeshRenderer\", \"fields\": {\"shape\": \"Profile\", \"profileDepth\": " + width +
        ", \"profileBaseDepth\": " + Num(course.width / 2.f) + ", \"color\": \"" + course.groundColor +
        "\", \"profile\": [\n";
-  s += PointRows(layout.profile, "            ");
+  std::vector<std::string> profilePoints;
+  for (const auto& [x, y] : layout.profile) profilePoints.push_back(Vec({x, y}));
+  const std::string profile = Rows(profilePoints, "            ");
+  s += profile;
   s += "          ]}},\n";
   s += "          {\"type\": \"MeshCollider\", \"fields\": {\"profileDepth\": " + width +
        ", \"material\": {\"friction\": 1, \"frictionCombine\": \"Multiply\"}, \"profile\": [\n";
-  s += PointRows(layout.profile, "            ");
+  s += profile;
   s += "          ]}}\n        ]\n      },\n";
   for (const CourseMarker& m : layout.markers) {
     switch (m.kind) {
@@ -330,17 +333,9 @@ std::string WriteCourseTemplate(const CourseDescription& course, const CourseLay
     }
   }
   s += "      {\"name\": \"CameraSpline\", \"components\": [{\"type\": \"SplinePath\", \"fields\": {\"points\": [\n";
-  std::string row;
-  for (std::size_t i = 0; i < layout.cameraPath.size(); ++i) {
-    const std::string item = Vec({layout.cameraPath[i].first, layout.cameraPath[i].second, kCameraZ}) +
-                             (i + 1 < layout.cameraPath.size() ? "," : "");
-    if (!row.empty() && row.size() + item.size() + 1 > 96) {
-      s += "        " + row + "\n";
-      row.clear();
-    }
-    row += (row.empty() ? "" : " ") + item;
-  }
-  if (!row.empty()) s += "        " + row + "\n";
+  std::vector<std::string> cameraPoints;
+  for (const auto& [x, y] : layout.cameraPath) cameraPoints.push_back(Vec({x, y, kCameraZ}));
+  s += Rows(cameraPoints, "        ");
   s += "      ]}}]}\n    ]\n  }\n}\n";
   return s;
 }
