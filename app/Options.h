@@ -20,6 +20,8 @@ enum class Command {
   BuildCourses,
   GhostText,
   StoreDump,
+  ExportRun,
+  Replay,
   Help,
   Version
 };
@@ -52,8 +54,12 @@ struct Options {
   bool sizeGiven = false;    ///< --size was given (else a window takes the settings' size)
   int width = 1280;          ///< --size WxH: the window or offscreen surface, pixels
   int height = 720;
-  int soakCycles = 1000;  ///< soak --cycles: crash, restart and finish cycles
-  int soakCourses = 0;    ///< soak --courses: only the first N courses; 0: every course
+  bool rideLevelGiven = false;  ///< --ride named a level (else --race rides its run's level)
+  bool levelGiven = false;      ///< --level N was given (export-run's level, kept in rideLevel)
+  std::string runFile;          ///< export-run's file to write, replay's file to play
+  std::string raceFile;         ///< --race FILE: the run raced as the ghost
+  int soakCycles = 1000;        ///< soak --cycles: crash, restart and finish cycles
+  int soakCourses = 0;          ///< soak --courses: only the first N courses; 0: every course
 };
 
 /// The --ads setting in effect: the one given, else never headless and after:60 in a window.
