@@ -152,10 +152,10 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 
 }  // namespace
 
-engine::AdAvailability AdsAvailability(const Options& options) {
+game::AdAvailability AdsAvailability(const Options& options) {
   if (options.ads) return *options.ads;
   if (options.headless) return {};
-  return {engine::AdAvailability::Mode::After, 60.0};
+  return {game::AdAvailability::Mode::After, 60.0};
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -255,7 +255,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
           return fail("--size takes WIDTHxHEIGHT in pixels, each from 64 to 8192 (such as 2400x1080), not '" +
                       engine::ShortQuote(v) + "'");
       } else if (a == "--ads") {
-        o.ads = engine::AdAvailability::Parse(v);
+        o.ads = game::AdAvailability::Parse(v);
         if (!o.ads) return fail("--ads takes never, ready or after:SECONDS (seconds 0 or more), not '" + v + "'");
       } else if (a == "--cycles" || a == "--courses") {
         const auto n = engine::ParseInt(v);

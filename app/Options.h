@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/services/AdServices.h"
+#include "game/adservices/AdServices.h"
 
 namespace ridgerun {
 
@@ -48,7 +48,7 @@ struct Options {
   double botTap = 3.0;                 ///< when the bot taps to start the countdown, seconds
   /// --ads: when the advertising services report an advert ready; unset: never headless,
   /// 60 s after each request in a window (AdsAvailability gives the one in effect).
-  std::optional<engine::AdAvailability> ads;
+  std::optional<game::AdAvailability> ads;
   std::optional<bool> gles;  ///< --gles (true) or --gl (false); unset: the build's default
   bool sizeGiven = false;    ///< --size was given (else a window takes the settings' size)
   int width = 1280;          ///< --size WxH: the window or offscreen surface, pixels
@@ -58,7 +58,7 @@ struct Options {
 };
 
 /// The --ads setting in effect: the one given, else never headless and after:60 in a window.
-engine::AdAvailability AdsAvailability(const Options& options);
+game::AdAvailability AdsAvailability(const Options& options);
 
 /// Parses argv (without the program name). On a fault returns nullopt and sets `error` to one
 /// line saying what is wrong.

@@ -11,10 +11,10 @@
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
-#include "engine/services/AdServices.h"
 #include "engine/services/UrlOpener.h"
 #include "engine/store/DataDir.h"
 #include "engine/store/Store.h"
+#include "game/adservices/AdServices.h"
 #include "game/flow/Settings.h"
 
 namespace ridgerun {
@@ -60,7 +60,7 @@ std::unique_ptr<Session> Session::Open(const Options& options, std::string& erro
     }
   }
   game::ApplySoundSettings(game::Settings::Current());
-  engine::ads::SetAvailability(AdsAvailability(options));
+  game::ads::SetAvailability(AdsAvailability(options));
   if (options.headless) {
     engine::AudioDevice::OpenSilent();
     engine::UrlOpener::SetMode(engine::UrlOpenMode::Record);
