@@ -61,6 +61,7 @@ options:
   --seconds N           stop after N seconds of unscaled time
   --script FILE         scripted input: one event a line, "<seconds> <verb> [args]"
   --log FILE            write every log line to FILE with its frame number and time
+  --verbose             every log line on the terminal too (else warnings and errors only)
   --trace FILE          write one JSON line per frame describing the game state
   --screenshot FILE     write a PNG of the frame shown at --at SECONDS
   --dump-ui FILE        write the interface tree as JSON at --at SECONDS
@@ -223,6 +224,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
     if (a == "--headless") {
       o.headless = true;
+      continue;
+    }
+    if (a == "--verbose") {
+      o.verbose = true;
       continue;
     }
     if (a == "--gles" || a == "--gl") {

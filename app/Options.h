@@ -33,6 +33,7 @@ struct Options {
   std::string rideCourse;              ///< --ride NAME: a course template ridden in level 1's place
   std::string edition;                 ///< --edition: one of the twenty names; empty: the build's
   bool headless = false;               ///< --headless, or no display found
+  bool verbose = false;                ///< --verbose: every log line on the terminal, not only warnings
   std::string dataDir;                 ///< --data-dir
   std::string configDir;               ///< --config-dir: the settings' folder
   double frameTime = 1.0 / 60.0;       ///< --frame-time, headless frame length in seconds

@@ -19,6 +19,8 @@
 #include "app/StoreDump.h"
 #include "engine/content/CheckContentCommand.h"
 #include "engine/content/ResourceStore.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoading.h"
 #include "game/content/GameContent.h"
@@ -121,6 +123,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   ridgerun::Options o = *options;
+  // The terminal is the player's: warnings and errors only, unless asked for every line. The log
+  // file (--log) always has every line.
+  engine::Log::SetStderrLevel(o.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
   switch (o.command) {
     case ridgerun::Command::Help:
       std::cout << ridgerun::HelpText();
@@ -162,6 +167,15 @@ int main(int argc, char** argv) {
         std::cout << "No display found: running the headless engine demo for " << *o.seconds << " s.\n";
       }
       break;
+  }
+  // A window run asks the display first, before anything is opened or loaded: a display that is
+  // missing or does not answer is one line and status 1, never a run into a window nobody sees.
+  if (!o.headless) {
+    const std::string problem = engine::Platform::WindowProblem();
+    if (!problem.empty()) {
+      std::cerr << "ridgerun: " << problem << "\n";
+      return 1;
+    }
   }
   // The log file comes first, so that it has every line: the store's and the sound's too.
   ridgerun::LogFile log;

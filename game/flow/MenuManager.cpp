@@ -505,7 +505,7 @@ void MenuManager::ReportSharedCourses(const engine::ResourceStore& resources) co
   const std::string setting = SettingName(_GameName);
   for (const std::filesystem::path& folder : resources.SearchPaths())
     if (folder.filename() == setting && folder.parent_path().filename() == "settings") return;
-  engine::Log::Info("the " + setting + " setting has no courses of its own yet: riding the shipped courses");
+  engine::Log::Info("flow", "the " + setting + " setting has no courses of its own yet: riding the shipped courses");
 }
 
 bool MenuManager::BuildLevel(engine::GameObject* levelTemplate, int levelNumber) {
@@ -556,10 +556,10 @@ bool MenuManager::BuildLevel(engine::GameObject* levelTemplate, int levelNumber)
           activate->invoke(*controller, 0, false, {});
     const engine::Vector3 at = checkpoint->GetTransform().Position();
     engine::Transform* root = checkpoint->GetTransform().Root();
-    engine::Log::Info("(" + engine::FormatFloat(at.x) + ", " + engine::FormatFloat(at.y) + ", " +
-                      engine::FormatFloat(at.z) + ")");
-    engine::Log::Info("Name: " + (root ? root->GetGameObject().Name() : checkpoint->Name()));
-    engine::Log::Info("Name: " + checkpoint->Name() + " id: " + std::to_string(checkpoint->Handle().slot));
+    engine::Log::Info("flow", "(" + engine::FormatFloat(at.x) + ", " + engine::FormatFloat(at.y) + ", " +
+                                  engine::FormatFloat(at.z) + ")");
+    engine::Log::Info("flow", "Name: " + (root ? root->GetGameObject().Name() : checkpoint->Name()));
+    engine::Log::Info("flow", "Name: " + checkpoint->Name() + " id: " + std::to_string(checkpoint->Handle().slot));
     createVehicle(at + engine::Vector3{0.f, 2.f, 0.f});
     _LevelTimer = store.ReadFloat(ProgressKeys::CheckPointTime(_LevelNumber));
     store.WriteText(ProgressKeys::kCurrentCheckpoint, store.ReadText(checkpointKey));

@@ -301,6 +301,8 @@ private:
   bool BuildLevel(engine::GameObject* levelTemplate, int levelNumber);
   void LoggedIn();
   void AutoLoginGUIWindowCode();
+  /// Hides the level select, the credits and every play screen (crash, finish, in-game).
+  void HideMenusAndPlay();
   /// The level select's two routines: the buttons' rebuild, and the screens.
   engine::Routine LevelButtonsRoutine();
   engine::Routine LevelSelectRoutine();

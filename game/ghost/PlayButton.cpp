@@ -73,9 +73,9 @@ void PlayButton::StartRecording() {
 void PlayButton::StopRecording(bool isBest) {
   Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get();
   if (!vehicle) return;
-  engine::Log::Info("StopRecording");
+  engine::Log::Info("ghost", "StopRecording");
   if (!isRecording) {
-    engine::Log::Info("Not Recording Though");
+    engine::Log::Info("ghost", "Not Recording Though");
     return;
   }
   if (!playerVCR) BindPlayerRecorder();
@@ -104,7 +104,7 @@ void PlayButton::StopRecording(bool isBest) {
 }
 
 void PlayButton::StartPlay() {
-  engine::Log::Info("StartPlay");
+  engine::Log::Info("ghost", "StartPlay");
   if (!playerVCR) BindPlayerRecorder();
   if (isPlaying) {
     if (Recorder* ghost = curPlayer.Get()) ghost->Pause();
@@ -123,7 +123,7 @@ void PlayButton::StartPlay() {
 void PlayButton::SavePlayTime() {
   if (!Motorcycle_Controller::Instance) return;
   if (!playerVCR) BindPlayerRecorder();
-  engine::Log::Info("SavePlayTime");
+  engine::Log::Info("ghost", "SavePlayTime");
   if (!playerVCR) return;
   engine::Store& store = engine::Store::Current();
   store.WriteFloat(ProgressKeys::kCurrentTime, playerVCR->CurrentTime());
@@ -214,7 +214,7 @@ engine::Routine PlayButton::Player() {
   float startTime = 0.f;
   if (store.Has(ProgressKeys::kCurrentTime)) {
     startTime = store.ReadFloat(ProgressKeys::kCurrentTime);
-    engine::Log::Info("currentTime = " + engine::FormatFloat(startTime));
+    engine::Log::Info("ghost", "currentTime = " + engine::FormatFloat(startTime));
   }
   store.Delete(ProgressKeys::kCurrentTime);
   store.Save();
