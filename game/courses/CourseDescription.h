@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "game/contract/CourseContract.h"
+
 namespace game {
 
 /// What a line of a course description does.
@@ -59,13 +61,13 @@ struct CoursePiece {
 
 /// A whole description as read.
 struct CourseDescription {
-  std::string file;                               ///< as named to the reader, for messages
-  std::string name;                               ///< `course NAME`
-  std::string setting;                            ///< `setting NAME`
-  std::string groundColor = "#6f9a45";            ///< `ground COLOUR`
-  float width = 8.f;                              ///< `width METRES`: the ground's extent across the course
-  std::string checkPointTemplate = "CheckPoint";  ///< `checkpoint-template NAME`
-  bool dressing = true;                           ///< `dressing off`: only the course's own scenery lines
+  std::string file;                     ///< as named to the reader, for messages
+  std::string name;                     ///< `course NAME`
+  std::string setting;                  ///< `setting NAME`
+  std::string groundColor = "#6f9a45";  ///< `ground COLOUR`
+  float width = 8.f;                    ///< `width METRES`: the ground's extent across the course
+  std::string checkPointTemplate = std::string(CourseContract::kCheckPointTemplate);  ///< `checkpoint-template NAME`
+  bool dressing = true;  ///< `dressing off`: only the course's own scenery lines
   std::vector<CoursePiece> pieces;
 };
 
