@@ -20,6 +20,8 @@ enum class Command {
   BuildCourses,
   GhostText,
   StoreDump,
+  ExportRun,
+  Replay,
   Help,
   Version
 };
@@ -31,6 +33,7 @@ struct Options {
   std::string rideCourse;              ///< --ride NAME: a course template ridden in level 1's place
   std::string edition;                 ///< --edition: one of the twenty names; empty: the build's
   bool headless = false;               ///< --headless, or no display found
+  bool verbose = false;                ///< --verbose: every log line on the terminal, not only warnings
   std::string dataDir;                 ///< --data-dir
   std::string configDir;               ///< --config-dir: the settings' folder
   double frameTime = 1.0 / 60.0;       ///< --frame-time, headless frame length in seconds
@@ -45,6 +48,9 @@ struct Options {
   std::string botFile;                 ///< --bot: the rider bot plays and writes its keys here
   int botStyle = 0;                    ///< --bot-style: which of the bot's ways of riding
   double botTap = 3.0;                 ///< when the bot taps to start the countdown, seconds
+  std::string naivePattern;            ///< --naive: a naive player rides with this pattern
+  int naiveLives = 0;                  ///< --lives: the naive player gives up after this many; 0: never
+  bool watch = false;                  ///< --watch: rebuild and reload the course when its description changes
   /// --ads: when the advertising services report an advert ready; unset: never headless,
   /// 60 s after each request in a window (AdsAvailability gives the one in effect).
   std::optional<game::AdAvailability> ads;
@@ -52,8 +58,12 @@ struct Options {
   bool sizeGiven = false;    ///< --size was given (else a window takes the settings' size)
   int width = 1280;          ///< --size WxH: the window or offscreen surface, pixels
   int height = 720;
-  int soakCycles = 1000;  ///< soak --cycles: crash, restart and finish cycles
-  int soakCourses = 0;    ///< soak --courses: only the first N courses; 0: every course
+  bool rideLevelGiven = false;  ///< --ride named a level (else --race rides its run's level)
+  bool levelGiven = false;      ///< --level N was given (export-run's level, kept in rideLevel)
+  std::string runFile;          ///< export-run's file to write, replay's file to play
+  std::string raceFile;         ///< --race FILE: the run raced as the ghost
+  int soakCycles = 1000;        ///< soak --cycles: crash, restart and finish cycles
+  int soakCourses = 0;          ///< soak --courses: only the first N courses; 0: every course
 };
 
 /// The --ads setting in effect: the one given, else never headless and after:60 in a window.

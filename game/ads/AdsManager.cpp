@@ -154,28 +154,28 @@ void AdsManager::HandleInterstitialClosed() {
 void AdsManager::HandleShowResult(game::VideoAds::ShowResult result) {
   switch (result) {
     case game::VideoAds::ShowResult::Failed:
-      engine::Log::Info("I swear this has never happened to me before");
+      engine::Log::Info("ads", "I swear this has never happened to me before");
       break;
     case game::VideoAds::ShowResult::Skipped:
-      engine::Log::Info("Ad skipped. Son, I am dissapointed in you");
+      engine::Log::Info("ads", "Ad skipped. Son, I am dissapointed in you");
       HandleRewardOnAdClosed();
       break;
     case game::VideoAds::ShowResult::Finished:
-      engine::Log::Info("Ad Finished. Rewarding player...");
+      engine::Log::Info("ads", "Ad Finished. Rewarding player...");
       HandleRewardBasedVideoRewarded();
       break;
   }
 }
 
 void AdsManager::HandleRewardBasedVideoRewarded() {
-  engine::Log::Info("HandleRewardBasedVideoRewarded");
+  engine::Log::Info("ads", "HandleRewardBasedVideoRewarded");
   if (AdsHost* host = AdsHost::Current()) host->LoadNextLevel(true);
   RestoreVolume();
   RequestRewardBasedVideo();
 }
 
 void AdsManager::HandleRewardOnAdClosed() {
-  engine::Log::Info("HandleRewardOnAdClosed");
+  engine::Log::Info("ads", "HandleRewardOnAdClosed");
   RestoreVolume();
   RequestRewardBasedVideo();
 }

@@ -147,6 +147,14 @@ void FlowStates::LeaveRunEnd() {
 void FlowStates::ShowTitle() {
   Show(m_flow._MainMenu);
   Hide(m_flow._PausedScreen);
+  // The title stands alone: the screen the player came from (the level select's BACK, the crash
+  // screen's MAIN MENU) goes, or it would stay drawn over the title and take its presses.
+  Hide(m_flow._LevelSelect);
+  Hide(m_flow._CreditsPanel);
+  Hide(m_flow._CrashedScreen);
+  Hide(m_flow._WinScreen);
+  Hide(m_flow._GameScreen1);
+  Hide(m_flow._GameScreen2);
   CoverView();
   engine::Time::SetTimeScale(1.f);
 }
@@ -159,6 +167,8 @@ void FlowStates::ShowLevelSelect() {
   Hide(m_flow._GameScreen2);
   Hide(m_flow._LoginPanel);
   Hide(m_flow._MainMenu);
+  // LEVELS on the crash screen comes here too: the crash screen goes with the run.
+  Hide(m_flow._CrashedScreen);
   Show(m_flow._LevelSelect);
 }
 

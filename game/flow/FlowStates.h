@@ -4,8 +4,8 @@
 // The screens are the flow's visible state, and they are the stored form of it: a screen is
 // shown while its object's own active flag is set, an operation shows and hides exactly the
 // screens its step names, and a screen a step does not name keeps its state (the screens are
-// not exclusive: the level select stays up under the title, the first in-game screen shows
-// during the countdown). So the state is read back from the screens (Current), and only the
+// not exclusive: the first in-game screen shows under the load screen during the countdown, and
+// the pause screen over whatever else is up). So the state is read back from the screens (Current), and only the
 // transitions below write them. The engine's time scale belongs to the state too: 1 in play and
 // menus, 0 while paused, falling from 0.8 to 0.3 during a crash's slow motion.
 //
@@ -96,9 +96,11 @@ public:
   void LeaveRunEnd();
 
   // ---- menus ----
-  /// -> Title: the main menu up, the pause screen hidden, the view covered, time scale 1.
+  /// -> Title: the main menu up; the pause screen, the level select, the credits and every play
+  /// screen hidden; the view covered; time scale 1.
   void ShowTitle();
-  /// -> LevelSelect: time scale 1, every play screen, the title and the login panel hidden.
+  /// -> LevelSelect: time scale 1; every play screen, the crash screen, the title and the login
+  /// panel hidden.
   void ShowLevelSelect();
   /// LevelSelect -> Credits and back.
   void ShowCredits();

@@ -128,7 +128,7 @@ void LevelLoader::ReportSharedCourses(const engine::ResourceStore& resources) co
   const std::string setting = SettingName(m_flow._GameName);
   for (const std::filesystem::path& folder : resources.SearchPaths())
     if (folder.filename() == setting && folder.parent_path().filename() == "settings") return;
-  engine::Log::Info("the " + setting + " setting has no courses of its own yet: riding the shipped courses");
+  engine::Log::Info("flow", "the " + setting + " setting has no courses of its own yet: riding the shipped courses");
 }
 
 bool LevelLoader::BuildLevel(engine::GameObject* levelTemplate, int levelNumber) {

@@ -199,6 +199,7 @@ public:
   // ---- what the ghost asks (GhostHost) ----
   /// `_LevelNumber`.
   int LevelNumber() const override;
+  float RunSeconds() const override { return _LevelTimer; }
 
   // ---- level loading ----
   /// Loads level `levelNumber` (1 to 10): stops every routine of the flow controller (a load

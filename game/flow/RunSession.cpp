@@ -16,6 +16,8 @@
 #include "game/flow/ProgressKeys.h"
 #include "game/flow/Readouts.h"
 #include "game/ghost/PlayButton.h"
+#include "game/runs/RecordBook.h"
+#include "game/runs/RunFile.h"
 
 namespace game {
 namespace {
@@ -32,6 +34,15 @@ void SetLabel(const engine::Ref<engine::TextLabel>& label, const std::string& te
 std::string CountdownText(float seconds) {
   const long whole = std::lrint(seconds);
   return "Restarting from last checkpoint in " + std::to_string(whole) + " seconds\n" + "Tap For More";
+}
+
+// Every finish goes into the level's record book (its best ten, with the date).
+void AddToRecordBook(engine::Store& store, int level, float seconds) {
+  const std::string key = ProgressKeys::Records(level);
+  std::vector<RecordEntry> book = ParseRecordBook(store.ReadText(key, {}));
+  if (AddRecord(book, {seconds, UtcNowText()}) == 0) return;
+  store.WriteText(key, RecordBookText(book));
+  store.Save();
 }
 
 }  // namespace
@@ -147,6 +158,7 @@ void RunSession::Finished() {
   DeleteCheckpoint();
 
   engine::Store& store = engine::Store::Current();
+  AddToRecordBook(store, f._LevelNumber, f._LevelTimer);
   const std::string bestKey = ProgressKeys::Best(f._LevelNumber);
   const float previousBest = store.ReadFloat(bestKey, 0.f);
   if (!store.Has(bestKey) || f._LevelTimer < previousBest) {

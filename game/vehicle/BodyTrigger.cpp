@@ -48,7 +48,7 @@ void BodyTrigger::OnTriggerEnter(engine::Collider& other) {
   // An animated obstacle freezes where it is.
   if (auto* animation = touched.GetComponent<engine::Animation>()) animation->Stop();
   if (vehicle && !vehicle->crash) {
-    engine::Log::Info("Crashed with " + touched.Name());
+    engine::Log::Info("vehicle", "Crashed with " + touched.Name());
     vehicle->Crashed();
   }
 }

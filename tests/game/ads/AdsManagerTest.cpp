@@ -138,8 +138,8 @@ TEST_F(AdsManagerTest, WithBothReadyTheSecondServicePaysOutOneLevelWithoutTouchi
     ASSERT_TRUE(CardShown());
     EXPECT_EQ(engine::AudioListener::Volume(), 0.7f) << "the second service's video leaves the volume alone";
     Seconds(game::ads::kVideoSeconds + 0.1);
-    EXPECT_TRUE(log.Contains("Ad Finished. Rewarding player..."));
-    EXPECT_TRUE(log.Contains("HandleRewardBasedVideoRewarded"));
+    EXPECT_TRUE(log.Contains("[ads] Ad Finished. Rewarding player..."));
+    EXPECT_TRUE(log.Contains("[ads] HandleRewardBasedVideoRewarded"));
     EXPECT_EQ(flow->_LevelNumber, 3 + video);
     EXPECT_EQ(LevelMax(), 3 + video);
     EXPECT_EQ(engine::AudioListener::Volume(), 1.f) << "the reward sets it back while the sound is on";
@@ -154,8 +154,8 @@ TEST_F(AdsManagerTest, ASkippedVideoChangesNoLevelAndRequestsANewOne) {
   ads->WatchRewardAdPressed();
   Seconds(1);
   TapClose();
-  EXPECT_TRUE(log.Contains("Ad skipped. Son, I am dissapointed in you"));
-  EXPECT_TRUE(log.Contains("HandleRewardOnAdClosed"));
+  EXPECT_TRUE(log.Contains("[ads] Ad skipped. Son, I am dissapointed in you"));
+  EXPECT_TRUE(log.Contains("[ads] HandleRewardOnAdClosed"));
   EXPECT_EQ(flow->_LevelNumber, 3);
   EXPECT_TRUE(ads->rewardBasedVideo->IsLoaded());
 }
@@ -174,7 +174,7 @@ TEST_F(AdsManagerTest, EveryPaidOutFirstServiceVideoMovesOnExactlyOneLevel) {
     EXPECT_EQ(engine::AudioListener::Volume(), 1.f);
   }
   int rewards = 0;
-  for (const engine::LogLine& line : log.Lines()) rewards += line.text == "HandleRewardBasedVideoRewarded";
+  for (const engine::LogLine& line : log.Lines()) rewards += line.text == "[ads] HandleRewardBasedVideoRewarded";
   EXPECT_EQ(rewards, 5);
 }
 
