@@ -439,7 +439,7 @@ engine::Routine MenuManager::LoadLevelRoutine(int levelNumber) {
     engine::Transform* root = previous->GetTransform().Root();
     scene.Destroy(root ? root->GetGameObject() : *previous, 0.1f);
   }
-  co_await engine::WaitSeconds(1.f);
+  co_await engine::WaitSeconds(loadPauseSeconds);
 
   // Step 3: the old level goes; the new one's template is fetched.
   for (engine::GameObject* level : scene.FindGameObjectsWithTag(CourseContract::kLevelTag)) scene.Destroy(*level, 0.1f);
@@ -447,7 +447,7 @@ engine::Routine MenuManager::LoadLevelRoutine(int levelNumber) {
   engine::ResourceStore* resources = engine::ResourceStore::Current();
   engine::Template* levelTemplate = resources ? resources->GetTemplate(templateName) : nullptr;
   if (resources) ReportSharedCourses(*resources);
-  co_await engine::WaitSeconds(1.f);
+  co_await engine::WaitSeconds(loadPauseSeconds);
 
   // Step 4.
   if (!BuildLevel(levelTemplate ? &levelTemplate->Root() : nullptr, levelNumber)) co_return;
