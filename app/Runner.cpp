@@ -119,9 +119,10 @@ bool OutputFile::Open(const std::string& path) {
   return true;
 }
 
-void OutputFile::Write(std::string_view text) {
+void OutputFile::Write(std::string_view text, bool through) {
   if (!m_file || m_errno) return;
-  if (std::fwrite(text.data(), 1, text.size(), m_file) != text.size()) m_errno = errno ? errno : EIO;
+  if (std::fwrite(text.data(), 1, text.size(), m_file) != text.size() || (through && std::fflush(m_file) != 0))
+    m_errno = errno ? errno : EIO;
 }
 
 bool OutputFile::Close() {
@@ -151,7 +152,7 @@ bool LogFile::Open(const std::string& path, std::string& error) {
     line += ' ';
     line += l.text;
     line += '\n';
-    m_out.Write(line);
+    m_out.Write(line, /*through=*/true);
   });
   return true;
 }

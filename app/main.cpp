@@ -47,6 +47,10 @@ int RunGame(const ridgerun::Options& o, ridgerun::LogFile& log) {
     std::cerr << "ridgerun: " << error << "\n";
     return 2;
   }
+  if (!session->StoreProblem().empty()) {
+    std::cerr << "ridgerun: " << session->StoreProblem() << "\n";
+    return 1;
+  }
   ridgerun::ContentStores stores;  // outlive every scene made from them
   engine::Scene scene;
   if (o.command == ridgerun::Command::Demo) {

@@ -430,8 +430,14 @@ engine::Routine MenuManager::LoadLevelRoutine(int levelNumber) {
   Hide(_GameScreen1);
   Hide(_GameScreen2);
   Hide(_WinScreen);
-  // Clears the checkpoint of the level played until now, before the number changes.
-  if (_LevelNumber != levelNumber) DeleteCheckpoint();
+  // Clears the checkpoint of the level played until now, before the number changes. The first
+  // load after the start has played nothing yet: the stored attempt is an earlier run's, stored
+  // with its level's checkpoint, and stays when that is the level now loaded.
+  if (_LevelNumber == 0 && engine::Store::Current().Has(ProgressKeys::CheckPoint(levelNumber))) {
+    _DeathCount = 0;
+  } else if (_LevelNumber != levelNumber) {
+    DeleteCheckpoint();
+  }
   _LevelNumber = levelNumber;
   if (engine::GameObject* previous = scene.FindWithTag("Player")) {
     // The tag marks every part of a vehicle; the copy as a whole goes.

@@ -124,7 +124,7 @@ void MenuManager::LocalSavesButton() {
   store.WriteText(ProgressKeys::kCurrentMode, "LocalSave");
   store.Save();
   if (store.Has(ProgressKeys::kLevelMax)) {
-    _LevelMax = store.ReadInt(ProgressKeys::kLevelMax, 0);
+    _LevelMax = ProgressKeys::ReadLevelMax(store);
   } else {
     store.WriteInt(ProgressKeys::kLevelMax, 1);
     store.Save();

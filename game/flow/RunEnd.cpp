@@ -118,13 +118,15 @@ void MenuManager::RestartButtonEnd() {
 
 void MenuManager::UnlockNextLevel() {
   engine::Store& store = engine::Store::Current();
-  if (_LevelNumber >= store.ReadInt(ProgressKeys::kLevelMax, 0)) {
+  if (_LevelNumber >= ProgressKeys::ReadLevelMax(store)) {
     store.WriteInt(ProgressKeys::kLevelMax, _LevelNumber + 1);
     store.Save();
   }
 }
 
 void MenuManager::Finished() {
+  // The unlock, the cleared checkpoint, the best time and its run: one save, all or nothing.
+  engine::Store::Transaction save(engine::Store::Current());
   UnlockNextLevel();
   Hide(_GameScreen1);
   Hide(_GameScreen2);
@@ -150,6 +152,7 @@ void MenuManager::Finished() {
 void MenuManager::LoadNextLevelButtonPress() { LoadNextLevel(true); }
 
 void MenuManager::LoadNextLevel(bool finished) {
+  engine::Store::Transaction save(engine::Store::Current());  // the cleared checkpoint and the unlock
   DeleteCheckpoint();
   Hide(_CrashedScreen);
   Hide(_WinScreen);
