@@ -29,6 +29,7 @@
 #include "game/flow/ParTimes.h"
 #include "game/ghost/GhostTextCommand.h"
 #include "game/ghost/PlayButton.h"
+#include "game/records/RunReplay.h"
 
 namespace ridgerun {
 // Written by the build: every linked module's RegisterTypes, in the module order.
@@ -48,17 +49,14 @@ int RunGame(ridgerun::Options o, ridgerun::LogFile& log) {
   }
   // A run raced or watched: its file sets the level (and a replay's edition).
   std::optional<game::PlayButton::RaceRun> race;
-  std::optional<ridgerun::ReplayDirector> replay;
-  if (!o.raceFile.empty() || o.command == ridgerun::Command::Replay) {
+  const bool replay = o.command == ridgerun::Command::Replay;
+  if (!o.raceFile.empty() || replay) {
     race = ridgerun::ReadRunToPlay(o, error);
     if (!race) {
       std::cerr << "ridgerun: " << error << "\n";
       return 2;
     }
-    if (o.command == ridgerun::Command::Replay) {
-      replay.emplace(race->seconds, o.headless);
-      if (!o.seconds && o.headless) o.seconds = 10.0 + race->seconds;
-    }
+    if (replay && !o.seconds && o.headless) o.seconds = 10.0 + race->seconds;
   }
   const auto session = ridgerun::Session::Open(o, error);
   if (!session) {
