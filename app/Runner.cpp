@@ -15,6 +15,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoading.h"
 #include "engine/ui/UiDump.h"
+#include "game/bot/NaiveRider.h"
 #include "game/bot/RiderBot.h"
 #include "game/flow/Settings.h"
 
@@ -173,6 +174,9 @@ int RunScene(engine::Scene& scene, const Options& options, const TraceExtra& tra
 int RunScene(engine::Scene& scene, const Options& options, const SceneTraceExtra& traceExtra, LogFile* log) {
   std::optional<game::RiderBot> bot;
   if (!options.botFile.empty()) bot.emplace(options.botTap, game::StyleNumber(options.botStyle));
+  std::optional<game::NaiveRider> naive;
+  if (const game::NaivePattern* pattern = game::FindNaivePattern(options.naivePattern))
+    naive.emplace(*pattern, options.naiveLives);
   std::optional<game::FinishWatch> watch;
   if (options.untilFinish) watch.emplace();
   std::optional<engine::InputScript> script;
@@ -256,15 +260,16 @@ int RunScene(engine::Scene& scene, const Options& options, const SceneTraceExtra
     if (!options.screenshotFile.empty())
       loop.screenshot = engine::ScreenshotRequest{options.screenshotFile, options.screenshotAt.value_or(0.0)};
     loop.afterFrame = switchScene;
-    if (script || watch || bot) {
-      loop.beforeFrame = [&script, &watch, &bot](engine::Scene& s, double start) {
+    if (script || watch || bot || naive) {
+      loop.beforeFrame = [&script, &watch, &bot, &naive](engine::Scene& s, double start) {
         if (script) script->Feed(s.Input(), start);
         if (bot) bot->BeforeFrame(s, s.Input(), start);
+        if (naive) naive->BeforeFrame(s, s.Input(), start);
         if (watch) watch->BeforeFrame(s, start);
         // A second past the finish is enough to see the run end; a crash ends the bot's try.
         const game::FinishWatch* w = bot ? &bot->Watch() : watch ? &*watch : nullptr;
-        if (w && ((w->Finished() && start > w->FinishSeconds() + 1.0) ||
-                  (bot && w->Crashed() && start > w->CrashSeconds() + 1.0))) {
+        if ((naive && naive->Done(start)) || (w && ((w->Finished() && start > w->FinishSeconds() + 1.0) ||
+                                                    (bot && w->Crashed() && start > w->CrashSeconds() + 1.0)))) {
           engine::InputEvent quit;
           quit.type = engine::InputEvent::Type::Quit;
           s.Input().Queue(quit);
@@ -290,6 +295,19 @@ int RunScene(engine::Scene& scene, const Options& options, const SceneTraceExtra
       std::cerr << "ridgerun: the bot did not reach the finish (style " << options.botStyle << "; "
                 << (bot->Watch().Crashed() ? "crashed" : "stopped")
                 << " at x = " << engine::FormatFixed(bot->Watch().FarthestX(), 1) << " m)\n";
+      status = 3;
+    }
+  }
+  if (naive && status == 0) {
+    // One line for scripts/naive-check.sh to read.
+    std::cout << "ridgerun: naive " << options.naivePattern << ": ";
+    if (naive->Finished()) {
+      std::cout << "finished on life " << naive->FinishLife() << " at "
+                << engine::FormatFixed(naive->FinishSeconds(), 2) << " s\n";
+    } else {
+      std::cout << "no finish in " << naive->Lives() << (naive->Lives() == 1 ? " life" : " lives")
+                << "; first life to x = " << engine::FormatFixed(naive->FirstLifeX(), 1)
+                << " m, farthest x = " << engine::FormatFixed(naive->FarthestX(), 1) << " m\n";
       status = 3;
     }
   }
