@@ -96,10 +96,14 @@ int RunGame(ridgerun::Options o, ridgerun::LogFile& log) {
     std::cerr << "ridgerun: " << error << "\n";
     return 1;
   }
-  if (race)
+  game::RunReplay* director = replay ? scene.FindObjectOfType<game::RunReplay>() : nullptr;
+  if (director) {
+    director->Watch(std::move(*race), o.headless);
+  } else if (race) {
     if (game::PlayButton* ghost = scene.FindObjectOfType<game::PlayButton>()) ghost->SetRace(std::move(race));
-  const int status = ridgerun::RunScene(scene, o, trace, &log, replay ? &*replay : nullptr);
-  if (replay && status == 0 && replay->Finished()) std::cout << "ridgerun: the replay ended at its finish time\n";
+  }
+  const int status = ridgerun::RunScene(scene, o, trace, &log);
+  if (director && status == 0 && director->Finished()) std::cout << "ridgerun: the replay ended at its finish time\n";
   return status;
 }
 

@@ -13,6 +13,7 @@
 #include "game/flow/ParTimes.h"
 #include "game/flow/Readouts.h"
 #include "game/ghost/PlayButton.h"
+#include "game/ghost/RecordingText.h"
 #include "game/progress/ProgressKeys.h"
 #include "game/records/RunReplay.h"
 #include "game/runs/RecordBook.h"
@@ -194,8 +195,8 @@ void RunsMenu::RaceFile(const std::string& path) {
   std::string error;
   std::optional<RunFile> run = ReadRunFile(path, error);
   std::optional<PlayButton::RaceRun> race;
-  if (run && CheckRunFits(*run, path, EditionName(flow->_GameName), VehicleKindName(flow->_GameName), run->level,
-                          error)) {
+  if (run &&
+      CheckRunFits(*run, path, EditionName(flow->_GameName), VehicleKindName(flow->_GameName), run->level, error)) {
     if (run->level > engine::Store::Current().ReadInt(ProgressKeys::kLevelMax, 1))
       error = "level " + std::to_string(run->level) + " is still locked: finish the level before it first";
     else

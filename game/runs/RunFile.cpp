@@ -222,8 +222,7 @@ bool CheckRunFits(const RunFile& run, const std::string& name, std::string_view 
 }
 
 std::optional<RunFile> BestRunFile(const float* best, const std::string* recording, const std::string* book,
-                                   std::string_view edition, std::string_view vehicle, int level,
-                                   std::string& error) {
+                                   std::string_view edition, std::string_view vehicle, int level, std::string& error) {
   const std::string which = "level " + std::to_string(level) + " of the " + std::string(edition) + " edition";
   if (!best || !recording) {
     error = which + " has no best run yet: finish the level from its start first";
@@ -240,7 +239,8 @@ std::optional<RunFile> BestRunFile(const float* best, const std::string* recordi
     error = "the best time of " + which + ", " + engine::FormatFixed(*best, 2) +
             " s, was set on a run resumed at a checkpoint, which keeps no whole recording (the stored best run "
             "lasts " +
-            engine::FormatFixed(RecordingSeconds(*read), 2) + " s); finish the level from its start with a new best time";
+            engine::FormatFixed(RecordingSeconds(*read), 2) +
+            " s); finish the level from its start with a new best time";
     return std::nullopt;
   }
   RunFile run;

@@ -73,8 +73,7 @@ bool TimeMatchesRecording(float time, const Recording& recording);
 /// null). nullopt with one line in `error` when there is no best run, it does not read, or the
 /// best time was set on a run resumed at a checkpoint (which keeps no whole recording).
 std::optional<RunFile> BestRunFile(const float* best, const std::string* recording, const std::string* book,
-                                   std::string_view edition, std::string_view vehicle, int level,
-                                   std::string& error);
+                                   std::string_view edition, std::string_view vehicle, int level, std::string& error);
 
 /// A run file's name for a run saved now: "Level3-20270102-163000.run".
 std::string SavedRunName(int level);
