@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/CourseWatch.h"
+#include "app/Paths.h"
 #include "engine/core/FileText.h"
 #include "engine/core/Log.h"
 #include "engine/core/NumberText.h"
@@ -179,6 +181,14 @@ int RunScene(engine::Scene& scene, const Options& options, const SceneTraceExtra
     naive.emplace(*pattern, options.naiveLives);
   std::optional<game::FinishWatch> watch;
   if (options.untilFinish) watch.emplace();
+  std::optional<CourseWatch> courseWatch;
+  if (options.watch) {
+    std::string error;
+    if (!courseWatch.emplace().Open(options, ContentDir(), error)) {
+      std::cerr << "ridgerun: " << error << "\n";
+      return 2;
+    }
+  }
   std::optional<engine::InputScript> script;
   if (!options.scriptFile.empty()) {
     std::string error;
@@ -260,8 +270,11 @@ int RunScene(engine::Scene& scene, const Options& options, const SceneTraceExtra
     if (!options.screenshotFile.empty())
       loop.screenshot = engine::ScreenshotRequest{options.screenshotFile, options.screenshotAt.value_or(0.0)};
     loop.afterFrame = switchScene;
-    if (script || watch || bot || naive) {
-      loop.beforeFrame = [&script, &watch, &bot, &naive](engine::Scene& s, double start) {
+    // A course watched for edits keeps real time, so that its log and its reloads follow the clock.
+    loop.realTime = options.watch;
+    if (script || watch || bot || naive || courseWatch) {
+      loop.beforeFrame = [&script, &watch, &bot, &naive, &courseWatch](engine::Scene& s, double start) {
+        if (courseWatch) courseWatch->BeforeFrame(s);
         if (script) script->Feed(s.Input(), start);
         if (bot) bot->BeforeFrame(s, s.Input(), start);
         if (naive) naive->BeforeFrame(s, s.Input(), start);
