@@ -1,5 +1,4 @@
 #include "app/Runner.h"
-#include "app/Runs.h"
 
 #include <cerrno>
 #include <cmath>
@@ -175,8 +174,7 @@ int RunScene(engine::Scene& scene, const Options& options, const TraceExtra& tra
   return RunScene(scene, options, extra, log);
 }
 
-int RunScene(engine::Scene& scene, const Options& options, const SceneTraceExtra& traceExtra, LogFile* log,
-             ReplayDirector* replay) {
+int RunScene(engine::Scene& scene, const Options& options, const SceneTraceExtra& traceExtra, LogFile* log) {
   std::optional<game::RiderBot> bot;
   if (!options.botFile.empty()) bot.emplace(options.botTap, game::StyleNumber(options.botStyle));
   std::optional<game::NaiveRider> naive;
@@ -275,11 +273,10 @@ int RunScene(engine::Scene& scene, const Options& options, const SceneTraceExtra
     loop.afterFrame = switchScene;
     // A course watched for edits keeps real time, so that its log and its reloads follow the clock.
     loop.realTime = options.watch;
-    if (script || watch || bot || naive || replay || courseWatch) {
-      loop.beforeFrame = [&script, &watch, &bot, &naive, &courseWatch, replay](engine::Scene& s, double start) {
+    if (script || watch || bot || naive || courseWatch) {
+      loop.beforeFrame = [&script, &watch, &bot, &naive, &courseWatch](engine::Scene& s, double start) {
         if (courseWatch) courseWatch->BeforeFrame(s);
         if (script) script->Feed(s.Input(), start);
-        if (replay) replay->BeforeFrame(s, s.Input(), start);
         if (bot) bot->BeforeFrame(s, s.Input(), start);
         if (naive) naive->BeforeFrame(s, s.Input(), start);
         if (watch) watch->BeforeFrame(s, start);
