@@ -36,6 +36,14 @@ usage:
   ridgerun store-dump [--data-dir DIR] [--edition NAME]
                                      print the edition's progress store as one JSON object,
                                      sorted by key; never changes or creates the store
+  ridgerun export-run --level N [--edition NAME] [--data-dir DIR] FILE
+                                     write level N's best run to FILE as a run file, to keep,
+                                     share, race (--race) and watch (replay)
+  ridgerun replay FILE [options]     watch a run file: its level with the run played back by the
+                                     chase camera, ending on its finish time (P pause, Tab slow
+                                     motion, F free camera moved with the arrows)
+  ridgerun --race FILE [--ride N] [options]
+                                     ride the run file's level racing that run as the ghost
   ridgerun --help                    this text
   ridgerun --version                 the version, the build's edition and the content folder
 
@@ -53,6 +61,7 @@ options:
   --seconds N           stop after N seconds of unscaled time
   --script FILE         scripted input: one event a line, "<seconds> <verb> [args]"
   --log FILE            write every log line to FILE with its frame number and time
+  --verbose             every log line on the terminal too (else warnings and errors only)
   --trace FILE          write one JSON line per frame describing the game state
   --screenshot FILE     write a PNG of the frame shown at --at SECONDS
   --dump-ui FILE        write the interface tree as JSON at --at SECONDS
@@ -105,7 +114,7 @@ bool TakesValue(const std::string& flag) {
   return flag == "--data-dir" || flag == "--config-dir" || flag == "--edition" || flag == "--frame-time" ||
          flag == "--seconds" || flag == "--script" || flag == "--log" || flag == "--trace" || flag == "--screenshot" ||
          flag == "--at" || flag == "--dump-ui" || flag == "--size" || flag == "--bot" || flag == "--bot-style" ||
-         flag == "--ads" || flag == "--cycles" || flag == "--courses";
+         flag == "--ads" || flag == "--cycles" || flag == "--courses" || flag == "--level" || flag == "--race";
 }
 
 // "N" or "LevelN" with N from 1 to 10.
@@ -151,10 +160,10 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 
 }  // namespace
 
-engine::AdAvailability AdsAvailability(const Options& options) {
+game::AdAvailability AdsAvailability(const Options& options) {
   if (options.ads) return *options.ads;
   if (options.headless) return {};
-  return {engine::AdAvailability::Mode::After, 60.0};
+  return {game::AdAvailability::Mode::After, 60.0};
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -175,7 +184,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       return o;
     }
     if (a == "check-content" || a == "build-courses" || a == "ghost-text" || a == "store-dump" || a == "--ride" ||
-        a == "--demo" || a == "--benchmark" || a == "soak") {
+        a == "--demo" || a == "--benchmark" || a == "soak" || a == "export-run" || a == "replay") {
       if (commandSeen) return fail("only one command at a time: '" + engine::ShortQuote(a) + "'");
       commandSeen = true;
       o.command = a == "check-content"   ? Command::CheckContent
@@ -185,6 +194,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                   : a == "--demo"        ? Command::Demo
                   : a == "--benchmark"   ? Command::Benchmark
                   : a == "soak"          ? Command::Soak
+                  : a == "export-run"    ? Command::ExportRun
+                  : a == "replay"        ? Command::Replay
                                          : Command::Ride;
       const bool takesArg = o.command == Command::CheckContent || o.command == Command::BuildCourses ||
                             o.command == Command::Ride || o.command == Command::Benchmark;
@@ -203,6 +214,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
           return fail("--ride takes a level number from 1 to 10 or its name Level1 to Level10, not '" + o.commandArg +
                       "'");
         o.rideLevel = *level;
+        o.rideLevelGiven = true;
       }
       continue;
     }
@@ -212,6 +224,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
     if (a == "--headless") {
       o.headless = true;
+      continue;
+    }
+    if (a == "--verbose") {
+      o.verbose = true;
       continue;
     }
     if (a == "--gles" || a == "--gl") {
@@ -250,7 +266,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
           return fail("--size takes WIDTHxHEIGHT in pixels, each from 64 to 8192 (such as 2400x1080), not '" +
                       engine::ShortQuote(v) + "'");
       } else if (a == "--ads") {
-        o.ads = engine::AdAvailability::Parse(v);
+        o.ads = game::AdAvailability::Parse(v);
         if (!o.ads) return fail("--ads takes never, ready or after:SECONDS (seconds 0 or more), not '" + v + "'");
       } else if (a == "--cycles" || a == "--courses") {
         const auto n = engine::ParseInt(v);
@@ -259,6 +275,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
           return fail(a + " takes a whole number from " + std::to_string(least) + " to 1000000, not '" +
                       engine::ShortQuote(v) + "'");
         (a == "--cycles" ? o.soakCycles : o.soakCourses) = static_cast<int>(*n);
+      } else if (a == "--level") {
+        const auto level = RideLevel(v);
+        if (!level) return fail("--level takes a level number from 1 to 10, not '" + engine::ShortQuote(v) + "'");
+        o.rideLevel = *level;
+        o.levelGiven = true;
+      } else if (a == "--race") {
+        if (v.empty()) return fail("--race needs a run file");
+        o.raceFile = v;
       } else if (a == "--script") {
         o.scriptFile = v;
       } else if (a == "--bot") {
@@ -279,11 +303,42 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       continue;
     }
     if (a.rfind("-", 0) == 0) return fail("unknown option '" + engine::ShortQuote(a) + "'");
+    // export-run and replay take their run file anywhere among the options.
+    if ((o.command == Command::ExportRun || o.command == Command::Replay) && o.runFile.empty() && !a.empty()) {
+      o.runFile = a;
+      continue;
+    }
     return fail("unexpected argument '" + engine::ShortQuote(a) + "'");
   }
   if (!o.botFile.empty() && !o.scriptFile.empty()) {
     error = "--bot and --script both give the input; choose one (see ridgerun --help)";
     return std::nullopt;
+  }
+  if (o.command == Command::ExportRun && (!o.levelGiven || o.runFile.empty())) {
+    error =
+        "export-run needs the level and the file to write: ridgerun export-run --level N FILE (see ridgerun --help)";
+    return std::nullopt;
+  }
+  if (o.command == Command::Replay && o.runFile.empty()) {
+    error = "replay needs the run file to watch: ridgerun replay FILE (see ridgerun --help)";
+    return std::nullopt;
+  }
+  if (o.levelGiven && o.command != Command::ExportRun) {
+    error = "--level goes with export-run; to ride a level use --ride N (see ridgerun --help)";
+    return std::nullopt;
+  }
+  if (!o.raceFile.empty()) {
+    if (o.command == Command::Play) o.command = Command::Ride;  // the run's own level, once it is read
+    if (o.command != Command::Ride || !o.rideCourse.empty()) {
+      error =
+          "--race rides a level (ridgerun --race FILE [--ride N]); it goes with no other command (see ridgerun "
+          "--help)";
+      return std::nullopt;
+    }
+    if (!o.botFile.empty()) {
+      error = "--race and --bot cannot go together (see ridgerun --help)";
+      return std::nullopt;
+    }
   }
   if ((!o.screenshotFile.empty() || !o.dumpUiFile.empty()) && !o.screenshotAt) o.screenshotAt = 0.0;
   if (o.screenshotAt && o.screenshotFile.empty() && o.dumpUiFile.empty()) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/services/AdServices.h"
+#include "game/adservices/AdServices.h"
 
 namespace ridgerun {
 
@@ -20,6 +20,8 @@ enum class Command {
   BuildCourses,
   GhostText,
   StoreDump,
+  ExportRun,
+  Replay,
   Help,
   Version
 };
@@ -31,6 +33,7 @@ struct Options {
   std::string rideCourse;              ///< --ride NAME: a course template ridden in level 1's place
   std::string edition;                 ///< --edition: one of the twenty names; empty: the build's
   bool headless = false;               ///< --headless, or no display found
+  bool verbose = false;                ///< --verbose: every log line on the terminal, not only warnings
   std::string dataDir;                 ///< --data-dir
   std::string configDir;               ///< --config-dir: the settings' folder
   double frameTime = 1.0 / 60.0;       ///< --frame-time, headless frame length in seconds
@@ -47,17 +50,21 @@ struct Options {
   double botTap = 3.0;                 ///< when the bot taps to start the countdown, seconds
   /// --ads: when the advertising services report an advert ready; unset: never headless,
   /// 60 s after each request in a window (AdsAvailability gives the one in effect).
-  std::optional<engine::AdAvailability> ads;
+  std::optional<game::AdAvailability> ads;
   std::optional<bool> gles;  ///< --gles (true) or --gl (false); unset: the build's default
   bool sizeGiven = false;    ///< --size was given (else a window takes the settings' size)
   int width = 1280;          ///< --size WxH: the window or offscreen surface, pixels
   int height = 720;
-  int soakCycles = 1000;  ///< soak --cycles: crash, restart and finish cycles
-  int soakCourses = 0;    ///< soak --courses: only the first N courses; 0: every course
+  bool rideLevelGiven = false;  ///< --ride named a level (else --race rides its run's level)
+  bool levelGiven = false;      ///< --level N was given (export-run's level, kept in rideLevel)
+  std::string runFile;          ///< export-run's file to write, replay's file to play
+  std::string raceFile;         ///< --race FILE: the run raced as the ghost
+  int soakCycles = 1000;        ///< soak --cycles: crash, restart and finish cycles
+  int soakCourses = 0;          ///< soak --courses: only the first N courses; 0: every course
 };
 
 /// The --ads setting in effect: the one given, else never headless and after:60 in a window.
-engine::AdAvailability AdsAvailability(const Options& options);
+game::AdAvailability AdsAvailability(const Options& options);
 
 /// Parses argv (without the program name). On a fault returns nullopt and sets `error` to one
 /// line saying what is wrong.

@@ -1,4 +1,5 @@
 #include "app/Runner.h"
+#include "app/Runs.h"
 
 #include <cerrno>
 #include <cmath>
@@ -170,7 +171,8 @@ int RunScene(engine::Scene& scene, const Options& options, const TraceExtra& tra
   return RunScene(scene, options, extra, log);
 }
 
-int RunScene(engine::Scene& scene, const Options& options, const SceneTraceExtra& traceExtra, LogFile* log) {
+int RunScene(engine::Scene& scene, const Options& options, const SceneTraceExtra& traceExtra, LogFile* log,
+             ReplayDirector* replay) {
   std::optional<game::RiderBot> bot;
   if (!options.botFile.empty()) bot.emplace(options.botTap, game::StyleNumber(options.botStyle));
   std::optional<game::FinishWatch> watch;
@@ -261,9 +263,10 @@ int RunScene(engine::Scene& scene, const Options& options, const SceneTraceExtra
     if (!options.screenshotFile.empty())
       loop.screenshot = engine::ScreenshotRequest{options.screenshotFile, options.screenshotAt.value_or(0.0)};
     loop.afterFrame = switchScene;
-    if (script || watch || bot) {
-      loop.beforeFrame = [&script, &watch, &bot](engine::Scene& s, double start) {
+    if (script || watch || bot || replay) {
+      loop.beforeFrame = [&script, &watch, &bot, replay](engine::Scene& s, double start) {
         if (script) script->Feed(s.Input(), start);
+        if (replay) replay->BeforeFrame(s, s.Input(), start);
         if (bot) bot->BeforeFrame(s, s.Input(), start);
         if (watch) watch->BeforeFrame(s, start);
         // A second past the finish is enough to see the run end; a crash ends the bot's try.

@@ -18,6 +18,8 @@ class Scene;
 
 namespace ridgerun {
 
+class ReplayDirector;
+
 /// Adds the game's own members to a trace line: called with the text so far (ending in a
 /// member, no closing brace); appends `,"name":value` pairs.
 using TraceExtra = std::function<void(std::string& line)>;
@@ -82,7 +84,9 @@ private:
 /// file named by the options cannot be read or opened. `log`, when given, is the log file the
 /// caller opened already (and closes itself); otherwise --log is opened for the run.
 int RunScene(engine::Scene& scene, const Options& options, const TraceExtra& traceExtra = {}, LogFile* log = nullptr);
-/// The same with the trace members of whichever scene runs.
-int RunScene(engine::Scene& scene, const Options& options, const SceneTraceExtra& traceExtra, LogFile* log);
+/// The same with the trace members of whichever scene runs; `replay`, when given, plays a run file
+/// back before each frame (see Runs.h).
+int RunScene(engine::Scene& scene, const Options& options, const SceneTraceExtra& traceExtra, LogFile* log,
+             ReplayDirector* replay = nullptr);
 
 }  // namespace ridgerun

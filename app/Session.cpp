@@ -11,10 +11,10 @@
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
-#include "engine/services/AdServices.h"
 #include "engine/services/UrlOpener.h"
 #include "engine/store/DataDir.h"
 #include "engine/store/Store.h"
+#include "game/adservices/AdServices.h"
 #include "game/flow/Settings.h"
 
 namespace ridgerun {
@@ -25,7 +25,9 @@ std::unique_ptr<Session> Session::Open(const Options& options, std::string& erro
   if (!options.dataDir.empty()) flag = options.dataDir;
   const game::GameName edition = RunEdition(options);
   const char* env = std::getenv("RIDGERUN_DATA_DIR");
-  if (options.headless && !flag && !(env && *env)) {
+  // A replay only watches: it keeps nothing, whether in a window or not.
+  const bool keepsNothing = options.command == Command::Replay ? !flag : options.headless && !flag && !(env && *env);
+  if (keepsNothing) {
     // Tests, bots and checks run headless: unless told where, they keep progress in a folder of
     // their own that goes away at exit, never in the player's store.
     std::string tmpl = (std::filesystem::temp_directory_path() / "ridgerun-headless-XXXXXX").string();
@@ -60,7 +62,7 @@ std::unique_ptr<Session> Session::Open(const Options& options, std::string& erro
     }
   }
   game::ApplySoundSettings(game::Settings::Current());
-  engine::ads::SetAvailability(AdsAvailability(options));
+  game::ads::SetAvailability(AdsAvailability(options));
   if (options.headless) {
     engine::AudioDevice::OpenSilent();
     engine::UrlOpener::SetMode(engine::UrlOpenMode::Record);

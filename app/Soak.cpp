@@ -17,9 +17,9 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Scene.h"
-#include "engine/services/AdServices.h"
 #include "engine/services/UrlOpener.h"
 #include "engine/store/Store.h"
+#include "game/adservices/AdServices.h"
 #include "game/content/GameContent.h"
 #include "game/flow/Edition.h"
 #include "game/flow/FlowScreens.h"
@@ -261,7 +261,7 @@ int RunSoak(const Options& options, const std::string& contentDir, std::ostream&
   // Headless, as every run without a window: no advert is ever ready unless --ads says so.
   Options headless = options;
   headless.headless = true;
-  engine::ads::SetAvailability(AdsAvailability(headless));
+  game::ads::SetAvailability(AdsAvailability(headless));
   engine::AudioDevice::OpenSilent();
   engine::UrlOpener::SetMode(engine::UrlOpenMode::Record);
   struct Cleanup {

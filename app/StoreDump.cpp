@@ -44,17 +44,23 @@ struct ValueText {
 
 }  // namespace
 
-int RunStoreDump(const Options& options, std::ostream& out, std::ostream& err) {
+std::optional<std::filesystem::path> StoreFileToRead(const Options& options, std::ostream& err) {
   std::optional<std::string_view> flag;
   if (!options.dataDir.empty()) flag = options.dataDir;
   std::string error;
   const auto folder = engine::ResolveDataDir(flag, error);
   if (!folder) {
     err << "ridgerun: " << error << "\n";
-    return 2;
+    return std::nullopt;
   }
+  return EditionStoreFile(*folder, RunEdition(options));
+}
+
+int RunStoreDump(const Options& options, std::ostream& out, std::ostream& err) {
+  const auto storeFile = StoreFileToRead(options, err);
+  if (!storeFile) return 2;
+  const std::filesystem::path& file = *storeFile;
   const game::GameName edition = RunEdition(options);
-  const std::filesystem::path file = EditionStoreFile(*folder, edition);
   const engine::Store::Snapshot snapshot = engine::Store::ReadSnapshot(file);
   const std::string edition_name(game::EditionName(edition));
   switch (snapshot.status) {

@@ -14,11 +14,14 @@
 #include "app/Paths.h"
 #include "app/Ride.h"
 #include "app/Runner.h"
+#include "app/Runs.h"
 #include "app/Session.h"
 #include "app/Soak.h"
 #include "app/StoreDump.h"
 #include "engine/content/CheckContentCommand.h"
 #include "engine/content/ResourceStore.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoading.h"
 #include "game/content/GameContent.h"
@@ -26,6 +29,7 @@
 #include "game/flow/Edition.h"
 #include "game/flow/ParTimes.h"
 #include "game/ghost/GhostTextCommand.h"
+#include "game/ghost/PlayButton.h"
 
 namespace ridgerun {
 // Written by the build: every linked module's RegisterTypes, in the module order.
@@ -36,12 +40,26 @@ namespace {
 
 // Opens the session (store, sound) and runs the demo or a ride; returns the exit status. The
 // scene and the session are gone when it returns, so that their last lines reach the log too.
-int RunGame(const ridgerun::Options& o, ridgerun::LogFile& log) {
+int RunGame(ridgerun::Options o, ridgerun::LogFile& log) {
   std::string error;
   // Outside input is checked before anything is opened or loaded.
   if (!o.scriptFile.empty() && !ridgerun::ReadInputScript(o.scriptFile, error)) {
     std::cerr << "ridgerun: " << error << "\n";
     return 2;
+  }
+  // A run raced or watched: its file sets the level (and a replay's edition).
+  std::optional<game::PlayButton::RaceRun> race;
+  std::optional<ridgerun::ReplayDirector> replay;
+  if (!o.raceFile.empty() || o.command == ridgerun::Command::Replay) {
+    race = ridgerun::ReadRunToPlay(o, error);
+    if (!race) {
+      std::cerr << "ridgerun: " << error << "\n";
+      return 2;
+    }
+    if (o.command == ridgerun::Command::Replay) {
+      replay.emplace(race->seconds, o.headless);
+      if (!o.seconds && o.headless) o.seconds = 10.0 + race->seconds;
+    }
   }
   const auto session = ridgerun::Session::Open(o, error);
   if (!session) {
@@ -69,6 +87,7 @@ int RunGame(const ridgerun::Options& o, ridgerun::LogFile& log) {
     engine::SceneList::Clear();
     return status;
   }
+  if (replay) o.command = ridgerun::Command::Ride;  // the run's level, loaded as a ride
   auto store = game::OpenContent(ridgerun::ContentDir(), &scene, error, game::SettingName(ridgerun::RunEdition(o)));
   if (store && o.command == ridgerun::Command::Ride &&
       !(o.rideCourse.empty() ? game::FindCourse(*store, o.rideLevel, error)
@@ -80,7 +99,11 @@ int RunGame(const ridgerun::Options& o, ridgerun::LogFile& log) {
     std::cerr << "ridgerun: " << error << "\n";
     return 1;
   }
-  return ridgerun::RunScene(scene, o, trace, &log);
+  if (race)
+    if (game::PlayButton* ghost = scene.FindObjectOfType<game::PlayButton>()) ghost->SetRace(std::move(race));
+  const int status = ridgerun::RunScene(scene, o, trace, &log, replay ? &*replay : nullptr);
+  if (replay && status == 0 && replay->Finished()) std::cout << "ridgerun: the replay ended at its finish time\n";
+  return status;
 }
 
 }  // namespace
@@ -101,6 +124,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   ridgerun::Options o = *options;
+  // The terminal is the player's: warnings and errors only, unless asked for every line. The log
+  // file (--log) always has every line.
+  engine::Log::SetStderrLevel(o.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
   switch (o.command) {
     case ridgerun::Command::Help:
       std::cout << ridgerun::HelpText();
@@ -128,6 +154,9 @@ int main(int argc, char** argv) {
       return ridgerun::RunSoak(o, ridgerun::ContentDir(), std::cout, std::cerr);
     case ridgerun::Command::StoreDump:
       return ridgerun::RunStoreDump(o, std::cout, std::cerr);
+    case ridgerun::Command::ExportRun:
+      return ridgerun::RunExportRun(o, std::cout, std::cerr);
+    case ridgerun::Command::Replay:
     case ridgerun::Command::Ride:
     case ridgerun::Command::Demo:
       break;
@@ -139,6 +168,15 @@ int main(int argc, char** argv) {
         std::cout << "No display found: running the headless engine demo for " << *o.seconds << " s.\n";
       }
       break;
+  }
+  // A window run asks the display first, before anything is opened or loaded: a display that is
+  // missing or does not answer is one line and status 1, never a run into a window nobody sees.
+  if (!o.headless) {
+    const std::string problem = engine::Platform::WindowProblem();
+    if (!problem.empty()) {
+      std::cerr << "ridgerun: " << problem << "\n";
+      return 1;
+    }
   }
   // The log file comes first, so that it has every line: the store's and the sound's too.
   ridgerun::LogFile log;

@@ -14,6 +14,8 @@
 # - A module whose folder holds RegisterTypes.cpp defines `<layer>::<folder>::RegisterTypes`
 #   (engine::scene::RegisterTypes). Programs register the types of every module they link,
 #   in the module order, through a generated RegisterLinkedTypes (ridgerun_register_types).
+# - No include climbs out of its folder with "..", and game/ and app/ include no third-party
+#   header: every library checks its own sources before it compiles (cmake/CheckIncludes.cmake).
 
 set(RIDGERUN_LAYERS engine game app)
 
@@ -46,6 +48,36 @@ function(ridgerun_export_folder target folder)
     target_include_directories(${target} INTERFACE ${root})
   else()
     target_include_directories(${target} PUBLIC ${root})
+  endif()
+endfunction()
+
+# Makes building `target` check the include rules (cmake/CheckIncludes.cmake) on the headers
+# and sources in ARGN first: a broken rule fails the build before anything compiles.
+function(ridgerun_check_includes target)
+  set(files ${ARGN})
+  list(SORT files)
+  set(check_dir ${PROJECT_BINARY_DIR}/include-check)
+  set(list_file ${check_dir}/${target}.files)
+  list(JOIN files "\n" text)
+  set(old "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} old)
+  endif()
+  if(NOT old STREQUAL "${text}\n")
+    file(WRITE ${list_file} "${text}\n")
+  endif()
+  set(stamp ${check_dir}/${target}.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DFILES_FROM=${list_file} -DSTAMP=${stamp}
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake
+    DEPENDS ${files} ${list_file} ${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake
+    COMMENT "Checking the includes of ${target}"
+    VERBATIM)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    add_custom_target(${target}_includes ALL DEPENDS ${stamp})
+  else()
+    target_sources(${target} PRIVATE ${stamp})
   endif()
 endfunction()
 
@@ -92,6 +124,8 @@ function(ridgerun_library name)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
   endif()
   ridgerun_export_folder(${name} ${folder})
+  file(GLOB checked CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  ridgerun_check_includes(${name} ${checked})
   ridgerun_record_module(${name} ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
 endfunction()
 

@@ -4,7 +4,7 @@
 // set before each frame as a player's keys would set them; frames are 1/60 s unless a figure says
 // otherwise, and the physics step is the project's. Each figure prints as
 //   figure feel_<vehicle>_<figure> = <value> <unit>
-// and README.md lists the targets the vehicles are tuned to.
+// and docs/development.md lists the targets the vehicles are tuned to.
 
 #include <algorithm>
 #include <cmath>

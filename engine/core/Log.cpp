@@ -11,6 +11,7 @@ struct LogState {
   std::vector<std::pair<Log::SinkId, std::function<void(const LogLine&)>>> sinks;
   Log::SinkId nextId = 1;
   bool toStderr = true;
+  LogLevel stderrLevel = LogLevel::Info;
   long long frame = 0;
   double unscaledTime = 0.0;
 };
@@ -37,7 +38,7 @@ namespace Log {
 void Write(LogLevel level, std::string_view text) {
   LogState& s = State();
   LogLine line{level, std::string(text), s.frame, s.unscaledTime};
-  if (s.toStderr) {
+  if (s.toStderr && level >= s.stderrLevel) {
     std::fwrite(line.text.data(), 1, line.text.size(), stderr);
     std::fputc('\n', stderr);
   }
@@ -47,6 +48,7 @@ void Write(LogLevel level, std::string_view text) {
 }
 
 void Info(std::string_view text) { Write(LogLevel::Info, text); }
+void Info(std::string_view tag, std::string_view text) { Write(LogLevel::Info, Tagged(tag, text)); }
 void Warning(std::string_view tag, std::string_view text) { Write(LogLevel::Warning, Tagged(tag, text)); }
 void Error(std::string_view tag, std::string_view text) { Write(LogLevel::Error, Tagged(tag, text)); }
 
@@ -63,6 +65,7 @@ void RemoveSink(SinkId id) {
 }
 
 void SetStderr(bool on) { State().toStderr = on; }
+void SetStderrLevel(LogLevel least) { State().stderrLevel = least; }
 
 void SetClock(long long frame, double unscaledTime) {
   State().frame = frame;

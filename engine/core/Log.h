@@ -21,8 +21,10 @@ struct LogLine {
 
 namespace Log {
 
-/// Plain line, as game code writes it ("Crashed with Rock").
+/// Plain line ("loading scene Game").
 void Info(std::string_view text);
+/// An informative line with its module's tag: "[tag] text" ("[vehicle] Crashed with Rock").
+void Info(std::string_view tag, std::string_view text);
 /// A line with a subsystem tag: "[tag] text".
 void Warning(std::string_view tag, std::string_view text);
 void Error(std::string_view tag, std::string_view text);
@@ -35,6 +37,9 @@ SinkId AddSink(std::function<void(const LogLine&)> sink);
 void RemoveSink(SinkId id);
 /// Whether lines also go to stderr (default true; tests may silence it).
 void SetStderr(bool on);
+/// The least level that goes to stderr (default Info: every line). The game's terminal gets
+/// warnings and errors only unless run with --verbose; sinks (the --log file) get every line.
+void SetStderrLevel(LogLevel least);
 /// Set by the frame loop so that each line carries where in time it was written.
 void SetClock(long long frame, double unscaledTime);
 

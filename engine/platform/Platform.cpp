@@ -118,7 +118,61 @@ std::optional<E> FromSdl(const S (&table)[N], int value) {
   return std::nullopt;
 }
 
+#if defined(__linux__) && !defined(__ANDROID__)
+constexpr bool kDesktopLinux = true;
+#else
+constexpr bool kDesktopLinux = false;
+#endif
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// A window needs a display server. On a Linux desktop SDL would otherwise fall back, when the
+// display named does not answer, to a driver that draws nowhere; so only the drivers of the
+// display named are tried (unless SDL_VIDEODRIVER chooses). Returns the problem, or "".
+std::string ChooseWindowDriver() {
+  if (!kDesktopLinux || !Env("SDL_VIDEODRIVER").empty()) return "";
+  const bool x11 = !Env("DISPLAY").empty(), wayland = !Env("WAYLAND_DISPLAY").empty();
+  if (!x11 && !wayland)
+    return "no display to open a window on (DISPLAY is not set): run ridgerun on a desktop, under xvfb-run, or "
+           "with --headless";
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland && x11 ? "wayland,x11" : wayland ? "wayland" : "x11");
+  return "";
+}
+
+// What to tell when the display named did not answer.
+std::string DisplayNotAnswering(const char* sdlError) {
+  const std::string x11 = Env("DISPLAY"), wayland = Env("WAYLAND_DISPLAY");
+  const std::string named =
+      !wayland.empty() ? "WAYLAND_DISPLAY=" + wayland + (x11.empty() ? "" : " or DISPLAY=" + x11) : "DISPLAY=" + x11;
+  return "cannot open the display " + named + " (" + sdlError +
+         "): start ridgerun on a running desktop, under xvfb-run, or with --headless";
+}
+
+// A video driver that shows nothing on a screen.
+bool DrawsNowhere(const char* driver) {
+  const std::string d = driver ? driver : "";
+  return d.empty() || d == "offscreen" || d == "dummy" || d == "evdev";
+}
+
 }  // namespace
+
+std::string Platform::WindowProblem() {
+  if (!kDesktopLinux) return "";
+  std::string problem = ChooseWindowDriver();
+  if (problem.empty()) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      problem = DisplayNotAnswering(SDL_GetError());
+    } else {
+      if (DrawsNowhere(SDL_GetCurrentVideoDriver())) problem = DisplayNotAnswering("no window system answers");
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "");
+  return problem;
+}
 
 struct Platform::Impl {
   bool sdlVideo = false;
@@ -159,6 +213,10 @@ bool Platform::Open(const PlatformOptions& options, std::string& error) {
   }
 
   if (options.mode == PlatformMode::Offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  if (options.mode == PlatformMode::Window) {
+    error = ChooseWindowDriver();
+    if (!error.empty()) return false;
+  }
   // The first finger drives the primary pointer (SDL synthesises mouse events from it); the mouse
   // must not in turn pretend to be a finger.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -171,13 +229,21 @@ bool Platform::Open(const PlatformOptions& options, std::string& error) {
   SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
   const Uint32 subsystems = SDL_INIT_VIDEO | (options.mode == PlatformMode::Window ? SDL_INIT_GAMECONTROLLER : 0);
   if (SDL_InitSubSystem(subsystems) != 0) {
-    error = std::string("cannot start the video system: ") + SDL_GetError() +
-            (options.mode == PlatformMode::Window ? " (no display? run with a display, under xvfb-run, or headless)"
-                                                  : " (the offscreen driver needs EGL: install libegl-mesa0)");
+    error = options.mode == PlatformMode::Window && kDesktopLinux && Env("SDL_VIDEODRIVER").empty()
+                ? DisplayNotAnswering(SDL_GetError())
+                : std::string("cannot start the video system: ") + SDL_GetError() +
+                      (options.mode == PlatformMode::Window
+                           ? " (no display? run with a display, under xvfb-run, or headless)"
+                           : " (the offscreen driver needs EGL: install libegl-mesa0)");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "");
     return false;
   }
   m_impl->sdlVideo = true;
+  if (options.mode == PlatformMode::Window && kDesktopLinux && DrawsNowhere(SDL_GetCurrentVideoDriver())) {
+    error = DisplayNotAnswering("no window system answers");
+    Close();
+    return false;
+  }
 
   if (options.gles) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);

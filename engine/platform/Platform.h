@@ -84,6 +84,11 @@ public:
 
   /// The open platform, or nullptr (no Open yet, closed, or destroyed).
   static Platform* Current();
+  /// Why no window can be opened now, in one sentence that says what to do; empty when one can.
+  /// On a Linux desktop this asks the display server named by DISPLAY (or WAYLAND_DISPLAY)
+  /// whether it answers, so that a missing or dead display is told at once rather than played
+  /// into an invisible window.
+  static std::string WindowProblem();
 
   /// Opens the window and GL context (or nothing, headless). On failure returns false, sets
   /// `error` to one line naming what failed and what to try, and leaves the platform closed.

@@ -44,9 +44,9 @@ void AdsManager::Start() {
     InterstitialAdId = EditionEntry(host->InterstitialAdIds(), e, "_InterstitialAdIds");
     RewardAdId = EditionEntry(host->RewardAdIds(), e, "_RewardAdIds");
     videoId = EditionEntry(host->VideoAdIds(), e, "_VideoAdIds");
-    engine::HouseAds::SetHouseAdverts(host->OtherEditionTitles());
+    game::HouseAds::SetHouseAdverts(host->OtherEditionTitles());
   }
-  engine::VideoAds::Initialize(videoId);
+  game::VideoAds::Initialize(videoId);
   RequestBanner();
   RequestInterstitial();
   RequestRewardBasedVideo();
@@ -64,14 +64,14 @@ void AdsManager::OnDestroy() {
 // ---- requests ----
 
 void AdsManager::RequestBanner() {
-  bannerView = std::make_unique<engine::HouseAds::BannerView>(BannerAdId, engine::HouseAds::BannerPosition::Bottom);
-  bannerView->LoadAd(engine::HouseAds::AdRequest{});
+  bannerView = std::make_unique<game::HouseAds::BannerView>(BannerAdId, game::HouseAds::BannerPosition::Bottom);
+  bannerView->LoadAd(game::HouseAds::AdRequest{});
   bannerView->Hide();
 }
 
 void AdsManager::RequestInterstitial() {
-  interstitial = std::make_unique<engine::HouseAds::InterstitialAd>(InterstitialAdId);
-  interstitial->LoadAd(engine::HouseAds::AdRequest{});
+  interstitial = std::make_unique<game::HouseAds::InterstitialAd>(InterstitialAdId);
+  interstitial->LoadAd(game::HouseAds::AdRequest{});
   engine::Ref<AdsManager> self = this;
   interstitial->OnAdClosed.Add([self] {
     if (AdsManager* m = self.Get()) m->HandleInterstitialClosed();
@@ -79,8 +79,8 @@ void AdsManager::RequestInterstitial() {
 }
 
 void AdsManager::RequestRewardBasedVideo() {
-  rewardBasedVideo = &engine::HouseAds::RewardBasedVideoAd::Instance();
-  rewardBasedVideo->LoadAd(engine::HouseAds::AdRequest{}, RewardAdId);
+  rewardBasedVideo = &game::HouseAds::RewardBasedVideoAd::Instance();
+  rewardBasedVideo->LoadAd(game::HouseAds::AdRequest{}, RewardAdId);
   // The object is shared and the same at every request: the handlers go on once.
   if (m_rewardHandlersAttached) return;
   m_rewardHandlersAttached = true;
@@ -118,7 +118,7 @@ void AdsManager::ShowInterstitial() {
   RequestInterstitial();
 }
 
-bool AdsManager::IsRewardAdReady() const { return engine::VideoAds::IsReady(kRewardedZone); }
+bool AdsManager::IsRewardAdReady() const { return game::VideoAds::IsReady(kRewardedZone); }
 
 bool AdsManager::GetRewardAdReady() const {
   if (IsRewardAdReady()) return true;
@@ -136,12 +136,12 @@ void AdsManager::WatchRewardAdPressed() {
 
 void AdsManager::ShowAd(std::string zone) {
   const std::string placement = zone.empty() ? kRewardedZone : zone;
-  engine::VideoAds::ShowOptions options;
+  game::VideoAds::ShowOptions options;
   engine::Ref<AdsManager> self = this;
-  options.resultCallback = [self](engine::VideoAds::ShowResult result) {
+  options.resultCallback = [self](game::VideoAds::ShowResult result) {
     if (AdsManager* m = self.Get()) m->HandleShowResult(result);
   };
-  if (engine::VideoAds::IsReady(placement)) engine::VideoAds::Show(placement, std::move(options));
+  if (game::VideoAds::IsReady(placement)) game::VideoAds::Show(placement, std::move(options));
 }
 
 // ---- handlers ----
@@ -151,31 +151,31 @@ void AdsManager::HandleInterstitialClosed() {
   if (interstitial) interstitial->Destroy();
 }
 
-void AdsManager::HandleShowResult(engine::VideoAds::ShowResult result) {
+void AdsManager::HandleShowResult(game::VideoAds::ShowResult result) {
   switch (result) {
-    case engine::VideoAds::ShowResult::Failed:
-      engine::Log::Info("I swear this has never happened to me before");
+    case game::VideoAds::ShowResult::Failed:
+      engine::Log::Info("ads", "I swear this has never happened to me before");
       break;
-    case engine::VideoAds::ShowResult::Skipped:
-      engine::Log::Info("Ad skipped. Son, I am dissapointed in you");
+    case game::VideoAds::ShowResult::Skipped:
+      engine::Log::Info("ads", "Ad skipped. Son, I am dissapointed in you");
       HandleRewardOnAdClosed();
       break;
-    case engine::VideoAds::ShowResult::Finished:
-      engine::Log::Info("Ad Finished. Rewarding player...");
+    case game::VideoAds::ShowResult::Finished:
+      engine::Log::Info("ads", "Ad Finished. Rewarding player...");
       HandleRewardBasedVideoRewarded();
       break;
   }
 }
 
 void AdsManager::HandleRewardBasedVideoRewarded() {
-  engine::Log::Info("HandleRewardBasedVideoRewarded");
+  engine::Log::Info("ads", "HandleRewardBasedVideoRewarded");
   if (AdsHost* host = AdsHost::Current()) host->LoadNextLevel(true);
   RestoreVolume();
   RequestRewardBasedVideo();
 }
 
 void AdsManager::HandleRewardOnAdClosed() {
-  engine::Log::Info("HandleRewardOnAdClosed");
+  engine::Log::Info("ads", "HandleRewardOnAdClosed");
   RestoreVolume();
   RequestRewardBasedVideo();
 }

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "engine/scene/Behaviour.h"
-#include "engine/services/AdServices.h"
+#include "game/adservices/AdServices.h"
 
 namespace game {
 
@@ -29,9 +29,9 @@ public:
   /// The one ad manager: set when it is created; absent once it is destroyed.
   static engine::Ref<AdsManager> Instance;
 
-  std::unique_ptr<engine::HouseAds::BannerView> bannerView;
-  std::unique_ptr<engine::HouseAds::InterstitialAd> interstitial;
-  engine::HouseAds::RewardBasedVideoAd* rewardBasedVideo = nullptr;
+  std::unique_ptr<game::HouseAds::BannerView> bannerView;
+  std::unique_ptr<game::HouseAds::InterstitialAd> interstitial;
+  game::HouseAds::RewardBasedVideoAd* rewardBasedVideo = nullptr;
   std::string BannerAdId;
   std::string InterstitialAdId;
   std::string RewardAdId;
@@ -65,7 +65,7 @@ private:
   void HandleInterstitialClosed();
   void HandleRewardBasedVideoRewarded();
   void HandleRewardOnAdClosed();
-  void HandleShowResult(engine::VideoAds::ShowResult result);
+  void HandleShowResult(game::VideoAds::ShowResult result);
   void DetachRewardHandlers();
 
   bool m_rewardHandlersAttached = false;

@@ -8,6 +8,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
+#include "game/contract/CourseContract.h"
 #include "game/vehicle/BodyTrigger.h"
 #include "game/vehicle/Motorcycle_Controller.h"
 
@@ -68,7 +69,7 @@ void FinishWatch::BeforeFrame(engine::Scene& scene, double frameStart) {
   // The vehicle's body trigger met the finish gate: the run is finished as the game counts it.
   // The gate is looked up only then, not every frame.
   if (!BodyTrigger::finish || vehicle->crash) return;
-  engine::GameObject* finish = scene.FindWithTag("Finish");
+  engine::GameObject* finish = scene.FindWithTag(CourseContract::kFinishTag);
   if (finish && x > finish->GetTransform().Position().x - 2.f) {
     m_finished = true;
     m_finishSeconds = frameStart;

@@ -17,6 +17,7 @@
 #include "engine/scene/Reflect.h"
 #include "engine/scene/Transform.h"
 #include "engine/spline/SplinePath.h"
+#include "game/contract/CourseContract.h"
 #include "game/course/CourseSounds.h"
 #include "game/flow/FlowSounds.h"
 #include "game/vehicle/VehicleSounds.h"
@@ -75,7 +76,7 @@ bool HasComponent(const engine::GameObject& o, std::string_view typeName) {
 
 std::vector<std::string> CourseNames(const engine::ResourceStore& store) {
   std::vector<std::pair<long, std::string>> numbered;
-  constexpr std::string_view kPrefix = "Level";
+  constexpr std::string_view kPrefix = CourseContract::kLevelPrefix;
   for (const std::string& name : store.Names({".json"})) {
     if (name.size() <= kPrefix.size() || name.compare(0, kPrefix.size(), kPrefix) != 0) continue;
     const std::string digits = name.substr(kPrefix.size());
@@ -90,7 +91,7 @@ std::vector<std::string> CourseNames(const engine::ResourceStore& store) {
 }
 
 bool FindCourse(const engine::ResourceStore& store, int level, std::string& error) {
-  return FindCourse(store, "Level" + std::to_string(level), error);
+  return FindCourse(store, CourseContract::LevelTemplate(level), error);
 }
 
 bool FindCourse(const engine::ResourceStore& store, const std::string& name, std::string& error) {
@@ -125,9 +126,9 @@ int CheckCourseContents(const std::filesystem::path& contentDir, std::ostream& e
     std::map<std::string, int> checkpoints;
     Walk(t->Root().GetTransform(), [&](engine::GameObject& o) {
       if (&o == &t->Root()) return;
-      if (o.Name() == "StartPosition") start = true;
-      if (o.Tag() == "Finish") finish = true;
-      if (o.Name() == "CameraSpline" && o.GetComponent<engine::SplinePath>()) spline = true;
+      if (o.Name() == CourseContract::kStartPosition) start = true;
+      if (o.Tag() == CourseContract::kFinishTag) finish = true;
+      if (o.Name() == CourseContract::kCameraSpline && o.GetComponent<engine::SplinePath>()) spline = true;
       if (HasComponent(o, "CheckPointController")) ++checkpoints[o.Name()];
     });
     if (!start) fault("has no object named \"StartPosition\"; add one where the vehicle starts");

@@ -17,7 +17,7 @@ void Booster::OnTriggerEnter(engine::Collider& other) {
   auto* vehicle = object.GetComponentInParent<Motorcycle_Controller>();
   if (!vehicle) return;
   vehicle->Boost(_Amount);
-  engine::Log::Info("boost");
+  engine::Log::Info("course", "boost");
 }
 
 }  // namespace game

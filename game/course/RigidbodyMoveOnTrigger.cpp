@@ -26,7 +26,7 @@ void RigidbodyMoveOnTrigger::OnTriggerEnter(engine::Collider& other) {
     if (!body) continue;
     body->SetIsKinematic(false);
     body->AddForce(_ForceToAdd);
-    engine::Log::Info("RigidbodyMoveOnTrigger " + body->GetGameObject().Name() + " with force " + force);
+    engine::Log::Info("course", "RigidbodyMoveOnTrigger " + body->GetGameObject().Name() + " with force " + force);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/core/NumberText.h"
+#include "game/contract/CourseContract.h"
 
 namespace game {
 
@@ -198,7 +199,10 @@ void CheckCourse(const CourseDescription& course, const CourseLayout& layout, st
 
   const CourseMarker* start = nullptr;
   const CourseMarker* finish = nullptr;
-  std::set<std::string> names = {"Ground", "StartPosition", "CameraSpline", "Finish"};
+  std::set<std::string, std::less<>> names;
+  for (std::string_view taken : {CourseContract::kGround, CourseContract::kStartPosition, CourseContract::kCameraSpline,
+                                 CourseContract::kFinishName})
+    names.emplace(taken);
   for (const CourseMarker& m : layout.markers) {
     if (m.kind == PieceKind::Start || m.kind == PieceKind::Finish) {
       const CourseMarker*& slot = m.kind == PieceKind::Start ? start : finish;

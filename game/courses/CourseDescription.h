@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "game/contract/CourseContract.h"
+
 namespace game {
 
 /// What a line of a course description does.
@@ -55,12 +57,12 @@ struct CoursePiece {
 
 /// A whole description as read.
 struct CourseDescription {
-  std::string file;                               ///< as named to the reader, for messages
-  std::string name;                               ///< `course NAME`
-  std::string setting;                            ///< `setting NAME`
-  std::string groundColor = "#6f9a45";            ///< `ground COLOUR`
-  float width = 8.f;                              ///< `width METRES`: the ground's extent across the course
-  std::string checkPointTemplate = "CheckPoint";  ///< `checkpoint-template NAME`
+  std::string file;                     ///< as named to the reader, for messages
+  std::string name;                     ///< `course NAME`
+  std::string setting;                  ///< `setting NAME`
+  std::string groundColor = "#6f9a45";  ///< `ground COLOUR`
+  float width = 8.f;                    ///< `width METRES`: the ground's extent across the course
+  std::string checkPointTemplate = std::string(CourseContract::kCheckPointTemplate);  ///< `checkpoint-template NAME`
   std::vector<CoursePiece> pieces;
 };
 

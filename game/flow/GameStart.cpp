@@ -4,6 +4,7 @@
 
 #include "engine/content/ResourceStore.h"
 #include "engine/scene/Scene.h"
+#include "game/contract/CourseContract.h"
 #include "game/flow/MenuManager.h"
 
 namespace game {
@@ -29,7 +30,7 @@ void StartRide(MenuManager& flow, int level) {
 }
 
 float FinishX(const engine::Scene& scene) {
-  const engine::GameObject* finish = scene.FindWithTag("Finish");
+  const engine::GameObject* finish = scene.FindWithTag(CourseContract::kFinishTag);
   return finish ? finish->GetTransform().Position().x : std::numeric_limits<float>::quiet_NaN();
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/store/Store.h"
+#include "game/contract/CourseContract.h"
 #include "game/flow/LevelButtonScript.h"
 #include "game/flow/MenuManager.h"
 #include "game/flow/ProgressKeys.h"
@@ -26,7 +27,7 @@ void FinishMedal::Update() {
   // The run timer stands still while the finish screen is up, so this settles on the first frame.
   // A named course ridden in a level's place (the ride command's) is not that level: no par.
   const bool namedCourse =
-      !flow->rideCourse.empty() && flow->rideCourse != "Level" + std::to_string(flow->_LevelNumber);
+      !flow->rideCourse.empty() && flow->rideCourse != CourseContract::LevelTemplate(flow->_LevelNumber);
   m_medal = namedCourse ? Medal::None : MedalFor(flow->_LevelTimer, FindParTime(flow->_GameName, flow->_LevelNumber));
   ShowMedal(_Disc.Get(), m_medal);
 }

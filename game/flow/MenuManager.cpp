@@ -16,6 +16,7 @@
 #include "engine/store/Store.h"
 #include "engine/ui/CanvasGroup.h"
 #include "game/camera/CameraController.h"
+#include "game/contract/CourseContract.h"
 #include "game/flow/FlowScreens.h"
 #include "game/flow/ProgressKeys.h"
 #include "game/flow/Readouts.h"
@@ -441,8 +442,8 @@ engine::Routine MenuManager::LoadLevelRoutine(int levelNumber) {
   co_await engine::WaitSeconds(1.f);
 
   // Step 3: the old level goes; the new one's template is fetched.
-  for (engine::GameObject* level : scene.FindGameObjectsWithTag("Level")) scene.Destroy(*level, 0.1f);
-  const std::string templateName = rideCourse.empty() ? "Level" + std::to_string(levelNumber) : rideCourse;
+  for (engine::GameObject* level : scene.FindGameObjectsWithTag(CourseContract::kLevelTag)) scene.Destroy(*level, 0.1f);
+  const std::string templateName = rideCourse.empty() ? CourseContract::LevelTemplate(levelNumber) : rideCourse;
   engine::ResourceStore* resources = engine::ResourceStore::Current();
   engine::Template* levelTemplate = resources ? resources->GetTemplate(templateName) : nullptr;
   if (resources) ReportSharedCourses(*resources);
@@ -504,12 +505,12 @@ void MenuManager::ReportSharedCourses(const engine::ResourceStore& resources) co
   const std::string setting = SettingName(_GameName);
   for (const std::filesystem::path& folder : resources.SearchPaths())
     if (folder.filename() == setting && folder.parent_path().filename() == "settings") return;
-  engine::Log::Info("the " + setting + " setting has no courses of its own yet: riding the shipped courses");
+  engine::Log::Info("flow", "the " + setting + " setting has no courses of its own yet: riding the shipped courses");
 }
 
 bool MenuManager::BuildLevel(engine::GameObject* levelTemplate, int levelNumber) {
   engine::Scene& scene = *GetGameObject().GetScene();
-  const std::string level = "Level" + std::to_string(levelNumber);
+  const std::string level = CourseContract::LevelTemplate(levelNumber);
   if (!levelTemplate) {
     engine::Log::Warning("flow", "no level template \"" + level + "\": back to the level select");
     Hide(_LoadScreen);
@@ -519,7 +520,7 @@ bool MenuManager::BuildLevel(engine::GameObject* levelTemplate, int levelNumber)
     return false;
   }
   scene.Instantiate(*levelTemplate, {}, engine::Quaternion::Identity());
-  const engine::GameObject* start = scene.Find("StartPosition");
+  const engine::GameObject* start = scene.Find(CourseContract::kStartPosition);
 
   engine::Store& store = engine::Store::Current();
   const std::string checkpointKey = ProgressKeys::CheckPoint(_LevelNumber);
@@ -555,10 +556,10 @@ bool MenuManager::BuildLevel(engine::GameObject* levelTemplate, int levelNumber)
           activate->invoke(*controller, 0, false, {});
     const engine::Vector3 at = checkpoint->GetTransform().Position();
     engine::Transform* root = checkpoint->GetTransform().Root();
-    engine::Log::Info("(" + engine::FormatFloat(at.x) + ", " + engine::FormatFloat(at.y) + ", " +
-                      engine::FormatFloat(at.z) + ")");
-    engine::Log::Info("Name: " + (root ? root->GetGameObject().Name() : checkpoint->Name()));
-    engine::Log::Info("Name: " + checkpoint->Name() + " id: " + std::to_string(checkpoint->Handle().slot));
+    engine::Log::Info("flow", "(" + engine::FormatFloat(at.x) + ", " + engine::FormatFloat(at.y) + ", " +
+                                  engine::FormatFloat(at.z) + ")");
+    engine::Log::Info("flow", "Name: " + (root ? root->GetGameObject().Name() : checkpoint->Name()));
+    engine::Log::Info("flow", "Name: " + checkpoint->Name() + " id: " + std::to_string(checkpoint->Handle().slot));
     createVehicle(at + engine::Vector3{0.f, 2.f, 0.f});
     _LevelTimer = store.ReadFloat(ProgressKeys::CheckPointTime(_LevelNumber));
     store.WriteText(ProgressKeys::kCurrentCheckpoint, store.ReadText(checkpointKey));
@@ -569,7 +570,7 @@ bool MenuManager::BuildLevel(engine::GameObject* levelTemplate, int levelNumber)
     store.Delete(ProgressKeys::kCurrentCheckpoint);
   }
 
-  engine::GameObject* finish = scene.FindWithTag("Finish");
+  engine::GameObject* finish = scene.FindWithTag(CourseContract::kFinishTag);
   if (!finish) engine::Log::Warning("flow", level + " has no object tagged \"Finish\": no distance read-out");
   _FinishTransform = finish ? &finish->GetTransform() : nullptr;
   _PlayerTransform = nullptr;
@@ -581,7 +582,7 @@ bool MenuManager::BuildLevel(engine::GameObject* levelTemplate, int levelNumber)
   SetText(_TimeLabel, TimeReadout(_LevelTimer));
   _Crashed = false;
 
-  const engine::GameObject* path = scene.Find("CameraSpline");
+  const engine::GameObject* path = scene.Find(CourseContract::kCameraSpline);
   engine::SplinePath* spline = path ? path->GetComponent<engine::SplinePath>() : nullptr;
   if (!spline) engine::Log::Warning("flow", level + " has no \"CameraSpline\" with a path: the camera keeps its place");
   if (CameraController* chase = CameraController::Instance.Get()) chase->_CameraSpline = spline;

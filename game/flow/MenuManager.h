@@ -192,6 +192,7 @@ public:
   // ---- what the ghost asks (GhostHost) ----
   /// `_LevelNumber`.
   int LevelNumber() const override;
+  float RunSeconds() const override { return _LevelTimer; }
 
   // ---- level loading ----
   /// Loads level `levelNumber` (1 to 10): stops every routine of the flow controller (a load
@@ -300,6 +301,8 @@ private:
   bool BuildLevel(engine::GameObject* levelTemplate, int levelNumber);
   void LoggedIn();
   void AutoLoginGUIWindowCode();
+  /// Hides the level select, the credits and every play screen (crash, finish, in-game).
+  void HideMenusAndPlay();
   /// The level select's two routines: the buttons' rebuild, and the screens.
   engine::Routine LevelButtonsRoutine();
   engine::Routine LevelSelectRoutine();

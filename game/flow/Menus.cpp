@@ -36,6 +36,9 @@ void MenuManager::LoadMainMenu() {
   if (_PlayButton) _PlayButton->StopRecording(false);
   Show(_MainMenu);
   Hide(_PausedScreen);
+  // The title stands alone: the screen the player came from (the level select's BACK, the crash
+  // screen's MAIN MENU) goes, or it would stay drawn over the title and take its presses.
+  HideMenusAndPlay();
   if (_Overlay) {
     _Overlay->GetGameObject().SetActive(true);
     _Overlay->SetAlpha(0.01f);
@@ -44,6 +47,15 @@ void MenuManager::LoadMainMenu() {
   if (engine::Scene* scene = GetScene()) DestroyVehicle(*scene);
   engine::Time::SetTimeScale(1.f);
   StartRoutine(FadeMusic(true));
+}
+
+void MenuManager::HideMenusAndPlay() {
+  Hide(_LevelSelect);
+  Hide(_CreditsPanel);
+  Hide(_CrashedScreen);
+  Hide(_WinScreen);
+  Hide(_GameScreen1);
+  Hide(_GameScreen2);
 }
 
 void MenuManager::LoadLevelSelect() {
@@ -81,6 +93,8 @@ engine::Routine MenuManager::LevelSelectRoutine() {
   Hide(_GameScreen2);
   Hide(_LoginPanel);
   Hide(_MainMenu);
+  // LEVELS on the crash screen comes here too: the crash screen goes with the run.
+  Hide(_CrashedScreen);
   Show(_LevelSelect);
   co_await engine::WaitNextFrame();
 }

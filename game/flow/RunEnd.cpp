@@ -15,6 +15,8 @@
 #include "game/flow/ProgressKeys.h"
 #include "game/flow/Readouts.h"
 #include "game/ghost/PlayButton.h"
+#include "game/runs/RecordBook.h"
+#include "game/runs/RunFile.h"
 
 namespace game {
 namespace {
@@ -38,6 +40,15 @@ void SetLabel(const engine::Ref<engine::TextLabel>& label, const std::string& te
 std::string CountdownText(float seconds) {
   const long whole = std::lrint(seconds);
   return "Restarting from last checkpoint in " + std::to_string(whole) + " seconds\n" + "Tap For More";
+}
+
+// Every finish goes into the level's record book (its best ten, with the date).
+void AddToRecordBook(engine::Store& store, int level, float seconds) {
+  const std::string key = ProgressKeys::Records(level);
+  std::vector<RecordEntry> book = ParseRecordBook(store.ReadText(key, {}));
+  if (AddRecord(book, {seconds, UtcNowText()}) == 0) return;
+  store.WriteText(key, RecordBookText(book));
+  store.Save();
 }
 
 }  // namespace
@@ -132,6 +143,7 @@ void MenuManager::Finished() {
   DeleteCheckpoint();
 
   engine::Store& store = engine::Store::Current();
+  AddToRecordBook(store, _LevelNumber, _LevelTimer);
   const std::string bestKey = ProgressKeys::Best(_LevelNumber);
   const float previousBest = store.ReadFloat(bestKey, 0.f);
   if (!store.Has(bestKey) || _LevelTimer < previousBest) {

@@ -13,6 +13,9 @@ public:
 
   /// The level being played (1 to 10), or 0 before any level was loaded.
   virtual int LevelNumber() const = 0;
+  /// The run timer of the attempt under way, seconds (it starts at a checkpoint's time when the
+  /// attempt resumed there).
+  virtual float RunSeconds() const = 0;
 
   /// The current host, or nullptr when there is none or its object was destroyed.
   static GhostHost* Current();

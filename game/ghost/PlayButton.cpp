@@ -1,15 +1,18 @@
 #include "game/ghost/PlayButton.h"
 
+#include <cmath>
 #include <optional>
 
 #include "engine/core/Log.h"
 #include "engine/core/NumberText.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
 #include "engine/store/Store.h"
 #include "game/ghost/GhostHost.h"
 #include "game/ghost/RecordingText.h"
+#include "game/ghost/VectorText.h"
 #include "game/progress/ProgressKeys.h"
 #include "game/vehicle/Motorcycle_Controller.h"
 
@@ -42,6 +45,7 @@ void PlayButton::Reflect(engine::TypeBuilder<PlayButton>& t) {
   t.Field("recordingStartRot", &PlayButton::recordingStartRot);
   t.Field("isPlaying", &PlayButton::isPlaying);
   t.Field("curPlayer", &PlayButton::curPlayer);
+  t.Field("raceGapLabel", &PlayButton::raceGapLabel);
   t.Operation("StartRecording", &PlayButton::StartRecording);
   t.Operation("StartPlay", &PlayButton::StartPlay);
   t.Operation("StopRecording", &PlayButton::StopRecording);
@@ -69,9 +73,9 @@ void PlayButton::StartRecording() {
 void PlayButton::StopRecording(bool isBest) {
   Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get();
   if (!vehicle) return;
-  engine::Log::Info("StopRecording");
+  engine::Log::Info("ghost", "StopRecording");
   if (!isRecording) {
-    engine::Log::Info("Not Recording Though");
+    engine::Log::Info("ghost", "Not Recording Though");
     return;
   }
   if (!playerVCR) BindPlayerRecorder();
@@ -100,7 +104,7 @@ void PlayButton::StopRecording(bool isBest) {
 }
 
 void PlayButton::StartPlay() {
-  engine::Log::Info("StartPlay");
+  engine::Log::Info("ghost", "StartPlay");
   if (!playerVCR) BindPlayerRecorder();
   if (isPlaying) {
     if (Recorder* ghost = curPlayer.Get()) ghost->Pause();
@@ -119,11 +123,63 @@ void PlayButton::StartPlay() {
 void PlayButton::SavePlayTime() {
   if (!Motorcycle_Controller::Instance) return;
   if (!playerVCR) BindPlayerRecorder();
-  engine::Log::Info("SavePlayTime");
+  engine::Log::Info("ghost", "SavePlayTime");
   if (!playerVCR) return;
   engine::Store& store = engine::Store::Current();
   store.WriteFloat(ProgressKeys::kCurrentTime, playerVCR->CurrentTime());
   store.Save();
+  if (m_race) ShowRaceGap();
+}
+
+void PlayButton::SetRace(std::optional<RaceRun> run) { m_race = std::move(run); }
+
+std::optional<float> RecordingTimeAtX(const Recording& recording, float x) {
+  if (recording.frameRate < 1) return std::nullopt;
+  // Positions are synced a few times a second: the moment lies between the last synced place
+  // short of x and the first one at or past it, taken as a steady ride between the two.
+  std::optional<std::pair<int, float>> before;
+  for (int i = 0; i < recording.FrameCount(); ++i) {
+    const SyncedProperty* position = recording.frames[size_t(i)].FindProperty("position");
+    if (!position || !position->property || position->property->empty()) continue;
+    const float px = TextToVector(*position->property).x;
+    if (px < x) {
+      before = {i, px};
+      continue;
+    }
+    float frame = static_cast<float>(i);
+    if (before && px > before->second)
+      frame = before->first + (i - before->first) * (x - before->second) / (px - before->second);
+    return frame / static_cast<float>(recording.frameRate);
+  }
+  return std::nullopt;
+}
+
+// At a checkpoint of a race: how far ahead (-) or behind (+) the raced run the rider is, by the
+// run timer against the moment the raced run got as far along the course.
+void PlayButton::ShowRaceGap() {
+  const GhostHost* host = GhostHost::Current();
+  Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get();
+  if (!host || !vehicle || !raceGapLabel || m_race->level != host->LevelNumber()) return;
+  const std::optional<float> ghostTime = RecordingTimeAtX(m_race->recording, BodyX(*vehicle));
+  if (!ghostTime) return;
+  // A checkpoint's trigger reports the rider a few frames running; the first report counts.
+  const double now = engine::Time::UnscaledTime();
+  if (now - m_gapShownAt < kRaceGapSeconds) return;
+  m_gapShownAt = now;
+  // The recorder runs a frame or two longer than the run timer; the gap is read on the timer.
+  const float recorded = static_cast<float>(m_race->recording.FrameCount()) / m_race->recording.frameRate;
+  const float gap = host->RunSeconds() - (*ghostTime - (recorded - m_race->seconds));
+  const float shown = std::round(gap * 100.f) / 100.f;
+  raceGapLabel->SetText((shown > 0.f ? "+" : shown < 0.f ? "-" : "") + engine::FormatFixed(std::fabs(shown), 2) + " s");
+  raceGapLabel->GetGameObject().SetActive(true);
+  engine::Log::Info("race gap at checkpoint: " + raceGapLabel->GetText());
+  StopRoutine(kRaceGapRoutine);
+  StartRoutine(kRaceGapRoutine, HideRaceGapLater());
+}
+
+engine::Routine PlayButton::HideRaceGapLater() {
+  co_await engine::WaitRealtime(kRaceGapSeconds);
+  if (raceGapLabel) raceGapLabel->GetGameObject().SetActive(false);
 }
 
 void PlayButton::RemoveGhost() {
@@ -142,28 +198,34 @@ void PlayButton::DestroyGhost() {
 engine::Routine PlayButton::Player() {
   engine::Store& store = engine::Store::Current();
   const int level = LevelNumber();
+  // A raced run of this level replaces the stored ghost; it plays to its end and stays there.
+  const RaceRun* race = m_race && m_race->level == level ? &*m_race : nullptr;
   // The level's best run first, else the farthest unfinished attempt.
   std::string key = ProgressKeys::RecordingOf(level);
   std::string lengthKey = ProgressKeys::RecordingLengthOf(level);
-  if (!store.Has(key)) {
+  if (!race && !store.Has(key)) {
     key = ProgressKeys::kRecording;
     lengthKey = ProgressKeys::kRecordingLength;
     if (!store.Has(key)) co_return;  // nothing stored: no ghost
   }
-  const std::string text = store.ReadText(key);
+  const std::string text = race ? std::string() : store.ReadText(key);
 
   // The checkpoint's moment is used once: a later start with no checkpoint passed begins at 0.
   float startTime = 0.f;
   if (store.Has(ProgressKeys::kCurrentTime)) {
     startTime = store.ReadFloat(ProgressKeys::kCurrentTime);
-    engine::Log::Info("currentTime = " + engine::FormatFloat(startTime));
+    engine::Log::Info("ghost", "currentTime = " + engine::FormatFloat(startTime));
   }
   store.Delete(ProgressKeys::kCurrentTime);
   store.Save();
+  // A raced run resumes at the moment it got as far as the checkpoint the rider starts at.
+  if (race && startTime > 0.f)
+    if (Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get())
+      startTime = RecordingTimeAtX(race->recording, BodyX(*vehicle)).value_or(0.f);
 
   // Read before anything is created: a text that does not read gives no ghost at all.
   RecordingTextError error;
-  std::optional<Recording> recording = TextToRecording(text, &error);
+  std::optional<Recording> recording = race ? std::optional<Recording>(race->recording) : TextToRecording(text, &error);
   if (!recording) {
     engine::Log::Warning("ghost", "the stored run \"" + key + "\" does not read (" + error.ToString() +
                                       "); this attempt has no ghost, and the next stored run replaces it");
@@ -183,8 +245,13 @@ engine::Routine PlayButton::Player() {
   m_ghost = &ghost;
   curPlayer = ghost.GetComponentInChildren<Recorder>(true);
   if (curPlayer) curPlayer->Play(*recording, startTime);
+  if (race && race->tinted) {
+    for (engine::MeshRenderer* renderer : ghost.GetComponentsInChildren<engine::MeshRenderer>(true))
+      renderer->color = {kRaceTint[0], kRaceTint[1], kRaceTint[2], renderer->color.a};
+  }
 
-  const float playTime = store.ReadFloat(lengthKey);
+  // A raced run stays at its finish for a second after it gets there.
+  const float playTime = race ? race->seconds + 1.f : store.ReadFloat(lengthKey);
   float elapsed = 0.f;
   isPlaying = true;
   while (elapsed < playTime) {

@@ -15,12 +15,14 @@
 // advancing and paused; the routine removes the ghost when its play time is over; StopRecording
 // and RemoveGhost remove it at once.
 
+#include <optional>
 #include <string>
 
 #include "engine/core/Quaternion.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Routine.h"
+#include "engine/ui/TextLabel.h"
 #include "game/ghost/Recorder.h"
 
 namespace game {
@@ -61,6 +63,27 @@ public:
   /// calls it, so that a ghost of the previous level does not stay behind in the new one.
   void RemoveGhost();
 
+  /// A run raced instead of the stored ghost (a run file): the ghost plays it to its end, is
+  /// drawn in the race colour, and each checkpoint shows the gap to it on `raceGapLabel`.
+  struct RaceRun {
+    Recording recording;
+    float seconds = 0.f;  ///< the run's finish time
+    int level = 0;        ///< the level it belongs to; other levels keep their stored ghost
+    bool tinted = true;   ///< drawn in the race colour (a replay keeps the ghost's own)
+  };
+  /// Races `run` from the next ghost start on; nullopt goes back to the stored ghost.
+  void SetRace(std::optional<RaceRun> run);
+  /// The run being raced, or nullptr.
+  const RaceRun* Race() const { return m_race ? &*m_race : nullptr; }
+  /// The HUD label that shows the gap to the raced run at a checkpoint ("+1.25 s"); optional.
+  engine::Ref<engine::TextLabel> raceGapLabel;
+  /// How long the gap stays shown, seconds.
+  static constexpr float kRaceGapSeconds = 3.f;
+  /// The raced ghost's colour (its own alpha is kept).
+  static constexpr float kRaceTint[3] = {1.f, 0.55f, 0.1f};
+  /// Name of the routine that hides the gap label again.
+  static constexpr const char* kRaceGapRoutine = "RaceGap";
+
   /// The ghost object while one exists (advancing or paused), else nullptr.
   engine::GameObject* Ghost() const { return m_ghost.Get(); }
 
@@ -74,6 +97,15 @@ private:
   void DestroyGhost();
 
   engine::Ref<engine::GameObject> m_ghost;
+  std::optional<RaceRun> m_race;
+  double m_gapShownAt = -1e9;  // unscaled time the gap was last shown
+
+  void ShowRaceGap();
+  engine::Routine HideRaceGapLater();
 };
+
+/// Seconds into `recording` at which its synced position first reaches `x` along the course,
+/// or nullopt when it never does.
+std::optional<float> RecordingTimeAtX(const Recording& recording, float x);
 
 }  // namespace game

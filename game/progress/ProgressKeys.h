@@ -30,6 +30,7 @@ inline constexpr std::string_view kCheckPointTimePrefix = "CheckPointTime";
 inline constexpr std::string_view kRecordingPrefix = "recording ";
 inline constexpr std::string_view kRecordingDistancePrefix = "recording distance ";
 inline constexpr std::string_view kRecordingLengthPrefix = "recording length ";
+inline constexpr std::string_view kRecordsPrefix = "records ";
 
 /// `prefix` followed by `level` in decimal.
 std::string ForLevel(std::string_view prefix, int level);
@@ -43,6 +44,8 @@ inline std::string Best(int level) { return ForLevel(kBestPrefix, level); }
 inline std::string RecordingOf(int level) { return ForLevel(kRecordingPrefix, level); }
 /// "recording distance " + N: world x of the vehicle's body when that run was stored (float).
 inline std::string RecordingDistanceOf(int level) { return ForLevel(kRecordingDistancePrefix, level); }
+/// "records " + N: the record book of level N, its best ten finishes with their dates (text).
+inline std::string Records(int level) { return ForLevel(kRecordsPrefix, level); }
 /// "recording length " + N: whole seconds of that run (float).
 inline std::string RecordingLengthOf(int level) { return ForLevel(kRecordingLengthPrefix, level); }
 

@@ -6,6 +6,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Animation.h"
 #include "engine/scene/GameObject.h"
+#include "game/contract/CourseContract.h"
 #include "game/vehicle/Motorcycle_Controller.h"
 #include "game/vehicle/VehicleEvents.h"
 
@@ -32,7 +33,7 @@ void BodyTrigger::OnTriggerEnter(engine::Collider& other) {
   engine::GameObject& touched = other.GetGameObject();
   Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get();
 
-  if (touched.CompareTag(kFinishTag) && vehicle && !vehicle->crash) {
+  if (touched.CompareTag(CourseContract::kFinishTag) && vehicle && !vehicle->crash) {
     finish = true;
     vehicle->isControllable = false;
     // The vehicle this trigger belongs to skids to a stop on a locked rear wheel.
@@ -47,7 +48,7 @@ void BodyTrigger::OnTriggerEnter(engine::Collider& other) {
   // An animated obstacle freezes where it is.
   if (auto* animation = touched.GetComponent<engine::Animation>()) animation->Stop();
   if (vehicle && !vehicle->crash) {
-    engine::Log::Info("Crashed with " + touched.Name());
+    engine::Log::Info("vehicle", "Crashed with " + touched.Name());
     vehicle->Crashed();
   }
 }

@@ -16,7 +16,6 @@ class BodyTrigger : public engine::Behaviour {
   RIDGERUN_COMPONENT(BodyTrigger, engine::Behaviour)
 
 public:
-  static constexpr const char* kFinishTag = "Finish";
   static constexpr const char* kGroundTag = "Ground";
   static constexpr const char* kUntagged = "Untagged";
 

@@ -23,8 +23,8 @@
 #include "engine/input/Input.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Scene.h"
-#include "engine/services/AdServices.h"
 #include "engine/store/Store.h"
+#include "game/adservices/AdServices.h"
 #include "game/content/GameContent.h"
 #include "game/flow/MenuManager.h"
 #include "game/vehicle/Motorcycle_Controller.h"
@@ -53,8 +53,8 @@ std::string Member(const std::string& line, const std::string& name) {
 // under `script`, whose times count from "GO" (`start`). Returns the trace and the log lines.
 class CrashRun {
 public:
-  CrashRun(const std::string& script, double seconds, engine::AdAvailability ads = {}) {
-    engine::ads::SetAvailability(ads);
+  CrashRun(const std::string& script, double seconds, game::AdAvailability ads = {}) {
+    game::ads::SetAvailability(ads);
     char tmpl[] = "/tmp/ridgerun-crash-XXXXXX";
     m_dir = mkdtemp(tmpl);
     engine::Log::SetStderr(false);
@@ -106,9 +106,9 @@ public:
     }
     std::ifstream log(m_dir / "log.txt");
     for (std::string line; std::getline(log, line);) logLines.push_back(line);
-    engine::HouseAds::RewardBasedVideoAd::Instance().Reset();
-    engine::VideoAds::Reset();
-    engine::ads::SetAvailability({});
+    game::HouseAds::RewardBasedVideoAd::Instance().Reset();
+    game::VideoAds::Reset();
+    game::ads::SetAvailability({});
     engine::AudioDevice::Close();
     engine::Layers::Reset();
     engine::Log::SetStderr(true);
@@ -179,7 +179,7 @@ TEST(RunEndTrace, ATapDuringTheCountdownShowsTheSubScreenAndNothingReloads) {
 }
 
 TEST(RunEndTrace, WithAVideoReadyTheSkipButtonShowsAtOnceAndNothingReloadsByItself) {
-  CrashRun run("", 9.0, {engine::AdAvailability::Mode::Ready, 0.0});
+  CrashRun run("", 9.0, {game::AdAvailability::Mode::Ready, 0.0});
   const TraceFrame* screen = run.First("\"_CrashedScreen\"");
   ASSERT_NE(screen, nullptr);
   EXPECT_TRUE(screen->Has("\"_SkipLevel\"")) << screen->line;
@@ -239,10 +239,10 @@ TEST(RunEndTrace, AdsFlagTakesNeverReadyOrAfterAndDefaultsByMode) {
   std::string error;
   struct Case {
     std::vector<std::string> args;
-    engine::AdAvailability::Mode mode;
+    game::AdAvailability::Mode mode;
     double seconds;
   };
-  using Mode = engine::AdAvailability::Mode;
+  using Mode = game::AdAvailability::Mode;
   const Case cases[] = {
       {{"--headless"}, Mode::Never, 0},
       {{}, Mode::After, 60},
@@ -253,7 +253,7 @@ TEST(RunEndTrace, AdsFlagTakesNeverReadyOrAfterAndDefaultsByMode) {
   for (const Case& c : cases) {
     const auto o = ridgerun::ParseOptions(c.args, error);
     ASSERT_TRUE(o) << error;
-    const engine::AdAvailability a = ridgerun::AdsAvailability(*o);
+    const game::AdAvailability a = ridgerun::AdsAvailability(*o);
     EXPECT_EQ(a.mode, c.mode);
     EXPECT_EQ(a.seconds, c.seconds);
   }

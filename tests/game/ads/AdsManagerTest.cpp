@@ -12,15 +12,15 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
-#include "engine/services/AdServices.h"
 #include "engine/store/Store.h"
 #include "game/ads/AdsManager.h"
+#include "game/adservices/AdServices.h"
 #include "game/flow/MenuManager.h"
 #include "game/flow/ProgressKeys.h"
 
 namespace {
 
-using engine::AdAvailability;
+using game::AdAvailability;
 using game::AdsManager;
 using Mode = AdAvailability::Mode;
 
@@ -35,9 +35,9 @@ protected:
     scene.Input().SetScreenSize({1280.f, 720.f});
   }
   ~AdsManagerTest() override {
-    engine::ads::SetAvailability({});
-    engine::HouseAds::RewardBasedVideoAd::Instance().Reset();
-    engine::VideoAds::Reset();
+    game::ads::SetAvailability({});
+    game::HouseAds::RewardBasedVideoAd::Instance().Reset();
+    game::VideoAds::Reset();
     engine::AudioListener::SetVolume(1.f);
     engine::AudioDevice::Close();
     engine::Log::SetStderr(true);
@@ -46,7 +46,7 @@ protected:
   // The flow controller at level 3 of the QuadCoast edition (index 3) and the ad manager, under
   // `availability`; `videoId` is that edition's game identifier of the second service.
   void Build(AdAvailability availability, const std::string& videoId = "video/QuadCoast") {
-    engine::ads::SetAvailability(availability);
+    game::ads::SetAvailability(availability);
     engine::GameObject& flowObject = scene.CreateObject("GameFlow");
     flow = &flowObject.AddComponent<game::MenuManager>();
     flow->_LevelNumber = 3;
@@ -65,17 +65,17 @@ protected:
   }
   void Seconds(double s) { Frames(static_cast<int>(s / kFrame + 0.5)); }
   void TapClose() {
-    scene.Input().Queue({engine::InputEvent::Type::PointerDown, engine::Key::None, 0, engine::ads::kCloseButtonCentre});
+    scene.Input().Queue({engine::InputEvent::Type::PointerDown, engine::Key::None, 0, game::ads::kCloseButtonCentre});
     Frames(1);
-    scene.Input().Queue({engine::InputEvent::Type::PointerUp, engine::Key::None, 0, engine::ads::kCloseButtonCentre});
+    scene.Input().Queue({engine::InputEvent::Type::PointerUp, engine::Key::None, 0, game::ads::kCloseButtonCentre});
     Frames(1);
   }
-  bool CardShown() const { return scene.Find(engine::ads::kCardName) != nullptr; }
+  bool CardShown() const { return scene.Find(game::ads::kCardName) != nullptr; }
   // Runs a rewarded video to its end.
   void WatchToTheEnd() {
     ads->WatchRewardAdPressed();
     ASSERT_TRUE(CardShown());
-    Seconds(engine::ads::kVideoSeconds + 0.1);
+    Seconds(game::ads::kVideoSeconds + 0.1);
     ASSERT_FALSE(CardShown());
   }
   int LevelMax() const { return store->ReadInt(game::ProgressKeys::kLevelMax); }
@@ -92,7 +92,7 @@ TEST_F(AdsManagerTest, StartTakesTheEditionsIdentifiersAndKeepsTheBannerHidden) 
   EXPECT_EQ(ads->BannerAdId, "house-banner/QuadCoast");
   EXPECT_EQ(ads->InterstitialAdId, "house-interstitial/QuadCoast");
   EXPECT_EQ(ads->RewardAdId, "house-reward/QuadCoast");
-  EXPECT_EQ(engine::HouseAds::HouseAdverts(), (std::vector<std::string>{"Bike Hills", "Quad Hills", "Bike Coast"}));
+  EXPECT_EQ(game::HouseAds::HouseAdverts(), (std::vector<std::string>{"Bike Hills", "Quad Hills", "Bike Coast"}));
   ASSERT_TRUE(ads->bannerView);
   EXPECT_TRUE(ads->bannerView->IsLoaded());
   EXPECT_FALSE(ads->bannerView->IsShown());
@@ -137,9 +137,9 @@ TEST_F(AdsManagerTest, WithBothReadyTheSecondServicePaysOutOneLevelWithoutTouchi
     ads->WatchRewardAdPressed();
     ASSERT_TRUE(CardShown());
     EXPECT_EQ(engine::AudioListener::Volume(), 0.7f) << "the second service's video leaves the volume alone";
-    Seconds(engine::ads::kVideoSeconds + 0.1);
-    EXPECT_TRUE(log.Contains("Ad Finished. Rewarding player..."));
-    EXPECT_TRUE(log.Contains("HandleRewardBasedVideoRewarded"));
+    Seconds(game::ads::kVideoSeconds + 0.1);
+    EXPECT_TRUE(log.Contains("[ads] Ad Finished. Rewarding player..."));
+    EXPECT_TRUE(log.Contains("[ads] HandleRewardBasedVideoRewarded"));
     EXPECT_EQ(flow->_LevelNumber, 3 + video);
     EXPECT_EQ(LevelMax(), 3 + video);
     EXPECT_EQ(engine::AudioListener::Volume(), 1.f) << "the reward sets it back while the sound is on";
@@ -154,8 +154,8 @@ TEST_F(AdsManagerTest, ASkippedVideoChangesNoLevelAndRequestsANewOne) {
   ads->WatchRewardAdPressed();
   Seconds(1);
   TapClose();
-  EXPECT_TRUE(log.Contains("Ad skipped. Son, I am dissapointed in you"));
-  EXPECT_TRUE(log.Contains("HandleRewardOnAdClosed"));
+  EXPECT_TRUE(log.Contains("[ads] Ad skipped. Son, I am dissapointed in you"));
+  EXPECT_TRUE(log.Contains("[ads] HandleRewardOnAdClosed"));
   EXPECT_EQ(flow->_LevelNumber, 3);
   EXPECT_TRUE(ads->rewardBasedVideo->IsLoaded());
 }
@@ -169,12 +169,12 @@ TEST_F(AdsManagerTest, EveryPaidOutFirstServiceVideoMovesOnExactlyOneLevel) {
     SCOPED_TRACE(video);
     ads->WatchRewardAdPressed();
     EXPECT_EQ(engine::AudioListener::Volume(), 0.f) << "muted for the video";
-    Seconds(engine::ads::kVideoSeconds + 0.1);
+    Seconds(game::ads::kVideoSeconds + 0.1);
     EXPECT_EQ(flow->_LevelNumber, 3 + video);
     EXPECT_EQ(engine::AudioListener::Volume(), 1.f);
   }
   int rewards = 0;
-  for (const engine::LogLine& line : log.Lines()) rewards += line.text == "HandleRewardBasedVideoRewarded";
+  for (const engine::LogLine& line : log.Lines()) rewards += line.text == "[ads] HandleRewardBasedVideoRewarded";
   EXPECT_EQ(rewards, 5);
 }
 

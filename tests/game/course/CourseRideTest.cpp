@@ -95,11 +95,11 @@ TEST(CourseRides, TheHazardsCourseIsRiddenThroughEveryHazard) {
   });
   EXPECT_TRUE(game::BodyTrigger::finish) << "reached x = " << ride.Chassis()->Position().x;
   EXPECT_FALSE(ride.Vehicle()->crashed);
-  EXPECT_GE(ride.Count("boost"), 1);
+  EXPECT_GE(ride.Count("[course] boost"), 1);
   EXPECT_TRUE(armed);
   EXPECT_EQ(ride.scene.Find("Mine"), nullptr) << "the mine went off";
   EXPECT_TRUE(flameWasOut);
-  EXPECT_FALSE(ride.Logged("Crashed with"));
+  EXPECT_FALSE(ride.Logged("[vehicle] Crashed with"));
 }
 
 // The movers course: the planks drop once (one line each), the bridge appears before the
@@ -127,9 +127,9 @@ TEST(CourseRides, TheMoversCourseIsRiddenOverDroppedPlanksAndARevealedBridge) {
     }
   });
   EXPECT_TRUE(game::BodyTrigger::finish) << "reached x = " << ride.Chassis()->Position().x;
-  EXPECT_FALSE(ride.Logged("Crashed with"));
+  EXPECT_FALSE(ride.Logged("[vehicle] Crashed with"));
   for (const char* plank : {"Plank1", "Plank2", "Plank3"})
-    EXPECT_EQ(ride.Count(std::string("RigidbodyMoveOnTrigger ") + plank + " with force (0.0, -0.1, 0.0)"), 1);
+    EXPECT_EQ(ride.Count(std::string("[course] RigidbodyMoveOnTrigger ") + plank + " with force (0.0, -0.1, 0.0)"), 1);
   engine::GameObject* plank = ride.scene.Find("Plank2");
   ASSERT_NE(plank, nullptr);
   EXPECT_LT(plank->GetTransform().Position().y, -2.f) << "fell into the pit";
@@ -157,7 +157,7 @@ TEST(CourseRides, TheSceneryCourseMovesItsSceneryAndSetsItsMood) {
     if (sailsAt < 0.0 && sails->GetComponent<engine::Animation>()->IsPlaying("Turn")) sailsAt = now;
   });
   EXPECT_TRUE(game::BodyTrigger::finish) << "reached x = " << ride.Chassis()->Position().x;
-  EXPECT_FALSE(ride.Logged("Crashed with"));
+  EXPECT_FALSE(ride.Logged("[vehicle] Crashed with"));
 
   const engine::RenderSettings& settings = ride.scene.GetSystem<engine::Renderer>()->Settings();
   EXPECT_FLOAT_EQ(settings.ambientIntensity, 0.9f);

@@ -194,18 +194,18 @@ TEST_F(HazardsTest, EachTaggedPartEnteringABoosterBoostsItsVehicleAgain) {
   part("Stray", "Untagged", 3.f, &vehicle.GetTransform());
   part("Loose", "Player", 3.f, nullptr);
   Step(30);
-  EXPECT_EQ(LogCount("boost"), 0);
+  EXPECT_EQ(LogCount("[course] boost"), 0);
   EXPECT_EQ(controller.SpeedBoostTimer(), 0.f);
 
   part("FrontWheel", "Player", 3.f, &chassis.GetTransform());
   Step(30);  // through the pad, then 0.4 s on
-  EXPECT_EQ(LogCount("boost"), 1);
+  EXPECT_EQ(LogCount("[course] boost"), 1);
   EXPECT_EQ(controller.BoostAmount(), 1.5f);
   const float afterFirst = controller.SpeedBoostTimer();
   EXPECT_LT(afterFirst, game::Motorcycle_Controller::kBoostSeconds);
   part("RearWheel", "Player", 3.f, &chassis.GetTransform());
   Step(12);
-  EXPECT_EQ(LogCount("boost"), 2);
+  EXPECT_EQ(LogCount("[course] boost"), 2);
   EXPECT_GT(controller.SpeedBoostTimer(), afterFirst) << "the second part restarted the boost";
 }
 

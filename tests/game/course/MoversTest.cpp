@@ -61,8 +61,8 @@ TEST_F(MoversTest, AReleaseTriggerFiresOnceWithOneLogLinePerBody) {
   EXPECT_TRUE(release.HasTriggered());
   EXPECT_FALSE(a.IsKinematic());
   EXPECT_FALSE(b.IsKinematic());
-  EXPECT_EQ(LogCount("RigidbodyMoveOnTrigger PlankA with force (0.0, -0.1, 0.0)"), 1);
-  EXPECT_EQ(LogCount("RigidbodyMoveOnTrigger PlankB with force (0.0, -0.1, 0.0)"), 1);
+  EXPECT_EQ(LogCount("[course] RigidbodyMoveOnTrigger PlankA with force (0.0, -0.1, 0.0)"), 1);
+  EXPECT_EQ(LogCount("[course] RigidbodyMoveOnTrigger PlankB with force (0.0, -0.1, 0.0)"), 1);
   EXPECT_EQ(log.size(), 2u);
   // 0.1 N for one 0.02 s step on 1 kg: 0.002 m/s downward, kept since.
   EXPECT_NEAR(a.Velocity().y, -0.002f, 1e-5f);
@@ -77,7 +77,7 @@ TEST_F(MoversTest, TheReleaseForceIsLoggedWithOneDecimalPerComponent) {
   release._ForceToAdd = {12.26f, -3.04f, 0.f};
   Ball("Player");
   Step(30);
-  EXPECT_EQ(LogCount("RigidbodyMoveOnTrigger Rock with force (12.3, -3.0, 0.0)"), 1);
+  EXPECT_EQ(LogCount("[course] RigidbodyMoveOnTrigger Rock with force (12.3, -3.0, 0.0)"), 1);
   EXPECT_NEAR(rock.Velocity().x, 12.26f * kStep, 1e-4f);
 }
 

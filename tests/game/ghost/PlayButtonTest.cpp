@@ -187,7 +187,7 @@ TEST_F(PlayButtonTest, AGhostShorterThanASecondIsRemovedInTheStepThatMadeIt) {
   EXPECT_FALSE(ghost->isPlaying);
   Frame();
   EXPECT_EQ(scene.Find("MotoGhost"), nullptr);
-  EXPECT_TRUE(log.Contains("StartPlay"));
+  EXPECT_TRUE(log.Contains("[ghost] StartPlay"));
 }
 
 TEST_F(PlayButtonTest, NoStoredRunMeansNoGhost) {
@@ -253,7 +253,7 @@ TEST_F(PlayButtonTest, AfterACheckpointTheNextGhostStartsAtThatMomentOnce) {
   Go();
   ASSERT_NE(ghost->curPlayer.Get(), nullptr);
   EXPECT_EQ(ghost->curPlayer->FrameIndex(), 1200);
-  EXPECT_TRUE(log.Contains("currentTime = 20"));
+  EXPECT_TRUE(log.Contains("[ghost] currentTime = 20"));
   EXPECT_FALSE(progress->Has(keys::kCurrentTime));
   ghost->StopRecording(false);
 
@@ -309,8 +309,8 @@ TEST_F(PlayButtonTest, StopRecordingWhileNotRecordingLeavesTheGhostAlone) {
   ASSERT_NE(Ghost(), nullptr);
   engine::LogCapture log;
   ghost->StopRecording(false);
-  EXPECT_TRUE(log.Contains("StopRecording"));
-  EXPECT_TRUE(log.Contains("Not Recording Though"));
+  EXPECT_TRUE(log.Contains("[ghost] StopRecording"));
+  EXPECT_TRUE(log.Contains("[ghost] Not Recording Though"));
   EXPECT_NE(Ghost(), nullptr);
   EXPECT_TRUE(ghost->isPlaying);
 }

@@ -24,11 +24,11 @@ namespace {
 
 using engine::Vector3;
 
-// The log lines that start with "Crashed with ".
+// The log lines that start with "[vehicle] Crashed with ".
 std::vector<std::string> CrashLines(const engine::LogCapture& log) {
   std::vector<std::string> lines;
   for (const engine::LogLine& line : log.Lines())
-    if (line.text.rfind("Crashed with ", 0) == 0) lines.push_back(line.text);
+    if (line.text.rfind("[vehicle] Crashed with ", 0) == 0) lines.push_back(line.text);
   return lines;
 }
 
@@ -101,7 +101,7 @@ TEST_P(CrashContactTest, GroundOrUntaggedContactCrashesOnceAndOtherTagsDoNothing
   EXPECT_EQ(vehicle->isControllable, !c.crashes);
   const std::vector<std::string> crashes = CrashLines(log);
   EXPECT_EQ(crashes.size(), c.crashes ? 1u : 0u);
-  if (c.crashes && !crashes.empty()) EXPECT_EQ(crashes[0], "Crashed with Rock");
+  if (c.crashes && !crashes.empty()) EXPECT_EQ(crashes[0], "[vehicle] Crashed with Rock");
 }
 
 INSTANTIATE_TEST_SUITE_P(Tags, CrashContactTest,
@@ -244,7 +244,7 @@ TEST_P(RagdollTest, UpsideDownOnFlatGroundCrashesAndTheRagdollComesToRest) {
   ASSERT_TRUE(vehicle->crashed) << "the upside-down vehicle never crashed";
   const std::vector<std::string> crashes = vehicletest::CrashLines(log);
   ASSERT_EQ(crashes.size(), 1u);
-  EXPECT_EQ(crashes[0], "Crashed with Ground");
+  EXPECT_EQ(crashes[0], "[vehicle] Crashed with Ground");
 
   for (int i = 0; i < 6 * 60; ++i) ride.Frame();
   const auto parts = vehicle->rider->GetGameObject().GetComponentsInChildren<engine::Rigidbody>();

@@ -27,8 +27,10 @@
 #include "engine/scene/Object.h"
 
 namespace engine {
-
 class GameObject;
+}
+
+namespace game {
 
 /// When the local services report an advert ready.
 struct AdAvailability {
@@ -51,8 +53,8 @@ AdAvailability Availability();
 inline constexpr float kVideoSeconds = 5.f;
 /// The close button of every card: its centre in pixels from the top-left corner of a
 /// 1280 x 720 screen, and its size.
-inline constexpr Vector2 kCloseButtonCentre{1210.f, 70.f};
-inline constexpr Vector2 kCloseButtonSize{100.f, 100.f};
+inline constexpr engine::Vector2 kCloseButtonCentre{1210.f, 70.f};
+inline constexpr engine::Vector2 kCloseButtonSize{100.f, 100.f};
 /// Names of the card objects made in the current scene.
 inline constexpr const char* kCardName = "AdCard";
 inline constexpr const char* kBannerName = "AdBanner";
@@ -120,7 +122,7 @@ private:
   ads::Readiness m_ready;
   bool m_wantShown = true;
   bool m_destroyed = false;
-  Ref<GameObject> m_strip;
+  engine::Ref<engine::GameObject> m_strip;
 };
 
 class InterstitialAd {
@@ -144,7 +146,7 @@ private:
   std::string m_unitId;
   ads::Readiness m_ready;
   bool m_destroyed = false;
-  Ref<GameObject> m_card;
+  engine::Ref<engine::GameObject> m_card;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
@@ -169,7 +171,7 @@ public:
 private:
   RewardBasedVideoAd() = default;
   ads::Readiness m_ready;
-  Ref<GameObject> m_card;
+  engine::Ref<engine::GameObject> m_card;
 };
 
 }  // namespace HouseAds
@@ -197,4 +199,4 @@ void Reset();
 
 }  // namespace VideoAds
 
-}  // namespace engine
+}  // namespace game

@@ -1,5 +1,5 @@
-#include "engine/services/AdServices.h"
-#include "engine/services/AdCard.h"
+#include "game/adservices/AdServices.h"
+#include "game/adservices/AdCard.h"
 
 #include <cmath>
 #include <map>
@@ -17,7 +17,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLabel.h"
 
-namespace engine {
+namespace game {
+
+// The cards are built from the engine's scene and interface types.
+using namespace engine;
 
 // ==== availability ====
 
@@ -390,4 +393,4 @@ void Reset() {
 
 }  // namespace VideoAds
 
-}  // namespace engine
+}  // namespace game

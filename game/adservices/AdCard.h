@@ -10,13 +10,13 @@
 #include "engine/scene/Behaviour.h"
 #include "engine/ui/TextLabel.h"
 
-namespace engine::ads {
+namespace game::ads {
 
-class AdCard : public Behaviour {
-  RIDGERUN_COMPONENT(AdCard, Behaviour)
+class AdCard : public engine::Behaviour {
+  RIDGERUN_COMPONENT(AdCard, engine::Behaviour)
 
 public:
-  static void Reflect(TypeBuilder<AdCard>&) {}
+  static void Reflect(engine::TypeBuilder<AdCard>&) {}
 
   /// Builds a card in the current scene; nullptr when there is none. `countdown` 0: no
   /// countdown, only the close button. `done` gets true when the countdown completed.
@@ -33,7 +33,7 @@ private:
   float m_remaining = 0.f;
   bool m_finished = false;
   std::function<void(bool)> m_done;
-  Ref<TextLabel> m_countdown;
+  engine::Ref<engine::TextLabel> m_countdown;
 };
 
-}  // namespace engine::ads
+}  // namespace game::ads

@@ -10,10 +10,11 @@
 #include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
-#include "engine/services/AdServices.h"
+#include "game/adservices/AdServices.h"
 
-namespace engine {
+namespace game {
 namespace {
+using namespace engine;  // the scene, input and interface types the cards are made of
 
 using Mode = AdAvailability::Mode;
 
@@ -176,4 +177,4 @@ TEST_F(AdServicesTest, PlacementVideosFinishSkipOrFailAndLoadAgainAfterEachShow)
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace game
