@@ -63,6 +63,10 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     if (Module['showNotice']) Module['showNotice']('This browser does not let the game save: progress lasts until you close the page.');
   }
 
+  function describe(err) {
+    return (err && err.errno !== undefined ? 'error ' + err.errno + ' ' : '') + ((err && err.message) || String(err));
+  }
+
   // Saves reach IndexedDB one sync at a time; a save during a sync is written by one more sync.
   var syncing = false, again = false;
   Module['ridgerunPersist'] = function() {
@@ -74,11 +78,17 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     syncing = true;
     FS.syncfs(false, function(err) {
       syncing = false;
-      if (err) {
-        storageRefused(err.message || String(err));
+      if (err && err.errno !== undefined) {
+        // A file went away while the sync was reading it (the store's journal, a settings file
+        // replaced): the files changed under the sync, so one more, a moment later, takes them
+        // as they are then.
+        setTimeout(Module['ridgerunPersist'], 50);
+      } else if (err) {
+        storageRefused(describe(err));
         return;
+      } else {
+        Module['persisted'] = (Module['persisted'] || 0) + 1;
       }
-      Module['persisted'] = (Module['persisted'] || 0) + 1;
       if (again) {
         again = false;
         Module['ridgerunPersist']();
@@ -104,7 +114,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     if (usable) {
       FS.mount(IDBFS, {}, home);
       FS.syncfs(true, function(err) {
-        if (err) storageRefused(err.message || String(err));
+        if (err) storageRefused(describe(err));
         removeRunDependency('ridgerun-storage');
       });
     } else {
