@@ -233,10 +233,12 @@ await step('a reload keeps the best time', async () => {
   if (!best.length) throw new Error('the store after the reload holds no best time: ' + line.slice(0, 300));
   await tab.until('the title after the reload', () => tab.lastTrace((t) => screensOf(t).includes('_MainMenu')), 60000);
   await tab.click(640, 360);
-  await tab.until('the level select after the reload', () => tab.lastTrace((t) => screensOf(t).includes('_LevelSelect')), 20000);
+  const select = await tab.until('the level select after the reload', () => tab.lastTrace((t) => screensOf(t).includes('_LevelSelect')), 20000);
+  const levelOne = Object.values(select.labels || {}).find((v) => /^Level 1 - /.test(v));
+  if (!levelOne || !/\d\d:\d\d/.test(levelOne)) throw new Error('the level select after the reload shows ' + JSON.stringify(levelOne) + ' for level 1, not a time');
   await sleep(700);
   await tab.screenshot('web-after-reload.png');
-  ok('after a reload the store holds ' + best.map(([k, v]) => `${k} = ${v.value}`).join(', '));
+  ok('after a reload the store holds ' + best.map(([k, v]) => `${k} = ${v.value}`).join(', ') + ` and the level select shows "${levelOne}"`);
 });
 
 // 5. The frame rate at 1280 x 720: the game's own benchmark in the page.

@@ -17,7 +17,7 @@ deps="$root/build/web-deps"
 prefix="$deps/prefix"
 jobs="${RIDGERUN_WEB_JOBS:-6}"
 
-say() { printf 'web.sh: %s\n' "$*"; }
+say() { printf 'web.sh: %s\n' "$*" >&2; }
 
 # Emscripten's JavaScript optimizer needs Debian's acorn module, which the machine's node does not
 # look for by itself.
