@@ -233,8 +233,10 @@ await step('a reload keeps the best time', async () => {
   if (!best.length) throw new Error('the store after the reload holds no best time: ' + line.slice(0, 300));
   await tab.until('the title after the reload', () => tab.lastTrace((t) => screensOf(t).includes('_MainMenu')), 60000);
   await tab.click(640, 360);
-  const select = await tab.until('the level select after the reload', () => tab.lastTrace((t) => screensOf(t).includes('_LevelSelect')), 20000);
-  const levelOne = Object.values(select.labels || {}).find((v) => /^Level 1 - /.test(v));
+  const levelOneOf = (t) => Object.values(t.labels || {}).find((v) => /^Level 1 - /.test(v));
+  const select = await tab.until('the level select after the reload, with its level 1 button',
+                                 () => tab.lastTrace((t) => screensOf(t).includes('_LevelSelect') && levelOneOf(t)), 20000);
+  const levelOne = levelOneOf(select);
   if (!levelOne || !/\d\d:\d\d/.test(levelOne)) throw new Error('the level select after the reload shows ' + JSON.stringify(levelOne) + ' for level 1, not a time');
   await sleep(700);
   await tab.screenshot('web-after-reload.png');
