@@ -4,6 +4,7 @@
 
 #include "engine/core/FileText.h"
 #include "engine/core/NumberText.h"
+#include "game/bot/NaiveRider.h"
 #include "game/flow/Edition.h"
 
 namespace ridgerun {
@@ -73,6 +74,13 @@ options:
   --bot FILE            the rider bot plays the ride instead of a player and writes the keys it
                         pressed to FILE as an input script (exit status 3 if it did not finish)
   --bot-style N         which of the bot's ways of riding (0, 1, ...; see scripts/find-solutions.sh)
+  --naive PATTERN       a naive player rides with a fixed key pattern, tapping at every
+                        "Tap To Start" (held, lean-back-1, lean-back-2, lean-forward-2, on-off-0.5,
+                        on-off-1, on-off-1.5, on-off-2, on-off-3); one line says whether and on
+                        which life it finished (exit status 3 if it did not)
+  --lives N             the naive player gives up after N crashes (default: never)
+  --watch               rebuild the ridden course from its description whenever the file
+                        changes and load it again (a headless run keeps real time)
   --ads WHEN            when the advertising services have an advert ready: never, ready
                         (at once) or after:SECONDS (that long after each request); default
                         never headless, after:60 in a window
@@ -114,7 +122,8 @@ bool TakesValue(const std::string& flag) {
   return flag == "--data-dir" || flag == "--config-dir" || flag == "--edition" || flag == "--frame-time" ||
          flag == "--seconds" || flag == "--script" || flag == "--log" || flag == "--trace" || flag == "--screenshot" ||
          flag == "--at" || flag == "--dump-ui" || flag == "--size" || flag == "--bot" || flag == "--bot-style" ||
-         flag == "--ads" || flag == "--cycles" || flag == "--courses" || flag == "--level" || flag == "--race";
+         flag == "--naive" || flag == "--lives" || flag == "--ads" || flag == "--cycles" || flag == "--courses" ||
+         flag == "--level" || flag == "--race";
 }
 
 // "N" or "LevelN" with N from 1 to 10.
@@ -222,6 +231,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.untilFinish = true;
       continue;
     }
+    if (a == "--watch") {
+      o.watch = true;
+      continue;
+    }
     if (a == "--headless") {
       o.headless = true;
       continue;
@@ -291,6 +304,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         const auto n = engine::ParseInt(v);
         if (!n || *n < 0 || *n > 99) return fail("--bot-style takes a style number from 0 to 99, not '" + v + "'");
         o.botStyle = static_cast<int>(*n);
+      } else if (a == "--naive") {
+        if (!game::FindNaivePattern(v))
+          return fail("--naive takes one of the naive players' patterns (see ridgerun --help), not '" +
+                      engine::ShortQuote(v) + "'");
+        o.naivePattern = v;
+      } else if (a == "--lives") {
+        const auto n = engine::ParseInt(v);
+        if (!n || *n < 1 || *n > 1000)
+          return fail("--lives takes a whole number from 1 to 1000, not '" + engine::ShortQuote(v) + "'");
+        o.naiveLives = static_cast<int>(*n);
       } else if (a == "--log") {
         o.logFile = v;
       } else if (a == "--trace") {
@@ -310,8 +333,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
     return fail("unexpected argument '" + engine::ShortQuote(a) + "'");
   }
-  if (!o.botFile.empty() && !o.scriptFile.empty()) {
-    error = "--bot and --script both give the input; choose one (see ridgerun --help)";
+  if ((!o.botFile.empty()) + (!o.scriptFile.empty()) + (!o.naivePattern.empty()) > 1) {
+    error = "--bot, --naive and --script each give the input; choose one (see ridgerun --help)";
+    return std::nullopt;
+  }
+  if (o.naiveLives > 0 && o.naivePattern.empty()) {
+    error = "--lives is for a naive player: give --naive PATTERN too (see ridgerun --help)";
+    return std::nullopt;
+  }
+  if (o.watch && o.command != Command::Ride) {
+    error = "--watch works on a ride: give --ride N too (see ridgerun --help)";
     return std::nullopt;
   }
   if (o.command == Command::ExportRun && (!o.levelGiven || o.runFile.empty())) {

@@ -48,6 +48,9 @@ struct Options {
   std::string botFile;                 ///< --bot: the rider bot plays and writes its keys here
   int botStyle = 0;                    ///< --bot-style: which of the bot's ways of riding
   double botTap = 3.0;                 ///< when the bot taps to start the countdown, seconds
+  std::string naivePattern;            ///< --naive: a naive player rides with this pattern
+  int naiveLives = 0;                  ///< --lives: the naive player gives up after this many; 0: never
+  bool watch = false;                  ///< --watch: rebuild and reload the course when its description changes
   /// --ads: when the advertising services report an advert ready; unset: never headless,
   /// 60 s after each request in a window (AdsAvailability gives the one in effect).
   std::optional<game::AdAvailability> ads;

@@ -1,5 +1,4 @@
 #include "app/Runner.h"
-#include "app/Runs.h"
 
 #include <cerrno>
 #include <cmath>
@@ -7,6 +6,8 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/CourseWatch.h"
+#include "app/Paths.h"
 #include "engine/core/FileText.h"
 #include "engine/core/Log.h"
 #include "engine/core/NumberText.h"
@@ -16,6 +17,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoading.h"
 #include "engine/ui/UiDump.h"
+#include "game/bot/NaiveRider.h"
 #include "game/bot/RiderBot.h"
 #include "game/flow/Settings.h"
 
@@ -120,9 +122,10 @@ bool OutputFile::Open(const std::string& path) {
   return true;
 }
 
-void OutputFile::Write(std::string_view text) {
+void OutputFile::Write(std::string_view text, bool through) {
   if (!m_file || m_errno) return;
-  if (std::fwrite(text.data(), 1, text.size(), m_file) != text.size()) m_errno = errno ? errno : EIO;
+  if (std::fwrite(text.data(), 1, text.size(), m_file) != text.size() || (through && std::fflush(m_file) != 0))
+    m_errno = errno ? errno : EIO;
 }
 
 bool OutputFile::Close() {
@@ -152,7 +155,7 @@ bool LogFile::Open(const std::string& path, std::string& error) {
     line += ' ';
     line += l.text;
     line += '\n';
-    m_out.Write(line);
+    m_out.Write(line, /*through=*/true);
   });
   return true;
 }
@@ -171,12 +174,22 @@ int RunScene(engine::Scene& scene, const Options& options, const TraceExtra& tra
   return RunScene(scene, options, extra, log);
 }
 
-int RunScene(engine::Scene& scene, const Options& options, const SceneTraceExtra& traceExtra, LogFile* log,
-             ReplayDirector* replay) {
+int RunScene(engine::Scene& scene, const Options& options, const SceneTraceExtra& traceExtra, LogFile* log) {
   std::optional<game::RiderBot> bot;
   if (!options.botFile.empty()) bot.emplace(options.botTap, game::StyleNumber(options.botStyle));
+  std::optional<game::NaiveRider> naive;
+  if (const game::NaivePattern* pattern = game::FindNaivePattern(options.naivePattern))
+    naive.emplace(*pattern, options.naiveLives);
   std::optional<game::FinishWatch> watch;
   if (options.untilFinish) watch.emplace();
+  std::optional<CourseWatch> courseWatch;
+  if (options.watch) {
+    std::string error;
+    if (!courseWatch.emplace().Open(options, ContentDir(), error)) {
+      std::cerr << "ridgerun: " << error << "\n";
+      return 2;
+    }
+  }
   std::optional<engine::InputScript> script;
   if (!options.scriptFile.empty()) {
     std::string error;
@@ -263,16 +276,19 @@ int RunScene(engine::Scene& scene, const Options& options, const SceneTraceExtra
     if (!options.screenshotFile.empty())
       loop.screenshot = engine::ScreenshotRequest{options.screenshotFile, options.screenshotAt.value_or(0.0)};
     loop.afterFrame = switchScene;
-    if (script || watch || bot || replay) {
-      loop.beforeFrame = [&script, &watch, &bot, replay](engine::Scene& s, double start) {
+    // A course watched for edits keeps real time, so that its log and its reloads follow the clock.
+    loop.realTime = options.watch;
+    if (script || watch || bot || naive || courseWatch) {
+      loop.beforeFrame = [&script, &watch, &bot, &naive, &courseWatch](engine::Scene& s, double start) {
+        if (courseWatch) courseWatch->BeforeFrame(s);
         if (script) script->Feed(s.Input(), start);
-        if (replay) replay->BeforeFrame(s, s.Input(), start);
         if (bot) bot->BeforeFrame(s, s.Input(), start);
+        if (naive) naive->BeforeFrame(s, s.Input(), start);
         if (watch) watch->BeforeFrame(s, start);
         // A second past the finish is enough to see the run end; a crash ends the bot's try.
         const game::FinishWatch* w = bot ? &bot->Watch() : watch ? &*watch : nullptr;
-        if (w && ((w->Finished() && start > w->FinishSeconds() + 1.0) ||
-                  (bot && w->Crashed() && start > w->CrashSeconds() + 1.0))) {
+        if ((naive && naive->Done(start)) || (w && ((w->Finished() && start > w->FinishSeconds() + 1.0) ||
+                                                    (bot && w->Crashed() && start > w->CrashSeconds() + 1.0)))) {
           engine::InputEvent quit;
           quit.type = engine::InputEvent::Type::Quit;
           s.Input().Queue(quit);
@@ -298,6 +314,19 @@ int RunScene(engine::Scene& scene, const Options& options, const SceneTraceExtra
       std::cerr << "ridgerun: the bot did not reach the finish (style " << options.botStyle << "; "
                 << (bot->Watch().Crashed() ? "crashed" : "stopped")
                 << " at x = " << engine::FormatFixed(bot->Watch().FarthestX(), 1) << " m)\n";
+      status = 3;
+    }
+  }
+  if (naive && status == 0) {
+    // One line for scripts/naive-check.sh to read.
+    std::cout << "ridgerun: naive " << options.naivePattern << ": ";
+    if (naive->Finished()) {
+      std::cout << "finished on life " << naive->FinishLife() << " at "
+                << engine::FormatFixed(naive->FinishSeconds(), 2) << " s\n";
+    } else {
+      std::cout << "no finish in " << naive->Lives() << (naive->Lives() == 1 ? " life" : " lives")
+                << "; first life to x = " << engine::FormatFixed(naive->FirstLifeX(), 1)
+                << " m, farthest x = " << engine::FormatFixed(naive->FarthestX(), 1) << " m\n";
       status = 3;
     }
   }

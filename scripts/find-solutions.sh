@@ -7,6 +7,7 @@
 #   bash scripts/find-solutions.sh BikeHills QuadHills these editions
 #   LEVELS="3 4" bash scripts/find-solutions.sh        only these levels
 #   KEEP=1 ...                                         keep solutions that still finish
+#   JOBS=N ...                                         rides at once (default: the cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -51,5 +52,5 @@ export -f solve
 
 status=0
 for e in "${editions[@]}"; do for l in $levels; do echo "$e $l"; done; done |
-  xargs -P "$(nproc)" -n 2 bash -c 'solve "$0" "$1"' || status=1
+  xargs -P "${JOBS:-$(nproc)}" -n 2 bash -c 'solve "$0" "$1"' || status=1
 exit $status

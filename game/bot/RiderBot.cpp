@@ -8,6 +8,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
+#include "game/bot/HumanRate.h"
 #include "game/contract/CourseContract.h"
 #include "game/vehicle/BodyTrigger.h"
 #include "game/vehicle/Motorcycle_Controller.h"
@@ -17,9 +18,13 @@ namespace game {
 namespace {
 
 constexpr float kRadToDeg = 57.2957795f;
-// Lean keys change at most this often, seconds: a quick player's rate, and fewer changes keep
-// the solutions readable.
-constexpr double kLeanChangeSeconds = 0.12;
+// The keys in the order the bot's decisions move them when the rate limit leaves room for
+// only some: the lean first (a landing depends on it), then the throttle and the brake.
+constexpr int kUp = 0, kDown = 1, kBack = 2, kForward = 3;
+constexpr engine::Key kKeys[4] = {engine::Key::Up, engine::Key::Down, engine::Key::Left, engine::Key::Right};
+constexpr int kPriority[4] = {kBack, kForward, kDown, kUp};
+// A frame at the slowest frame time the runner allows is well inside this.
+constexpr double kWindowMargin = 0.05;
 
 const RiderStyle kStyles[] = {
     {1e9f, 1.f, 20.f, 25.f},   // flat out
@@ -28,19 +33,6 @@ const RiderStyle kStyles[] = {
     {18.f, 0.6f, 25.f, 30.f},  // loose in the air
     {7.f, 1.2f, 10.f, 15.f},   // crawl
 };
-
-int KeyIndex(engine::Key k) {
-  switch (k) {
-    case engine::Key::Up:
-      return 0;
-    case engine::Key::Down:
-      return 1;
-    case engine::Key::Left:
-      return 2;
-    default:
-      return 3;
-  }
-}
 
 // A frame's start written so that the script applies it at that same frame: microseconds,
 // rounded down (the script applies an event at the first frame starting at or after its time).
@@ -76,15 +68,66 @@ void FinishWatch::BeforeFrame(engine::Scene& scene, double frameStart) {
   }
 }
 
-void RiderBot::Set(engine::InputState& input, engine::Key key, bool down, double t) {
-  bool& held = m_held[KeyIndex(key)];
-  if (held == down) return;
-  held = down;
+bool RiderBot::Set(engine::InputState& input, int key, bool down, double t) {
+  if (m_held[key] == down) return false;
+  m_held[key] = down;
+  if (down) m_pressedAt[key] = t;
+  m_changes.push_back(t);
   engine::InputEvent e;
   e.type = down ? engine::InputEvent::Type::KeyDown : engine::InputEvent::Type::KeyUp;
-  e.key = key;
+  e.key = kKeys[key];
   input.Queue(e);
-  m_script += ScriptTime(t) + (down ? " keydown " : " keyup ") + std::string(engine::KeyName(key)) + "\n";
+  m_script += ScriptTime(t) + (down ? " keydown " : " keyup ") + std::string(engine::KeyName(e.key)) + "\n";
+  return true;
+}
+
+void RiderBot::Apply(engine::InputState& input, const Keys& want, double t) {
+  // The changes of the last second, with a frame's margin so that a window the check sees never
+  // holds one more than the bot counted.
+  while (!m_changes.empty() && m_changes.front() <= t - 1.0 - kWindowMargin) m_changes.pop_front();
+  for (int key : kPriority) {
+    if (want.down[key] == m_held[key]) continue;
+    if (static_cast<int>(m_changes.size()) >= kMaxKeyChangesPerSecond) return;
+    if (!want.down[key] && t - m_pressedAt[key] < kMinHoldSeconds) continue;
+    Set(input, key, want.down[key], t);
+  }
+}
+
+RiderBot::Keys RiderBot::Decide() const {
+  Keys keys;
+  const Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get();
+  const engine::Rigidbody* body = vehicle ? vehicle->body.Get() : nullptr;
+  if (!body || m_watch.Finished()) return keys;
+  const engine::Vector3 velocity = body->Velocity();
+  const engine::Vector3 forward = body->GetTransform().Rotation() * engine::Vector3{1.f, 0.f, 0.f};
+  const float pitchDeg = std::atan2(forward.y, forward.x) * kRadToDeg;
+  const float spinDeg = body->AngularVelocity().z * kRadToDeg;  // positive: nose going up
+  const float speed = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y);
+
+  // Throttle up to the style's speed limit and again a little under it, the brake well above it.
+  const bool throttle = m_held[kUp] ? velocity.x < m_style.speedLimit : velocity.x < m_style.speedLimit - 1.5f;
+  keys.down[kUp] = throttle;
+  keys.down[kDown] = velocity.x > m_style.speedLimit + 3.f;
+
+  // Lean: the pitch error it wants to take out, judged where the pitch will be when its keys
+  // move (the spin over the reaction time and half a look).
+  const float ahead = pitchDeg + static_cast<float>(kReactionSeconds + 0.5 * kDecisionSeconds + 0.15) * spinDeg;
+  float error = 0.f;  // positive: the nose should go up
+  if (vehicle->inAir) {
+    const float pathDeg = speed > 1.f ? std::atan2(velocity.y, std::max(0.5f, velocity.x)) * kRadToDeg : 0.f;
+    // Land a touch nose-up: the rear wheel first lands softer than both at once.
+    error = m_style.airGain * ((pathDeg + 5.f) - ahead);
+  } else {
+    const bool wheelie = vehicle->rearGround && !vehicle->frontGround;
+    if (wheelie && ahead > m_style.wheelieLimitDeg)
+      error = m_style.wheelieLimitDeg - ahead;
+    else if (ahead < -m_style.noseDownLimitDeg)
+      error = -m_style.noseDownLimitDeg - ahead;
+  }
+  constexpr float kDeadBand = 6.f;
+  keys.down[kBack] = error > kDeadBand;
+  keys.down[kForward] = error < -kDeadBand;
+  return keys;
 }
 
 void RiderBot::BeforeFrame(engine::Scene& scene, engine::InputState& input, double t) {
@@ -103,53 +146,21 @@ void RiderBot::BeforeFrame(engine::Scene& scene, engine::InputState& input, doub
     m_script += ScriptTime(t) + " tap " + engine::FormatFixed(centre.x, 0) + " " + engine::FormatFixed(centre.y, 0) +
                 "   # start the countdown\n";
     // The throttle goes down now; the keys only act from "GO", so holding it early costs nothing.
-    Set(input, engine::Key::Up, true, t);
+    Set(input, kUp, true, t);
+    m_nextLook = t + kDecisionSeconds;
     return;
   }
   Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get();
-  engine::Rigidbody* body = vehicle ? vehicle->body.Get() : nullptr;
-  if (!body || m_watch.Finished() || m_watch.Crashed()) return;
+  if (!vehicle || !vehicle->body.Get() || m_watch.Crashed()) return;
   m_watch.BeforeFrame(scene, t);
-  if (m_watch.Finished()) {
-    Set(input, engine::Key::Up, false, t);
-    Set(input, engine::Key::Left, false, t);
-    Set(input, engine::Key::Right, false, t);
-    return;
+  // It looks, and what it decides moves the keys a reaction time later.
+  if (t + 1e-9 >= m_nextLook) {
+    m_pending.emplace_back(t + kReactionSeconds, Decide());
+    m_nextLook = t + kDecisionSeconds;
   }
-  const engine::Vector3 velocity = body->Velocity();
-  const engine::Vector3 forward = body->GetTransform().Rotation() * engine::Vector3{1.f, 0.f, 0.f};
-  const float pitchDeg = std::atan2(forward.y, forward.x) * kRadToDeg;
-  const float spinDeg = body->AngularVelocity().z * kRadToDeg;  // positive: nose going up
-  const float speed = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y);
-
-  // Throttle up to the style's speed limit, the brake well above it.
-  const bool tooFast = velocity.x > m_style.speedLimit;
-  Set(input, engine::Key::Up, !tooFast, t);
-  Set(input, engine::Key::Down, velocity.x > m_style.speedLimit + 2.f, t);
-
-  // Lean: the pitch error it wants to take out, with the spin as damping (in the look-ahead of
-  // a quarter of a second).
-  float error = 0.f;  // positive: the nose should go up
-  if (vehicle->inAir) {
-    const float pathDeg = speed > 1.f ? std::atan2(velocity.y, std::max(0.5f, velocity.x)) * kRadToDeg : 0.f;
-    // Land a touch nose-up: the rear wheel first lands softer than both at once.
-    error = m_style.airGain * ((pathDeg + 5.f) - (pitchDeg + 0.25f * spinDeg));
-  } else {
-    const float ahead = pitchDeg + 0.25f * spinDeg;
-    const bool wheelie = vehicle->rearGround && !vehicle->frontGround;
-    if (wheelie && ahead > m_style.wheelieLimitDeg)
-      error = m_style.wheelieLimitDeg - ahead;
-    else if (ahead < -m_style.noseDownLimitDeg)
-      error = -m_style.noseDownLimitDeg - ahead;
-  }
-  constexpr float kDeadBand = 6.f;
-  const bool wantBack = error > kDeadBand, wantForward = error < -kDeadBand;
-  const bool leanHeld = m_held[2] || m_held[3];
-  const bool change = wantBack != m_held[2] || wantForward != m_held[3];
-  if (change && (t - m_lastLeanChange >= kLeanChangeSeconds || (!wantBack && !wantForward && leanHeld))) {
-    Set(input, engine::Key::Left, wantBack, t);
-    Set(input, engine::Key::Right, wantForward, t);
-    m_lastLeanChange = t;
+  while (!m_pending.empty() && m_pending.front().first <= t + 1e-9) {
+    Apply(input, m_pending.front().second, t);
+    m_pending.pop_front();
   }
 }
 

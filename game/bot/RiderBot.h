@@ -1,15 +1,17 @@
 #pragma once
 // A rider that plays a course by itself, for finding and refreshing the courses' solutions. It
-// reads the vehicle's state before every frame and presses keys as a player would (throttle,
-// brake, lean), at most a few changes a second; every key it presses is written down as an input
-// script, so that the run it played replays exactly from that script at the same frame time.
+// plays at a person's rate (HumanRate.h): it looks at the vehicle every 0.1 s, its keys move a
+// reaction time after it looked, it changes keys at most 6 times in any second and holds every key
+// at least 80 ms. Every key it presses is written down as an input script, so that the run it
+// played replays exactly from that script at the same frame time.
 //
-// It taps to start the countdown at a set time, then rides: throttle held up to a speed limit,
-// the brake above it; in the air it leans to bring the chassis parallel to its flight path so that
-// both wheels land together; on the ground it leans against a wheelie that goes too far or a nose
-// that digs in. Its style (speed limit, lean gains) is one of a few presets, tried in turn by the
-// solution finder until one reaches the finish.
+// It taps to start the countdown at a set time, then rides: throttle up to a speed limit, off
+// above it and the brake well above it; in the air it leans to bring the chassis parallel to its
+// flight path so that both wheels land together; on the ground it leans against a wheelie that
+// goes too far or a nose that digs in. Its style (speed limit, lean gains) is one of a few
+// presets, tried in turn by the solution finder until one reaches the finish.
 
+#include <deque>
 #include <string>
 
 #include "engine/input/Input.h"
@@ -70,14 +72,24 @@ public:
   const FinishWatch& Watch() const { return m_watch; }
 
 private:
-  void Set(engine::InputState& input, engine::Key key, bool down, double t);
+  /// The keys it wants down: Up, Down, Left (lean back), Right (lean forward).
+  struct Keys {
+    bool down[4] = {};
+  };
+  Keys Decide() const;
+  /// Moves the keys toward `want` as far as the limits allow at `t`.
+  void Apply(engine::InputState& input, const Keys& want, double t);
+  bool Set(engine::InputState& input, int key, bool down, double t);
 
   double m_tapSeconds;
   RiderStyle m_style;
   bool m_tapped = false;
   FinishWatch m_watch;
-  bool m_held[4] = {};  // Up, Down, Left, Right
-  double m_lastLeanChange = -1.0;
+  bool m_held[4] = {};
+  double m_pressedAt[4] = {};
+  double m_nextLook = 0.0;
+  std::deque<std::pair<double, Keys>> m_pending;  ///< decisions waiting out the reaction time
+  std::deque<double> m_changes;                   ///< times of the key changes in the last second
   std::string m_script;
 };
 

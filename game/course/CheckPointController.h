@@ -13,10 +13,11 @@
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/MessageSign.h"
+#include "game/flow/RestoredCheckpoint.h"
 
 namespace game {
 
-class CheckPointController : public engine::Behaviour {
+class CheckPointController : public engine::Behaviour, public RestoredCheckpoint {
   RIDGERUN_COMPONENT(CheckPointController, engine::Behaviour)
 
 public:
@@ -29,6 +30,8 @@ public:
   /// Shows the checkpoint as passed: the sign's text and the flame. Writes no record (level
   /// loading calls it on the checkpoint a run is restored at).
   void Activate();
+  /// Level loading restores a run here: Activate.
+  void ShowRestored() override { Activate(); }
   /// The sign found on creation, or nullptr.
   engine::MessageSign* Sign() const { return m_sign.Get(); }
 

@@ -1,12 +1,14 @@
 #pragma once
 // Small helpers shared by the flow controller's source files: screens shown and hidden through
-// their objects' own active flags, one-shot sounds, and the frame's scaled time step. Every
+// their objects' own active flags (only FlowStates changes the flow's screens), the primary
+// press, one-shot sounds, and the frame's scaled time step. Every
 // helper tolerates a missing reference by doing nothing.
 
 #include <memory>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
@@ -21,6 +23,14 @@ inline void Show(const engine::Ref<engine::GameObject>& screen) {
 
 inline void Hide(const engine::Ref<engine::GameObject>& screen) {
   if (screen) screen->SetActive(false);
+}
+
+// A primary press: the left mouse button or a finger went down this frame.
+inline bool PrimaryPressBegan() {
+  if (engine::Input::GetPointerDown()) return true;
+  for (const engine::Touch& touch : engine::Input::Touches())
+    if (touch.phase == engine::TouchPhase::Began) return true;
+  return false;
 }
 
 inline void PlayOnce(const engine::Ref<engine::AudioSource>& source, const std::shared_ptr<engine::AudioClip>& clip) {

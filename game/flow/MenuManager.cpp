@@ -2,24 +2,13 @@
 
 #include <string_view>
 
-#include "engine/content/ResourceStore.h"
 #include "engine/core/AppLifecycle.h"
-#include "engine/core/Log.h"
-#include "engine/core/NumberText.h"
 #include "engine/input/Input.h"
-#include "engine/physics/Collider.h"
-#include "engine/physics/Rigidbody.h"
-#include "engine/scene/ObjectStore.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
-#include "engine/spline/SplinePath.h"
 #include "engine/store/Store.h"
-#include "engine/ui/CanvasGroup.h"
-#include "game/camera/CameraController.h"
-#include "game/contract/CourseContract.h"
 #include "game/flow/FlowScreens.h"
 #include "game/flow/ProgressKeys.h"
-#include "game/flow/Readouts.h"
 #include "game/flow/Settings.h"
 #include "game/vehicle/Motorcycle_Controller.h"
 
@@ -33,8 +22,8 @@ namespace {
 using engine::Key;
 using flow::FrameStep;
 using flow::Hide;
-using flow::IsShown;
 using flow::PlayOnce;
+using flow::PrimaryPressBegan;
 using flow::Show;
 
 // Writes one input flag of the current vehicle; nothing when no vehicle exists (never made, or
@@ -48,18 +37,6 @@ void SetInput(bool Motorcycle_Controller::*flag, bool on) {
 void SetLean(bool Motorcycle_Controller::*side, bool on) {
   SetInput(side, on);
   SetInput(&Motorcycle_Controller::leftORright, on);
-}
-
-void SetText(const engine::Ref<engine::TextLabel>& label, const std::string& text) {
-  if (label) label->SetText(text);
-}
-
-// A primary press: the left mouse button or a finger went down this frame.
-bool PrimaryPressBegan() {
-  if (engine::Input::GetPointerDown()) return true;
-  for (const engine::Touch& touch : engine::Input::Touches())
-    if (touch.phase == engine::TouchPhase::Began) return true;
-  return false;
 }
 
 // One row of the keyboard mapping: a vehicle input driven by an action's two keys, its fixed one
@@ -258,7 +235,7 @@ void MenuManager::SetUpEdition() {
 // ---- the per-frame loop ----
 
 void MenuManager::Update() {
-  if (IsShown(_MainMenu)) {
+  if (m_states.Current() == FlowState::Title) {
     // Return or Space (a game controller's A) too, for players without a pointer.
     if (PrimaryPressBegan() || engine::Input::GetKeyDown(Key::Return) || engine::Input::GetKeyDown(Key::Space))
       LoadLevelSelect();
@@ -266,19 +243,16 @@ void MenuManager::Update() {
   }
   // Escape on the pause screen resumes; that press is spent, so it does not pause again below.
   bool escapeSpent = false;
-  if (IsShown(_PausedScreen) && ActionPressed(Action::Pause)) {
+  if (m_states.PauseShown() && ActionPressed(Action::Pause)) {
     PausePressed();
     escapeSpent = true;
   }
-  if (!IsShown(_LoadScreen) && IsShown(_GameScreen2)) RunPlayFrame(escapeSpent);
-  TickRestartTimer();
+  if (m_states.PlayRunning()) RunPlayFrame(escapeSpent);
+  m_run.TickRestartTimer();
 }
 
 void MenuManager::RunPlayFrame(bool escapeSpent) {
-  _LevelTimer += engine::Time::DeltaTime();
-  if (_TimeLabel) _TimeLabel->SetText(TimeReadout(_LevelTimer));
-  if (_FinishTransform && _PlayerTransform && _DistanceLabel)
-    _DistanceLabel->SetText(DistanceReadout(_FinishTransform->Position(), _PlayerTransform->Position()));
+  m_run.AdvanceTimer();
   ApplyKeyboardMapping();
   if (ActionPressed(Action::RestartCheckpoint)) {
     LoadLevel(_LevelNumber);
@@ -316,16 +290,6 @@ void MenuManager::ApplyKeyboardMapping() {
   }
 }
 
-void MenuManager::TickRestartTimer() {
-  if (_RestartTimer < 0.f) return;
-  _RestartTimer += engine::Time::DeltaTime();
-  if (_RestartTimer > 1.f) {
-    _RestartTimer = -1.f;
-    DeleteCheckpoint();
-    LoadLevel(_LevelNumber);
-  }
-}
-
 // ---- on-screen controls ----
 
 void MenuManager::AccelerateStart() { SetInput(&Motorcycle_Controller::accelerate, true); }
@@ -341,21 +305,14 @@ void MenuManager::RightStop() { SetLean(&Motorcycle_Controller::right, false); }
 
 void MenuManager::PausePressed() {
   if (engine::Time::TimeScale() != 1.f) {
-    Hide(_PausedScreen);
-    Show(_GameScreen2);
-    engine::Time::SetTimeScale(1.f);
-    Show(_GameScreen1);
+    m_states.Resume();
   } else {
-    Show(_PausedScreen);
-    Hide(_GameScreen1);
-    Hide(_GameScreen2);
-    engine::Time::SetTimeScale(0.f);
+    m_states.Pause();
   }
 }
 
 void MenuManager::OnApplicationPause(bool paused) {
-  const bool playRunning = !IsShown(_LoadScreen) && IsShown(_GameScreen2);
-  if (paused && playRunning && engine::Time::TimeScale() == 1.f) PausePressed();
+  if (paused && m_states.PlayRunning() && engine::Time::TimeScale() == 1.f) PausePressed();
 }
 
 void MenuManager::OnGround() { _IsOnGround = true; }
@@ -385,216 +342,35 @@ engine::Routine MenuManager::FadeMusic(bool fadeIn) {
   co_await engine::WaitNextFrame();
 }
 
-// ---- progress ----
+// ---- forwarded to the concerns ----
 
-void MenuManager::DeleteCheckpoint() {
-  _DeathCount = 0;
-  engine::Store& store = engine::Store::Current();
-  store.Delete(ProgressKeys::kRecordingDistance);
-  store.Delete(ProgressKeys::kRecording);
-  store.Delete(ProgressKeys::kCurrentTime);
-  store.Delete(ProgressKeys::CheckPoint(_LevelNumber));
-  store.Delete(ProgressKeys::CheckPointTime(_LevelNumber));
-  store.Save();
-}
+void MenuManager::LoadLevel(int levelNumber) { m_loader.Load(levelNumber); }
 
-// ---- level loading ----
+void MenuManager::Crashed() { m_run.Crashed(); }
+void MenuManager::Finished() { m_run.Finished(); }
+void MenuManager::Restart() { m_run.Restart(); }
+void MenuManager::PlayAgain() { m_run.Restart(); }
+void MenuManager::RestartCourse() { m_run.RestartCourse(); }
+void MenuManager::RestartButtonStart() { m_run.RestartButtonStart(); }
+void MenuManager::RestartButtonEnd() { m_run.RestartButtonEnd(); }
+void MenuManager::LoadNextLevelButtonPress() { m_run.LoadNextLevel(true); }
+void MenuManager::LoadNextLevel(bool finished) { m_run.LoadNextLevel(finished); }
+void MenuManager::SkipLevel() { m_adverts.WatchRewardAd(); }
+void MenuManager::ScorePostedCallback(long long /*l*/, const std::string& /*e*/) {}
 
-void MenuManager::LoadLevel(int levelNumber) {
-  StopAllRoutines();
-  // A ghost still playing from the previous level would stay frozen in the new one (StartPlay
-  // at "GO" would only pause it): it goes with the old level.
-  if (_PlayButton) _PlayButton->RemoveGhost();
-  StartRoutine(LoadLevelRoutine(levelNumber));
-}
-
-engine::Routine MenuManager::LoadLevelRoutine(int levelNumber) {
-  // Step 1.
-  if (_UserText) _UserText->GetGameObject().SetActive(false);
-  Hide(_LogOutButton);
-  co_await engine::WaitEndOfFrame();
-
-  // Step 2: cover the view at once and take the previous vehicle away.
-  engine::Scene& scene = *GetGameObject().GetScene();
-  engine::Time::SetTimeScale(1.f);
-  if (_Overlay) {
-    _Overlay->GetGameObject().SetActive(true);
-    _Overlay->SetAlpha(0.01f);
-    _Overlay->CrossFadeAlpha(1.f, 0.f, false);
-  }
-  Show(_LoadingImage);
-  SetText(_LoadingLabel, "LOADING");
-  Show(_LoadScreen);
-  Hide(_PausedScreen);
-  Hide(_LevelSelect);
-  Hide(_CrashedScreen);
-  Hide(_GameScreen1);
-  Hide(_GameScreen2);
-  Hide(_WinScreen);
-  // Clears the checkpoint of the level played until now, before the number changes.
-  if (_LevelNumber != levelNumber) DeleteCheckpoint();
-  _LevelNumber = levelNumber;
-  if (engine::GameObject* previous = scene.FindWithTag("Player")) {
-    // The tag marks every part of a vehicle; the copy as a whole goes.
-    engine::Transform* root = previous->GetTransform().Root();
-    scene.Destroy(root ? root->GetGameObject() : *previous, 0.1f);
-  }
-  co_await engine::WaitSeconds(1.f);
-
-  // Step 3: the old level goes; the new one's template is fetched.
-  for (engine::GameObject* level : scene.FindGameObjectsWithTag(CourseContract::kLevelTag)) scene.Destroy(*level, 0.1f);
-  const std::string templateName = rideCourse.empty() ? CourseContract::LevelTemplate(levelNumber) : rideCourse;
-  engine::ResourceStore* resources = engine::ResourceStore::Current();
-  engine::Template* levelTemplate = resources ? resources->GetTemplate(templateName) : nullptr;
-  if (resources) ReportSharedCourses(*resources);
-  co_await engine::WaitSeconds(1.f);
-
-  // Step 4.
-  if (!BuildLevel(levelTemplate ? &levelTemplate->Root() : nullptr, levelNumber)) co_return;
-  co_await engine::WaitEndOfFrame();
-
-  // Steps 5 and 6: the tap prompt, then a press that begins in a frame in which the check runs.
-  // Return (a game controller's A) starts too, for players without a pointer.
-  SetText(_LoadingLabel, "Tap To Start");
-  while (true) {
-    if (PrimaryPressBegan() || engine::Input::GetKeyDown(Key::Return)) {
-      SetText(_LoadingLabel, "3");
-      break;
-    }
-    co_await engine::WaitPhysicsStep();
-  }
-  co_await engine::WaitEndOfFrame();
-
-  // Steps 7 to 9: the countdown.
-  PlayOnce(_SFXSource, _ButtonClip);
-  co_await engine::WaitSeconds(0.5f);
-  SetText(_LoadingLabel, "2");
-  PlayOnce(_SFXSource, _ButtonClip);
-  co_await engine::WaitSeconds(0.5f);
-  SetText(_LoadingLabel, "1");
-  PlayOnce(_SFXSource, _ButtonClip);
-  Show(_GameScreen1);
-  co_await engine::WaitSeconds(0.5f);
-
-  // Step 10, "GO": play runs from the next frame.
-  PlayOnce(_SFXSource, _CountDownClip);
-  SetText(_LoadingLabel, "GO");
-  if (_Overlay) _Overlay->GetGameObject().SetActive(false);
-  if (Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get()) vehicle->UnFreezeWheels();
-  Show(_GameScreen2);
-  Hide(_LoadScreen);
-  if (_PlayButton) {
-    _PlayButton->StartRecording();
-    _PlayButton->StartPlay();
-  }
-
-  // Steps 10.7 and 11: the first in-game screen dims from 1 to the first value above 0.3.
-  engine::CanvasGroup* group = _GameScreen1 ? _GameScreen1->GetComponent<engine::CanvasGroup>() : nullptr;
-  float fade = 1.f;
-  do {
-    if (group) group->alpha = fade;
-    fade -= FrameStep();
-    co_await engine::WaitEndOfFrame();
-  } while (fade > 0.3f);
-}
-
-void MenuManager::ReportSharedCourses(const engine::ResourceStore& resources) const {
-  static bool told = false;
-  if (told) return;
-  told = true;
-  const std::string setting = SettingName(_GameName);
-  for (const std::filesystem::path& folder : resources.SearchPaths())
-    if (folder.filename() == setting && folder.parent_path().filename() == "settings") return;
-  engine::Log::Info("flow", "the " + setting + " setting has no courses of its own yet: riding the shipped courses");
-}
-
-bool MenuManager::BuildLevel(engine::GameObject* levelTemplate, int levelNumber) {
-  engine::Scene& scene = *GetGameObject().GetScene();
-  const std::string level = CourseContract::LevelTemplate(levelNumber);
-  if (!levelTemplate) {
-    engine::Log::Warning("flow", "no level template \"" + level + "\": back to the level select");
-    Hide(_LoadScreen);
-    Hide(_LoadingImage);
-    if (_Overlay) _Overlay->GetGameObject().SetActive(false);
-    LoadLevelSelect();
-    return false;
-  }
-  scene.Instantiate(*levelTemplate, {}, engine::Quaternion::Identity());
-  const engine::GameObject* start = scene.Find(CourseContract::kStartPosition);
-
-  engine::Store& store = engine::Store::Current();
-  const std::string checkpointKey = ProgressKeys::CheckPoint(_LevelNumber);
-  engine::GameObject* checkpoint = nullptr;
-  if (store.Has(checkpointKey)) {
-    const std::string name = store.ReadText(checkpointKey);
-    checkpoint = name.empty() ? nullptr : scene.Find(name);
-    if (!checkpoint)
-      engine::Log::Warning(
-          "flow", "the stored checkpoint \"" + name + "\" is not in " + level + ": starting at the level's start");
-  }
-
-  // Where the vehicle goes when there is no checkpoint: the start, or 2 m above the level's
-  // origin when the level has no start position.
-  engine::Vector3 startAt{0.f, 2.f, 0.f};
-  if (start) {
-    startAt = start->GetTransform().Position();
-  } else {
-    engine::Log::Warning("flow", level + " has no object named \"StartPosition\": starting 2 m above its origin");
-  }
-
-  const engine::GameObject* vehicleTemplate = _MotorCycleTemplate.Get();
-  if (!vehicleTemplate) engine::Log::Warning("flow", "no vehicle template for this edition: the level has no vehicle");
-  auto createVehicle = [&](engine::Vector3 at) {
-    if (vehicleTemplate) scene.Instantiate(*vehicleTemplate, at, engine::Quaternion::Identity());
-  };
-  if (checkpoint) {
-    // A restart at the checkpoint: it is shown as reached and cannot fire again.
-    if (auto* collider = checkpoint->GetComponent<engine::Collider>()) collider->SetEnabled(false);
-    if (const engine::TypeInfo* type = engine::TypeRegistry::Find("CheckPointController"))
-      if (engine::Component* controller = checkpoint->GetComponent(*type))
-        if (const engine::OperationInfo* activate = type->FindOperation("Activate"))
-          activate->invoke(*controller, 0, false, {});
-    const engine::Vector3 at = checkpoint->GetTransform().Position();
-    engine::Transform* root = checkpoint->GetTransform().Root();
-    engine::Log::Info("flow", "(" + engine::FormatFloat(at.x) + ", " + engine::FormatFloat(at.y) + ", " +
-                                  engine::FormatFloat(at.z) + ")");
-    engine::Log::Info("flow", "Name: " + (root ? root->GetGameObject().Name() : checkpoint->Name()));
-    engine::Log::Info("flow", "Name: " + checkpoint->Name() + " id: " + std::to_string(checkpoint->Handle().slot));
-    createVehicle(at + engine::Vector3{0.f, 2.f, 0.f});
-    _LevelTimer = store.ReadFloat(ProgressKeys::CheckPointTime(_LevelNumber));
-    store.WriteText(ProgressKeys::kCurrentCheckpoint, store.ReadText(checkpointKey));
-    store.Save();
-  } else {
-    createVehicle(startAt);
-    _LevelTimer = 0.f;
-    store.Delete(ProgressKeys::kCurrentCheckpoint);
-  }
-
-  engine::GameObject* finish = scene.FindWithTag(CourseContract::kFinishTag);
-  if (!finish) engine::Log::Warning("flow", level + " has no object tagged \"Finish\": no distance read-out");
-  _FinishTransform = finish ? &finish->GetTransform() : nullptr;
-  _PlayerTransform = nullptr;
-  if (Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get())
-    if (engine::Rigidbody* body = vehicle->body.Get()) _PlayerTransform = &body->GetTransform();
-  if (_FinishTransform && _PlayerTransform && _DistanceLabel)
-    _DistanceLabel->SetText(DistanceReadout(_FinishTransform->Position(), _PlayerTransform->Position()));
-  SetText(_LevelLabel, "Level " + std::to_string(_LevelNumber));
-  SetText(_TimeLabel, TimeReadout(_LevelTimer));
-  _Crashed = false;
-
-  const engine::GameObject* path = scene.Find(CourseContract::kCameraSpline);
-  engine::SplinePath* spline = path ? path->GetComponent<engine::SplinePath>() : nullptr;
-  if (!spline) engine::Log::Warning("flow", level + " has no \"CameraSpline\" with a path: the camera keeps its place");
-  if (CameraController* chase = CameraController::Instance.Get()) chase->_CameraSpline = spline;
-
-  if (_Overlay) _Overlay->CrossFadeAlpha(0.01f, 3.f, false);
-  if (engine::CanvasGroup* group = _GameScreen1 ? _GameScreen1->GetComponent<engine::CanvasGroup>() : nullptr)
-    group->alpha = 1.f;
-  Hide(_PortalButton1);
-  Hide(_PortalButton2);
-  StartRoutine(FadeMusic(false));
-  Hide(_LoadingImage);
-  return true;
-}
+void MenuManager::LoadMainMenu() { m_menus.LoadMainMenu(); }
+void MenuManager::LoadLevelSelect() { m_menus.LoadLevelSelect(); }
+void MenuManager::SoundButton() { m_menus.SoundButton(); }
+void MenuManager::MoreGamesButton1() { m_menus.MoreGamesButton1(); }
+void MenuManager::GooglePlayButton() { m_menus.GooglePlayButton(); }
+void MenuManager::FBButton() { m_menus.FBButton(); }
+void MenuManager::CreditsButton() { m_menus.CreditsButton(); }
+void MenuManager::BackFromCredits() { m_menus.BackFromCredits(); }
+void MenuManager::OnlineSavesButton() { m_menus.OnlineSavesButton(); }
+void MenuManager::LocalSavesButton() { m_menus.LocalSavesButton(); }
+void MenuManager::LogOutButton() {}
+void MenuManager::HighscoresButton() {}
+void MenuManager::LoggedIn() {}
+void MenuManager::AutoLoginGUIWindowCode() { m_menus.AutoLoginGUIWindowCode(); }
 
 }  // namespace game

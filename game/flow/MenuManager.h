@@ -1,9 +1,18 @@
 #pragma once
 // The flow controller: the one component that owns the game's flow. It lives on one object of
 // the game scene (beside the ghost component) and publishes itself in `Instance` when created.
-// It holds the screens, labels, sounds and templates the flow needs; every frame it advances
-// the run timer and the read-outs and turns keys into the vehicle's input flags; on-screen
-// buttons bind to its operations by name.
+// It holds the screens, labels, sounds and templates the flow needs (content sets them by
+// name); every frame it advances the run timer and the read-outs and turns keys into the
+// vehicle's input flags; on-screen buttons bind to its operations by name.
+//
+// It is a facade: each concern is an object of its own that it owns, and its operations forward
+// to them (docs/architecture.md, "The flow", draws who calls whom):
+//   FlowStates   the flow's states and every transition (the only writer of the screens)
+//   LevelLoader  the loading routine
+//   RunSession   one attempt: timer, read-outs, crash, restarts, finish, next level, progress
+//   FlowMenus    the title, the level select, credits, sound, pages, the account panel
+//   FlowAdverts  what the flow asks of the ad manager
+// The controls, the pause and the sounds stay here.
 //
 // Screens are "shown" when their object's own active flag is set. Play counts as running
 // exactly while `_LoadScreen` is hidden and `_GameScreen2` is shown; only then do the run
@@ -31,7 +40,12 @@
 #include "game/ads/AdsHost.h"
 #include "game/camera/CameraShake.h"
 #include "game/flow/Edition.h"
+#include "game/flow/FlowAdverts.h"
+#include "game/flow/FlowMenus.h"
+#include "game/flow/FlowStates.h"
 #include "game/flow/GameName.h"
+#include "game/flow/LevelLoader.h"
+#include "game/flow/RunSession.h"
 #include "game/ghost/GhostHost.h"
 #include "game/ghost/PlayButton.h"
 #include "game/vehicle/VehicleEvents.h"
@@ -100,10 +114,6 @@ public:
   engine::Ref<engine::TextLabel> _LoadingLabel;
   engine::Ref<engine::ScrollView> _ScrollRect;
 
-private:
-  float _RestartTimer = -1.f;  ///< long-press restart timer, seconds; negative means idle
-
-public:
   /// The camera shake on the camera the chase camera moves.
   engine::Ref<CameraShake> _CameraShake;
   engine::Ref<engine::AudioSource> _SFXSource;         ///< one-shot sound effects
@@ -138,10 +148,7 @@ public:
   engine::Ref<PlayButton> _PlayButton;
 
 private:
-  int _DeathCount = 0;  ///< crashes since the checkpoint was last cleared
   [[maybe_unused]] int _DeathCountMax = 1;
-  engine::Ref<engine::Transform> _FinishTransform;  ///< the level's finish object
-  engine::Ref<engine::Transform> _PlayerTransform;  ///< the vehicle's body
 
 public:
   engine::Ref<engine::GameObject> _PortalButton1;  ///< only ever hidden
@@ -204,6 +211,9 @@ public:
   /// A course template that level loading builds in place of "Level" + N (the ride command's
   /// named course, ridden in that level's place); empty in the game.
   std::string rideCourse;
+  /// The two pauses of level loading (the old vehicle going, then the old level), seconds; short
+  /// for a course that --watch rebuilt, so that the new one is there at once.
+  float loadPauseSeconds = 1.f;
 
   // ---- crash, restart and finish ----
   /// Slow motion from 0.8 to 0.3 of the time scale, then the crash screen with a 3 s countdown
@@ -243,7 +253,7 @@ public:
   const std::vector<std::string>& RewardAdIds() const override { return _RewardAdIds; }
   const std::vector<std::string>& VideoAdIds() const override { return _VideoAdIds; }
   /// `_SubTitles` without this edition's own.
-  std::vector<std::string> OtherEditionTitles() const override;
+  std::vector<std::string> OtherEditionTitles() const override { return m_adverts.OtherEditionTitles(); }
   bool SoundOn() const override { return _SoundOn; }
   /// Result of posting a score online; no score service exists, so it does nothing.
   void ScorePostedCallback(long long l, const std::string& e);
@@ -275,6 +285,9 @@ public:
 
   static void Reflect(engine::TypeBuilder<MenuManager>& t);
 
+  /// The flow's state as its screens show it.
+  FlowState State() const { return m_states.Current(); }
+
 protected:
   void Awake() override;
   void OnDestroy() override;
@@ -283,44 +296,30 @@ protected:
 
 private:
   friend struct MenuManagerTestAccess;
+  // The concerns reach the fields and each other through the flow controller.
+  friend class FlowStates;
+  friend class LevelLoader;
+  friend class RunSession;
+  friend class FlowMenus;
+  friend class FlowAdverts;
 
-  /// Clears the current level's checkpoint and the unfinished-run recording, then saves.
-  void DeleteCheckpoint();
   /// Fades `_MusicAudioSource` toward 0.5 (in) or 0 (out) at 1 per second of scaled time.
   engine::Routine FadeMusic(bool fadeIn);
   /// The edition set-up done once before the first frame: title image, vehicle and ghost
   /// templates, subtitle and second-version mark.
   void SetUpEdition();
-  /// Says once per run, in the log, when the edition's setting has no courses of its own (no
-  /// settings/<setting> folder in the content's search path) and the shared ones serve.
-  void ReportSharedCourses(const engine::ResourceStore& resources) const;
-  /// The level-loading routine that LoadLevel starts.
-  engine::Routine LoadLevelRoutine(int levelNumber);
-  /// Step 4 of the loading routine: the level copy, the vehicle, the read-outs and the camera.
-  /// False when the level cannot be built (no template): the flow is back on the level select.
-  bool BuildLevel(engine::GameObject* levelTemplate, int levelNumber);
   void LoggedIn();
   void AutoLoginGUIWindowCode();
-  /// Hides the level select, the credits and every play screen (crash, finish, in-game).
-  void HideMenusAndPlay();
-  /// The level select's two routines: the buttons' rebuild, and the screens.
-  engine::Routine LevelButtonsRoutine();
-  engine::Routine LevelSelectRoutine();
-
-  /// The crash: slow motion, the crash screen and the countdown to the automatic restart.
-  engine::Routine CrashRoutine();
-  /// Stores `_LevelNumber` + 1 as "levelMax" when the current level is the highest unlocked.
-  void UnlockNextLevel();
-  /// The ad manager's offers, when there is one: a rewarded video ready, an interstitial, the
-  /// rewarded video shown.
-  bool RewardAdReady() const;
-  void ShowInterstitialAd();
-  void WatchRewardAd();
 
   /// Runs only while play is running: timer, read-outs, keys.
   void RunPlayFrame(bool escapeSpent);
   void ApplyKeyboardMapping();
-  void TickRestartTimer();
+
+  FlowStates m_states{*this};
+  LevelLoader m_loader{*this};
+  RunSession m_run{*this};
+  FlowMenus m_menus{*this};
+  FlowAdverts m_adverts{*this};
 
   // Which of the four key pairs (throttle, brake, left, right) the keyboard held at the last play
   // frame: a key let go while play was not running (paused) is then still let go on resume.

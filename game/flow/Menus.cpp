@@ -5,6 +5,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/services/UrlOpener.h"
 #include "engine/store/Store.h"
+#include "game/flow/FlowMenus.h"
 #include "game/flow/FlowScreens.h"
 #include "game/flow/LevelButtonScript.h"
 #include "game/flow/MenuManager.h"
@@ -14,7 +15,6 @@ namespace game {
 namespace {
 
 using flow::Hide;
-using flow::Show;
 
 // The vehicle goes with the menus: the object tagged "Player" (a part of the vehicle) and the
 // copy it belongs to.
@@ -32,128 +32,98 @@ void OpenPage(const std::string& address) {
 
 }  // namespace
 
-void MenuManager::LoadMainMenu() {
-  if (_PlayButton) _PlayButton->StopRecording(false);
-  Show(_MainMenu);
-  Hide(_PausedScreen);
-  // The title stands alone: the screen the player came from (the level select's BACK, the crash
-  // screen's MAIN MENU) goes, or it would stay drawn over the title and take its presses.
-  HideMenusAndPlay();
-  if (_Overlay) {
-    _Overlay->GetGameObject().SetActive(true);
-    _Overlay->SetAlpha(0.01f);
-    _Overlay->CrossFadeAlpha(1.f, 0.f, false);
-  }
-  if (engine::Scene* scene = GetScene()) DestroyVehicle(*scene);
-  engine::Time::SetTimeScale(1.f);
-  StartRoutine(FadeMusic(true));
+void FlowMenus::LoadMainMenu() {
+  MenuManager& f = m_flow;
+  if (f._PlayButton) f._PlayButton->StopRecording(false);
+  f.m_states.ShowTitle();
+  if (engine::Scene* scene = f.GetScene()) DestroyVehicle(*scene);
+  f.StartRoutine(f.FadeMusic(true));
 }
 
-void MenuManager::HideMenusAndPlay() {
-  Hide(_LevelSelect);
-  Hide(_CreditsPanel);
-  Hide(_CrashedScreen);
-  Hide(_WinScreen);
-  Hide(_GameScreen1);
-  Hide(_GameScreen2);
-}
-
-void MenuManager::LoadLevelSelect() {
+void FlowMenus::LoadLevelSelect() {
   // A visit within the buttons' delay replaces the previous visit's rebuild: two rebuilds waiting
   // side by side would each add ten buttons.
-  StopRoutine(kLevelButtonsRoutine);
-  StartRoutine(kLevelButtonsRoutine, LevelButtonsRoutine());
-  StartRoutine(LevelSelectRoutine());
+  m_flow.StopRoutine(MenuManager::kLevelButtonsRoutine);
+  m_flow.StartRoutine(MenuManager::kLevelButtonsRoutine, LevelButtonsRoutine());
+  m_flow.StartRoutine(LevelSelectRoutine());
 }
 
-engine::Routine MenuManager::LevelButtonsRoutine() {
-  Hide(_PleaseWaitText);
-  engine::Scene* scene = GetScene();
-  if (scene && _LevelButtonsContainer)
-    for (engine::Transform* child : std::vector<engine::Transform*>(_LevelButtonsContainer->GetTransform().Children()))
+engine::Routine FlowMenus::LevelButtonsRoutine() {
+  MenuManager& f = m_flow;
+  Hide(f._PleaseWaitText);
+  engine::Scene* scene = f.GetScene();
+  if (scene && f._LevelButtonsContainer)
+    for (engine::Transform* child :
+         std::vector<engine::Transform*>(f._LevelButtonsContainer->GetTransform().Children()))
       scene->Destroy(child->GetGameObject());
-  co_await engine::WaitSeconds(kLevelButtonsDelay);
-  if (!scene || !_LevelButtonTemplate || !_LevelButtonsContainer) co_return;
-  for (int n = 1; n <= kLastLevel; ++n) {
-    engine::GameObject& button = scene->Instantiate(*_LevelButtonTemplate, &_LevelButtonsContainer->GetTransform());
+  co_await engine::WaitSeconds(MenuManager::kLevelButtonsDelay);
+  if (!scene || !f._LevelButtonTemplate || !f._LevelButtonsContainer) co_return;
+  for (int n = 1; n <= MenuManager::kLastLevel; ++n) {
+    engine::GameObject& button = scene->Instantiate(*f._LevelButtonTemplate, &f._LevelButtonsContainer->GetTransform());
     // Each copy has a path of its own ("LevelButton3"), for the trace's labels and scripted clicks.
-    button.SetName(_LevelButtonTemplate->Name() + std::to_string(n));
+    button.SetName(f._LevelButtonTemplate->Name() + std::to_string(n));
     button.SetActive(true);
     if (LevelButtonScript* script = button.GetComponent<LevelButtonScript>()) script->SetLevelNumber(n);
   }
 }
 
-engine::Routine MenuManager::LevelSelectRoutine() {
-  engine::Time::SetTimeScale(1.f);
-  StartRoutine(FadeMusic(true));
-  if (engine::Scene* scene = GetScene()) DestroyVehicle(*scene);
-  Hide(_WinScreen);
-  Hide(_PausedScreen);
-  Hide(_GameScreen1);
-  Hide(_GameScreen2);
-  Hide(_LoginPanel);
-  Hide(_MainMenu);
-  // LEVELS on the crash screen comes here too: the crash screen goes with the run.
-  Hide(_CrashedScreen);
-  Show(_LevelSelect);
+engine::Routine FlowMenus::LevelSelectRoutine() {
+  MenuManager& f = m_flow;
+  f.m_states.ShowLevelSelect();
+  f.StartRoutine(f.FadeMusic(true));
+  if (engine::Scene* scene = f.GetScene()) DestroyVehicle(*scene);
   co_await engine::WaitNextFrame();
 }
 
-void MenuManager::SoundButton() {
+void FlowMenus::SoundButton() {
+  MenuManager& f = m_flow;
   if (engine::AudioListener::Volume() != 1.f) {
     engine::AudioListener::SetVolume(1.f);
-    if (_SoundLabel) _SoundLabel->SetText("Sound: On");
-    _SoundOn = true;
+    if (f._SoundLabel) f._SoundLabel->SetText("Sound: On");
+    f._SoundOn = true;
   } else {
     engine::AudioListener::SetVolume(0.f);
-    if (_SoundLabel) _SoundLabel->SetText("Sound: Off");
-    _SoundOn = false;
+    if (f._SoundLabel) f._SoundLabel->SetText("Sound: Off");
+    f._SoundOn = false;
   }
 }
 
-void MenuManager::MoreGamesButton1() {
-  const auto index = static_cast<size_t>(_GameName);
-  if (_MoreGamesStorePage.empty() || index >= _MoreGamesBundleID.size() || _MoreGamesBundleID[index].empty()) return;
-  OpenPage(_MoreGamesStorePage + _MoreGamesBundleID[index]);
+void FlowMenus::MoreGamesButton1() {
+  const MenuManager& f = m_flow;
+  const auto index = static_cast<size_t>(f._GameName);
+  if (f._MoreGamesStorePage.empty() || index >= f._MoreGamesBundleID.size() || f._MoreGamesBundleID[index].empty())
+    return;
+  OpenPage(f._MoreGamesStorePage + f._MoreGamesBundleID[index]);
 }
 
-void MenuManager::GooglePlayButton() { OpenPage(_GooglePlayPage); }
-void MenuManager::FBButton() { OpenPage(_FBPage); }
+void FlowMenus::GooglePlayButton() { OpenPage(m_flow._GooglePlayPage); }
+void FlowMenus::FBButton() { OpenPage(m_flow._FBPage); }
 
-void MenuManager::CreditsButton() {
-  Show(_CreditsPanel);
-  Hide(_LevelSelect);
-}
+void FlowMenus::CreditsButton() { m_flow.m_states.ShowCredits(); }
 
-void MenuManager::BackFromCredits() {
-  Hide(_CreditsPanel);
-  Show(_LevelSelect);
-}
+void FlowMenus::BackFromCredits() { m_flow.m_states.HideCredits(); }
 
-void MenuManager::OnlineSavesButton() { Hide(_LoginPanel); }
+void FlowMenus::OnlineSavesButton() { m_flow.m_states.HideLoginPanel(); }
 
-void MenuManager::LocalSavesButton() {
-  Hide(_LogOutButton);
+void FlowMenus::LocalSavesButton() {
+  MenuManager& f = m_flow;
+  Hide(f._LogOutButton);
   engine::Store& store = engine::Store::Current();
   store.WriteText(ProgressKeys::kCurrentMode, "LocalSave");
   store.Save();
   if (store.Has(ProgressKeys::kLevelMax)) {
-    _LevelMax = store.ReadInt(ProgressKeys::kLevelMax, 0);
+    f._LevelMax = ProgressKeys::ReadLevelMax(store);
   } else {
     store.WriteInt(ProgressKeys::kLevelMax, 1);
     store.Save();
-    _LevelMax = 1;
+    f._LevelMax = 1;
   }
-  LoadLevelSelect();
-  Hide(_HighScoresButton);
+  f.LoadLevelSelect();
+  Hide(f._HighScoresButton);
 }
 
-void MenuManager::LogOutButton() {}
-void MenuManager::HighscoresButton() {}
-void MenuManager::LoggedIn() {}
-
-void MenuManager::AutoLoginGUIWindowCode() {
-  if (!_HasAutoLoggedIn) _HasAutoLoggedIn = true;
+void FlowMenus::AutoLoginGUIWindowCode() {
+  if (!MenuManager::_HasAutoLoggedIn) MenuManager::_HasAutoLoggedIn = true;
 }
 
 }  // namespace game

@@ -24,12 +24,11 @@ namespace game {
 // The flow's private state that the tests look at or set up (level loading sets the read-out
 // targets in the full game).
 struct MenuManagerTestAccess {
-  static float RestartTimer(const MenuManager& m) { return m._RestartTimer; }
-  static int DeathCount(const MenuManager& m) { return m._DeathCount; }
-  static void SetDeathCount(MenuManager& m, int n) { m._DeathCount = n; }
+  static float RestartTimer(const MenuManager& m) { return m.m_run.m_restartTimer; }
+  static int DeathCount(const MenuManager& m) { return m.m_run.m_deathCount; }
+  static void SetDeathCount(MenuManager& m, int n) { m.m_run.m_deathCount = n; }
   static void SetReadoutTargets(MenuManager& m, engine::Transform* finish, engine::Transform* player) {
-    m._FinishTransform = finish;
-    m._PlayerTransform = player;
+    m.m_run.SetReadoutTargets(finish, player);
   }
   static engine::RoutineHandle StartFade(MenuManager& m, bool fadeIn) { return m.StartRoutine(m.FadeMusic(fadeIn)); }
 };

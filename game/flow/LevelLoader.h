@@ -1,0 +1,41 @@
+#pragma once
+// The loading of a level, as one routine of the flow controller: cover the view, take the old
+// vehicle and level away, build the new level and place the vehicle at its start or above the
+// stored checkpoint, wait for a tap, count down "3", "2", "1", "GO", and release the vehicle and
+// the ghost. It owns nothing but the routine; the screens change through FlowStates, the
+// checkpoint is cleared through the run session.
+
+#include <string>
+
+#include "engine/scene/Routine.h"
+
+namespace engine {
+class GameObject;
+class ResourceStore;
+}  // namespace engine
+
+namespace game {
+
+class MenuManager;
+
+class LevelLoader {
+public:
+  explicit LevelLoader(MenuManager& flow) : m_flow(flow) {}
+
+  /// Stops every routine of the flow controller and starts the loading routine for level
+  /// `levelNumber` (MenuManager::LoadLevel).
+  void Load(int levelNumber);
+
+private:
+  engine::Routine LoadRoutine(int levelNumber);
+  /// The level copy, the vehicle, the read-outs and the camera's path. False when the level
+  /// cannot be built (no template): the flow is back on the level select.
+  bool BuildLevel(engine::GameObject* levelTemplate, int levelNumber);
+  /// Says once per run, in the log, when the edition's setting has no courses of its own (no
+  /// settings/<setting> folder in the content's search path) and the shared ones serve.
+  void ReportSharedCourses(const engine::ResourceStore& resources) const;
+
+  MenuManager& m_flow;
+};
+
+}  // namespace game
