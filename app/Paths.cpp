@@ -43,6 +43,9 @@ std::string VersionText() {
 std::string RidesDir() { return RIDGERUN_DEFAULT_RIDES_DIR; }
 
 bool HasDisplay() {
+#ifdef __EMSCRIPTEN__
+  return true;  // the page's canvas
+#endif
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (w && *w);

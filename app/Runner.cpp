@@ -265,6 +265,11 @@ int RunScene(engine::Scene& scene, const Options& options, const SceneTraceExtra
   } else {
     engine::FrameLoopOptions loop;
     loop.fixedFrameSeconds = options.headless ? options.frameTime : 0.0;
+#ifdef __EMSCRIPTEN__
+    // In a page, a scripted ride steps at the fixed frame time as headless runs do, so that the
+    // same script rides the same way whatever pace the browser keeps.
+    if (!options.scriptFile.empty()) loop.fixedFrameSeconds = options.frameTime;
+#endif
     loop.maxSeconds = options.seconds.value_or(options.headless ? 10.0 : -1.0);
     // The run lasts as long as it would without the screenshot: a picture never shortens a trace.
     loop.quitAfterScreenshot = false;
