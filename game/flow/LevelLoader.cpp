@@ -55,8 +55,12 @@ engine::Routine LevelLoader::LoadRoutine(int levelNumber) {
   engine::Scene& scene = *f.GetGameObject().GetScene();
   f.m_states.BeginLoading();
   SetText(f._LoadingLabel, "LOADING");
-  // Clears the checkpoint of the level played until now, before the number changes.
-  if (f._LevelNumber != levelNumber) f.m_run.DeleteCheckpoint();
+  // Clears the checkpoint of the level played until now, before the number changes. The first
+  // load after the start has played nothing yet: the stored attempt is an earlier run's, stored
+  // with its level's checkpoint, and stays when that is the level now loaded.
+  const bool earlierRunsLevel =
+      f._LevelNumber == 0 && engine::Store::Current().Has(ProgressKeys::CheckPoint(levelNumber));
+  if (f._LevelNumber != levelNumber && !earlierRunsLevel) f.m_run.DeleteCheckpoint();
   f._LevelNumber = levelNumber;
   if (engine::GameObject* previous = scene.FindWithTag("Player")) {
     // The tag marks every part of a vehicle; the copy as a whole goes.
