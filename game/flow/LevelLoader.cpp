@@ -81,8 +81,12 @@ engine::Routine LevelLoader::LoadRoutine(int levelNumber, bool quick) {
   engine::Scene& scene = *f.GetGameObject().GetScene();
   f.m_states.BeginLoading();
   SetText(f._LoadingLabel, "LOADING");
-  // Clears the checkpoint of the level played until now, before the number changes.
-  if (f._LevelNumber != levelNumber) f.m_run.DeleteCheckpoint();
+  // Clears the checkpoint of the level played until now, before the number changes. The first
+  // load after the start has played nothing yet: the stored attempt is an earlier run's, stored
+  // with its level's checkpoint, and stays when that is the level now loaded.
+  const bool earlierRunsLevel =
+      f._LevelNumber == 0 && engine::Store::Current().Has(ProgressKeys::CheckPoint(levelNumber));
+  if (f._LevelNumber != levelNumber && !earlierRunsLevel) f.m_run.DeleteCheckpoint();
   f._LevelNumber = levelNumber;
   // A quick restart takes the old vehicle and level away at the end of their frames and waits no
   // longer than that: the view is covered, and the new level is built two frames on.
@@ -95,7 +99,7 @@ engine::Routine LevelLoader::LoadRoutine(int levelNumber, bool quick) {
   if (quick) {
     co_await engine::WaitEndOfFrame();
   } else {
-    co_await engine::WaitSeconds(1.f);
+    co_await engine::WaitSeconds(f.loadPauseSeconds);
   }
 
   // The old level goes; the new one's template is fetched.
@@ -108,7 +112,7 @@ engine::Routine LevelLoader::LoadRoutine(int levelNumber, bool quick) {
   if (quick) {
     co_await engine::WaitEndOfFrame();
   } else {
-    co_await engine::WaitSeconds(1.f);
+    co_await engine::WaitSeconds(f.loadPauseSeconds);
   }
 
   if (!BuildLevel(levelTemplate ? &levelTemplate->Root() : nullptr, levelNumber)) co_return;

@@ -149,7 +149,7 @@ void RunSession::TickRestartTimer() {
 
 void RunSession::UnlockNextLevel() {
   engine::Store& store = engine::Store::Current();
-  if (m_flow._LevelNumber >= store.ReadInt(ProgressKeys::kLevelMax, 0)) {
+  if (m_flow._LevelNumber >= ProgressKeys::ReadLevelMax(store)) {
     store.WriteInt(ProgressKeys::kLevelMax, m_flow._LevelNumber + 1);
     store.Save();
   }
@@ -157,6 +157,8 @@ void RunSession::UnlockNextLevel() {
 
 void RunSession::Finished() {
   MenuManager& f = m_flow;
+  // The unlock, the cleared checkpoint, the best time and its run: one save, all or nothing.
+  engine::Store::Transaction save(engine::Store::Current());
   UnlockNextLevel();
   f.m_states.Finish();
   DeleteCheckpoint();
@@ -180,6 +182,7 @@ void RunSession::Finished() {
 
 void RunSession::LoadNextLevel(bool finished) {
   MenuManager& f = m_flow;
+  engine::Store::Transaction save(engine::Store::Current());  // the cleared checkpoint and the unlock
   DeleteCheckpoint();
   f.m_states.LeaveRunEnd();
   UnlockNextLevel();  // a skipped level counts as passed
