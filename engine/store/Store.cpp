@@ -431,10 +431,12 @@ bool Store::ShowReadOnly(const std::string& line, bool missingIsEmpty) {
 
 bool Store::OpenReadOnly(const std::string& whyNotWritable) {
   const std::string name = m_file.string();
-  return ShowReadOnly("the progress store " + name + " can be read but not written (" + whyNotWritable +
-                          "): your progress is shown, but progress from now on will not be saved; make " + name +
-                          " and its folder writable to keep it",
-                      false);
+  return ShowReadOnly(
+      "the progress store " + name + " can be read but not written (" + whyNotWritable +
+          "): your progress is shown, but progress from now on will not be saved; " +
+          (whyNotWritable == "disk full" ? "free some space" : "make " + name + " and its folder writable") +
+          " to keep it",
+      false);
 }
 
 Store::LockResult Store::TakeLock() {
