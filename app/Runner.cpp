@@ -122,9 +122,10 @@ bool OutputFile::Open(const std::string& path) {
   return true;
 }
 
-void OutputFile::Write(std::string_view text) {
+void OutputFile::Write(std::string_view text, bool through) {
   if (!m_file || m_errno) return;
-  if (std::fwrite(text.data(), 1, text.size(), m_file) != text.size()) m_errno = errno ? errno : EIO;
+  if (std::fwrite(text.data(), 1, text.size(), m_file) != text.size() || (through && std::fflush(m_file) != 0))
+    m_errno = errno ? errno : EIO;
 }
 
 bool OutputFile::Close() {
@@ -154,7 +155,7 @@ bool LogFile::Open(const std::string& path, std::string& error) {
     line += ' ';
     line += l.text;
     line += '\n';
-    m_out.Write(line);
+    m_out.Write(line, /*through=*/true);
   });
   return true;
 }
@@ -264,6 +265,11 @@ int RunScene(engine::Scene& scene, const Options& options, const SceneTraceExtra
   } else {
     engine::FrameLoopOptions loop;
     loop.fixedFrameSeconds = options.headless ? options.frameTime : 0.0;
+#ifdef __EMSCRIPTEN__
+    // In a page, a scripted ride steps at the fixed frame time as headless runs do, so that the
+    // same script rides the same way whatever pace the browser keeps.
+    if (!options.scriptFile.empty()) loop.fixedFrameSeconds = options.frameTime;
+#endif
     loop.maxSeconds = options.seconds.value_or(options.headless ? 10.0 : -1.0);
     // The run lasts as long as it would without the screenshot: a picture never shortens a trace.
     loop.quitAfterScreenshot = false;

@@ -41,7 +41,9 @@ public:
   /// Creates or empties the file. False with Problem() set when it cannot be opened for writing.
   bool Open(const std::string& path);
   bool IsOpen() const { return m_file != nullptr; }
-  void Write(std::string_view text);
+  /// Buffered; `through` hands each text to the system at once, so that a run that is killed
+  /// still leaves everything written before the kill.
+  void Write(std::string_view text, bool through = false);
   /// Writes out what is buffered and closes; false with Problem() set when any write failed.
   bool Close();
   /// Why the file failed ("No space left on device").

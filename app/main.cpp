@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -62,6 +63,10 @@ int RunGame(ridgerun::Options o, ridgerun::LogFile& log) {
   if (!session) {
     std::cerr << "ridgerun: " << error << "\n";
     return 2;
+  }
+  if (!session->StoreProblem().empty()) {
+    std::cerr << "ridgerun: " << session->StoreProblem() << "\n";
+    return 1;
   }
   ridgerun::ContentStores stores;  // outlive every scene made from them
   engine::Scene scene;
@@ -185,6 +190,17 @@ int main(int argc, char** argv) {
     std::cerr << "ridgerun: " << error << "\n";
     return 2;
   }
+#ifdef __EMSCRIPTEN__
+  // The page's storedump=1 (engine/platform/web/pre.js): the edition's progress store as
+  // store-dump prints it, on the console as "store <json>", before play starts.
+  if (const char* dump = std::getenv("RIDGERUN_WEB_STORE_DUMP"); dump && std::string(dump) == "1") {
+    std::ostringstream out, err;
+    ridgerun::RunStoreDump(o, out, err);
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) std::cout << "store " << line << std::endl;
+    if (!err.str().empty()) std::cerr << err.str();
+  }
+#endif
   const int status = RunGame(o, log);
   if (!log.Close(error)) {
     std::cerr << "ridgerun: " << error << "\n";
