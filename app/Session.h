@@ -24,10 +24,15 @@ public:
   /// Saves and closes the store, closes the sound output.
   ~Session();
 
+  /// For a headless run given a data folder (--data-dir or RIDGERUN_DATA_DIR): one line saying
+  /// why its store cannot be kept there (in use, unwritable, ...); empty when it is kept.
+  const std::string& StoreProblem() const { return m_storeProblem; }
+
 private:
   Session() = default;
   std::unique_ptr<engine::Store> m_store;
   std::string m_tempFolder;  // a headless run's own data folder, removed at exit
+  std::string m_storeProblem;
 };
 
 }  // namespace ridgerun

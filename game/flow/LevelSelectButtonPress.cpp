@@ -22,7 +22,7 @@ void LevelSelectButtonPress::ButtonPress() {
 }
 
 void LevelSelectButtonPress::RestartPress() {
-  if (MenuManager* flow = MenuManager::Instance.Get()) flow->LoadLevel(flow->_LevelNumber);
+  if (MenuManager* flow = MenuManager::Instance.Get()) flow->RestartLevel();
 }
 
 }  // namespace game
