@@ -54,7 +54,13 @@ void Motorcycle_Controller::Reflect(engine::TypeBuilder<Motorcycle_Controller>& 
   t.NamedRoutine("StartSequence", &Motorcycle_Controller::StartSequence);
 }
 
-void Motorcycle_Controller::Awake() { Instance = this; }
+void Motorcycle_Controller::Awake() {
+  Instance = this;
+  // The vehicle and its rider never sleep: every step of a ride is simulated alike, still at the
+  // start line or not, so that a recorded ride replays the same way.
+  for (engine::Rigidbody* part : GetGameObject().GetComponentsInChildren<engine::Rigidbody>(true))
+    part->SetCanSleep(false);
+}
 
 void Motorcycle_Controller::Start() { StartRoutine("StartSequence", StartSequence()); }
 
