@@ -21,6 +21,7 @@
 #include "game/flow/ProgressKeys.h"
 #include "game/flow/Readouts.h"
 #include "game/flow/RestoredCheckpoint.h"
+#include "game/progress/ProgressStore.h"
 #include "game/vehicle/Motorcycle_Controller.h"
 
 namespace game {
@@ -68,7 +69,7 @@ engine::Routine LevelLoader::LoadRoutine(int levelNumber) {
   // The old level goes; the new one's template is fetched.
   for (engine::GameObject* level : scene.FindGameObjectsWithTag(CourseContract::kLevelTag)) scene.Destroy(*level, 0.1f);
   const std::string templateName = f.rideCourse.empty() ? CourseContract::LevelTemplate(levelNumber) : f.rideCourse;
-  engine::ResourceStore* resources = engine::ResourceStore::Current();
+  engine::ResourceStore* resources = engine::ResourceStore::For(&scene);
   engine::Template* levelTemplate = resources ? resources->GetTemplate(templateName) : nullptr;
   if (resources) ReportSharedCourses(*resources);
   co_await engine::WaitSeconds(1.f);
@@ -103,7 +104,7 @@ engine::Routine LevelLoader::LoadRoutine(int levelNumber) {
   // "GO": the vehicle is released, and play runs from the next frame.
   PlayOnce(f._SFXSource, f._CountDownClip);
   SetText(f._LoadingLabel, "GO");
-  if (Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get()) vehicle->UnFreezeWheels();
+  if (Motorcycle_Controller* vehicle = Motorcycle_Controller::In(&scene)) vehicle->UnFreezeWheels();
   f.m_states.Go();
   if (f._PlayButton) {
     f._PlayButton->StartRecording();
@@ -144,7 +145,7 @@ bool LevelLoader::BuildLevel(engine::GameObject* levelTemplate, int levelNumber)
   scene.Instantiate(*levelTemplate, {}, engine::Quaternion::Identity());
   const engine::GameObject* start = scene.Find(CourseContract::kStartPosition);
 
-  engine::Store& store = engine::Store::Current();
+  engine::Store& store = ProgressStore(&scene);
   const std::string checkpointKey = ProgressKeys::CheckPoint(f._LevelNumber);
   engine::GameObject* checkpoint = nullptr;
   if (store.Has(checkpointKey)) {
@@ -189,7 +190,7 @@ bool LevelLoader::BuildLevel(engine::GameObject* levelTemplate, int levelNumber)
     engine::Log::Warning("flow", level + " has no object tagged \"" + std::string(CourseContract::kFinishTag) +
                                      "\": no distance read-out");
   engine::Transform* player = nullptr;
-  if (Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get())
+  if (Motorcycle_Controller* vehicle = Motorcycle_Controller::In(&scene))
     if (engine::Rigidbody* body = vehicle->body.Get()) player = &body->GetTransform();
   f.m_run.SetReadoutTargets(finish ? &finish->GetTransform() : nullptr, player);
   f.m_run.ShowReadouts();
@@ -201,7 +202,7 @@ bool LevelLoader::BuildLevel(engine::GameObject* levelTemplate, int levelNumber)
   if (!spline)
     engine::Log::Warning("flow", level + " has no \"" + std::string(CourseContract::kCameraSpline) +
                                      "\" with a path: the camera keeps its place");
-  if (CameraController* chase = CameraController::Instance.Get()) chase->_CameraSpline = spline;
+  if (CameraController* chase = CameraController::In(&scene)) chase->_CameraSpline = spline;
 
   if (f._Overlay) f._Overlay->CrossFadeAlpha(0.01f, 3.f, false);
   if (engine::CanvasGroup* group = f._GameScreen1 ? f._GameScreen1->GetComponent<engine::CanvasGroup>() : nullptr)

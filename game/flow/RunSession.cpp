@@ -16,6 +16,7 @@
 #include "game/flow/ProgressKeys.h"
 #include "game/flow/Readouts.h"
 #include "game/ghost/PlayButton.h"
+#include "game/progress/ProgressStore.h"
 #include "game/runs/RecordBook.h"
 #include "game/runs/RunFile.h"
 
@@ -144,7 +145,7 @@ void RunSession::TickRestartTimer() {
 // ---- finish and next level ----
 
 void RunSession::UnlockNextLevel() {
-  engine::Store& store = engine::Store::Current();
+  engine::Store& store = ProgressStore(m_flow.GetScene());
   if (m_flow._LevelNumber >= store.ReadInt(ProgressKeys::kLevelMax, 0)) {
     store.WriteInt(ProgressKeys::kLevelMax, m_flow._LevelNumber + 1);
     store.Save();
@@ -157,7 +158,7 @@ void RunSession::Finished() {
   f.m_states.Finish();
   DeleteCheckpoint();
 
-  engine::Store& store = engine::Store::Current();
+  engine::Store& store = ProgressStore(m_flow.GetScene());
   AddToRecordBook(store, f._LevelNumber, f._LevelTimer);
   const std::string bestKey = ProgressKeys::Best(f._LevelNumber);
   const float previousBest = store.ReadFloat(bestKey, 0.f);
@@ -194,7 +195,7 @@ void RunSession::LoadNextLevel(bool finished) {
 
 void RunSession::DeleteCheckpoint() {
   m_deathCount = 0;
-  engine::Store& store = engine::Store::Current();
+  engine::Store& store = ProgressStore(m_flow.GetScene());
   store.Delete(ProgressKeys::kRecordingDistance);
   store.Delete(ProgressKeys::kRecording);
   store.Delete(ProgressKeys::kCurrentTime);
