@@ -52,6 +52,8 @@ bool Contains(std::string_view text, std::string_view part) { return text.find(p
 void ReleaseFreeMemory() {
 #ifdef RIDGERUN_ASAN
   __sanitizer_purge_allocator();
+#elif defined(__EMSCRIPTEN__)
+  // A page's memory only grows: there is nothing to hand back.
 #else
   malloc_trim(0);
 #endif
@@ -69,6 +71,9 @@ double PeakResidentBytes() { return KilobyteField(ReadProcFile("/proc/self/statu
 double HeapInUseBytes() {
 #ifdef RIDGERUN_ASAN
   return static_cast<double>(__sanitizer_get_current_allocated_bytes());
+#elif defined(__EMSCRIPTEN__)
+  const struct mallinfo info = mallinfo();
+  return static_cast<double>(info.uordblks);
 #else
   const struct mallinfo2 info = mallinfo2();
   return static_cast<double>(info.uordblks + info.hblkhd);

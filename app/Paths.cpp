@@ -5,6 +5,7 @@
 #include "engine/store/DataDir.h"
 #include "engine/store/Store.h"
 #include "game/flow/Edition.h"
+#include "game/progress/ProgressKeys.h"
 
 namespace ridgerun {
 
@@ -42,6 +43,9 @@ std::string VersionText() {
 std::string RidesDir() { return RIDGERUN_DEFAULT_RIDES_DIR; }
 
 bool HasDisplay() {
+#ifdef __EMSCRIPTEN__
+  return true;  // the page's canvas
+#endif
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (w && *w);
@@ -51,25 +55,12 @@ std::filesystem::path EditionStoreFile(const std::filesystem::path& dataDir, gam
   return dataDir / std::string(game::EditionName(edition)) / std::string(engine::Store::kFileName);
 }
 
-bool AdoptSharedStore(const std::filesystem::path& dataDir, game::GameName edition, std::string& error) {
-  namespace fs = std::filesystem;
-  const fs::path shared = dataDir / std::string(engine::Store::kFileName);
-  const fs::path own = EditionStoreFile(dataDir, edition);
-  std::error_code ec;
-  if (edition != game::BuildEdition() || fs::exists(own, ec) || !fs::is_regular_file(shared, ec)) return true;
-  if (!engine::CreatePrivateFolder(own.parent_path(), error)) return false;
-  for (const char* suffix : {"", "-wal"}) {
-    fs::path from = shared, to = own;
-    from += suffix;
-    to += suffix;
-    if (!fs::exists(from, ec)) continue;
-    if (!fs::copy_file(from, to, fs::copy_options::none, ec)) {
-      error = "cannot copy " + from.string() + " to " + to.string() + ": " + ec.message();
-      fs::remove(own, ec);
-      return false;
-    }
-  }
-  return true;
+std::unique_ptr<engine::Store> OpenEditionStore(const std::filesystem::path& dataDir, game::GameName edition) {
+  std::filesystem::path earlier;
+  if (edition == game::BuildEdition()) earlier = dataDir / std::string(engine::Store::kFileName);
+  auto store = engine::Store::Open(EditionStoreFile(dataDir, edition), earlier);
+  store->SetMergeRules(game::ProgressKeys::MergeRule);
+  return store;
 }
 
 }  // namespace ridgerun

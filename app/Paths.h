@@ -1,8 +1,13 @@
 #pragma once
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "game/flow/GameName.h"
+
+namespace engine {
+class Store;
+}
 
 namespace ridgerun {
 /// The content folder: $RIDGERUN_CONTENT_DIR when set; else, for an installed game, the content
@@ -21,9 +26,10 @@ bool HasDisplay();
 /// Each edition keeps its own store, because the store's keys carry no edition.
 std::filesystem::path EditionStoreFile(const std::filesystem::path& dataDir, game::GameName edition);
 
-/// Earlier versions kept one store for every edition, <dataDir>/progress.db. When the build's
-/// own edition has no store of its own yet, that store's progress becomes its start: the file
-/// (and its write-ahead log) is copied into the edition's place. The old file stays as it was.
-/// Returns false with `error` set when the copy cannot be made (the edition then starts afresh).
-bool AdoptSharedStore(const std::filesystem::path& dataDir, game::GameName edition, std::string& error);
+/// Opens an edition's progress store in the data folder, with the game's merge rules (a best
+/// time only goes down, "levelMax" only up, whatever another copy of the game saved meanwhile).
+/// Earlier versions kept one store for every edition, <dataDir>/progress.db: the build's own
+/// edition's store, when it is created, starts with that store's keys (the old file stays as it
+/// was). A creation that fails leaves no store behind, so the next start adopts again.
+std::unique_ptr<engine::Store> OpenEditionStore(const std::filesystem::path& dataDir, game::GameName edition);
 }  // namespace ridgerun

@@ -1,5 +1,4 @@
 #include "app/Runner.h"
-#include "app/Runs.h"
 
 #include <cerrno>
 #include <cmath>
@@ -7,6 +6,8 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/CourseWatch.h"
+#include "app/Paths.h"
 #include "engine/core/FileText.h"
 #include "engine/core/Log.h"
 #include "engine/core/NumberText.h"
@@ -121,9 +122,10 @@ bool OutputFile::Open(const std::string& path) {
   return true;
 }
 
-void OutputFile::Write(std::string_view text) {
+void OutputFile::Write(std::string_view text, bool through) {
   if (!m_file || m_errno) return;
-  if (std::fwrite(text.data(), 1, text.size(), m_file) != text.size()) m_errno = errno ? errno : EIO;
+  if (std::fwrite(text.data(), 1, text.size(), m_file) != text.size() || (through && std::fflush(m_file) != 0))
+    m_errno = errno ? errno : EIO;
 }
 
 bool OutputFile::Close() {
@@ -153,7 +155,7 @@ bool LogFile::Open(const std::string& path, std::string& error) {
     line += ' ';
     line += l.text;
     line += '\n';
-    m_out.Write(line);
+    m_out.Write(line, /*through=*/true);
   });
   return true;
 }
@@ -172,8 +174,7 @@ int RunScene(engine::Scene& scene, const Options& options, const TraceExtra& tra
   return RunScene(scene, options, extra, log);
 }
 
-int RunScene(engine::Scene& scene, const Options& options, const SceneTraceExtra& traceExtra, LogFile* log,
-             ReplayDirector* replay) {
+int RunScene(engine::Scene& scene, const Options& options, const SceneTraceExtra& traceExtra, LogFile* log) {
   std::optional<game::RiderBot> bot;
   if (!options.botFile.empty()) bot.emplace(options.botTap, game::StyleNumber(options.botStyle));
   std::optional<game::NaiveRider> naive;
@@ -181,6 +182,14 @@ int RunScene(engine::Scene& scene, const Options& options, const SceneTraceExtra
     naive.emplace(*pattern, options.naiveLives);
   std::optional<game::FinishWatch> watch;
   if (options.untilFinish) watch.emplace();
+  std::optional<CourseWatch> courseWatch;
+  if (options.watch) {
+    std::string error;
+    if (!courseWatch.emplace().Open(options, ContentDir(), error)) {
+      std::cerr << "ridgerun: " << error << "\n";
+      return 2;
+    }
+  }
   std::optional<engine::InputScript> script;
   if (!options.scriptFile.empty()) {
     std::string error;
@@ -256,16 +265,23 @@ int RunScene(engine::Scene& scene, const Options& options, const SceneTraceExtra
   } else {
     engine::FrameLoopOptions loop;
     loop.fixedFrameSeconds = options.headless ? options.frameTime : 0.0;
+#ifdef __EMSCRIPTEN__
+    // In a page, a scripted ride steps at the fixed frame time as headless runs do, so that the
+    // same script rides the same way whatever pace the browser keeps.
+    if (!options.scriptFile.empty()) loop.fixedFrameSeconds = options.frameTime;
+#endif
     loop.maxSeconds = options.seconds.value_or(options.headless ? 10.0 : -1.0);
     // The run lasts as long as it would without the screenshot: a picture never shortens a trace.
     loop.quitAfterScreenshot = false;
     if (!options.screenshotFile.empty())
       loop.screenshot = engine::ScreenshotRequest{options.screenshotFile, options.screenshotAt.value_or(0.0)};
     loop.afterFrame = switchScene;
-    if (script || watch || bot || naive || replay) {
-      loop.beforeFrame = [&script, &watch, &bot, &naive, replay](engine::Scene& s, double start) {
+    // A course watched for edits keeps real time, so that its log and its reloads follow the clock.
+    loop.realTime = options.watch;
+    if (script || watch || bot || naive || courseWatch) {
+      loop.beforeFrame = [&script, &watch, &bot, &naive, &courseWatch](engine::Scene& s, double start) {
+        if (courseWatch) courseWatch->BeforeFrame(s);
         if (script) script->Feed(s.Input(), start);
-        if (replay) replay->BeforeFrame(s, s.Input(), start);
         if (bot) bot->BeforeFrame(s, s.Input(), start);
         if (naive) naive->BeforeFrame(s, s.Input(), start);
         if (watch) watch->BeforeFrame(s, start);

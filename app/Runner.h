@@ -18,8 +18,6 @@ class Scene;
 
 namespace ridgerun {
 
-class ReplayDirector;
-
 /// Adds the game's own members to a trace line: called with the text so far (ending in a
 /// member, no closing brace); appends `,"name":value` pairs.
 using TraceExtra = std::function<void(std::string& line)>;
@@ -43,7 +41,9 @@ public:
   /// Creates or empties the file. False with Problem() set when it cannot be opened for writing.
   bool Open(const std::string& path);
   bool IsOpen() const { return m_file != nullptr; }
-  void Write(std::string_view text);
+  /// Buffered; `through` hands each text to the system at once, so that a run that is killed
+  /// still leaves everything written before the kill.
+  void Write(std::string_view text, bool through = false);
   /// Writes out what is buffered and closes; false with Problem() set when any write failed.
   bool Close();
   /// Why the file failed ("No space left on device").
@@ -84,9 +84,7 @@ private:
 /// file named by the options cannot be read or opened. `log`, when given, is the log file the
 /// caller opened already (and closes itself); otherwise --log is opened for the run.
 int RunScene(engine::Scene& scene, const Options& options, const TraceExtra& traceExtra = {}, LogFile* log = nullptr);
-/// The same with the trace members of whichever scene runs; `replay`, when given, plays a run file
-/// back before each frame (see Runs.h).
-int RunScene(engine::Scene& scene, const Options& options, const SceneTraceExtra& traceExtra, LogFile* log,
-             ReplayDirector* replay = nullptr);
+/// The same with the trace members of whichever scene runs.
+int RunScene(engine::Scene& scene, const Options& options, const SceneTraceExtra& traceExtra, LogFile* log);
 
 }  // namespace ridgerun

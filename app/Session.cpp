@@ -38,13 +38,15 @@ std::unique_ptr<Session> Session::Open(const Options& options, std::string& erro
       return nullptr;
     }
     session->m_tempFolder = tmpl;
-    session->m_store = engine::Store::Open(EditionStoreFile(tmpl, edition));
+    session->m_store = OpenEditionStore(tmpl, edition);
   } else {
     const auto folder = engine::ResolveDataDir(flag, error);
     if (!folder) return nullptr;
-    std::string adoptError;
-    if (!AdoptSharedStore(*folder, edition, adoptError)) engine::Log::Warning("store", adoptError);
-    session->m_store = engine::Store::Open(EditionStoreFile(*folder, edition));
+    session->m_store = OpenEditionStore(*folder, edition);
+    // A headless run told where to keep progress (a test, a bot) that cannot keep it there
+    // fails rather than passing with nothing saved; a window plays on, in memory only.
+    if (options.headless && !session->m_store->IsPersistent())
+      session->m_storeProblem = "cannot keep progress in " + folder->string() + ": " + session->m_store->Problem();
   }
   // The player's settings: headless runs read and write them only where --config-dir says, so
   // that tests and bots never change the player's own.

@@ -28,10 +28,15 @@ public:
   /// Hands the progress store to `scene`'s components (the session outlives every scene).
   void HandTo(engine::Scene& scene) const;
 
+  /// For a headless run given a data folder (--data-dir or RIDGERUN_DATA_DIR): one line saying
+  /// why its store cannot be kept there (in use, unwritable, ...); empty when it is kept.
+  const std::string& StoreProblem() const { return m_storeProblem; }
+
 private:
   Session() = default;
   std::unique_ptr<engine::Store> m_store;
   std::string m_tempFolder;  // a headless run's own data folder, removed at exit
+  std::string m_storeProblem;
 };
 
 }  // namespace ridgerun

@@ -69,7 +69,7 @@ std::unique_ptr<EditionGame> OpenEditionGame(const std::string& contentDir, cons
                                              game::GameName edition, std::string& error) {
   auto g = std::make_unique<EditionGame>();
   g->edition = edition;
-  g->progress = engine::Store::Open(EditionStoreFile(dataDir, edition));
+  g->progress = OpenEditionStore(dataDir, edition);
   g->scene = std::make_unique<engine::Scene>();
   g->resources = game::OpenContent(contentDir, g->scene.get(), error, game::SettingName(edition));
   if (!g->resources) return nullptr;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "game/flow/ParTimes.h"
 #include "game/ghost/GhostTextCommand.h"
 #include "game/ghost/PlayButton.h"
+#include "game/records/RunReplay.h"
 
 namespace ridgerun {
 // Written by the build: every linked module's RegisterTypes, in the module order.
@@ -48,22 +50,23 @@ int RunGame(ridgerun::Options o, ridgerun::LogFile& log) {
   }
   // A run raced or watched: its file sets the level (and a replay's edition).
   std::optional<game::PlayButton::RaceRun> race;
-  std::optional<ridgerun::ReplayDirector> replay;
-  if (!o.raceFile.empty() || o.command == ridgerun::Command::Replay) {
+  const bool replay = o.command == ridgerun::Command::Replay;
+  if (!o.raceFile.empty() || replay) {
     race = ridgerun::ReadRunToPlay(o, error);
     if (!race) {
       std::cerr << "ridgerun: " << error << "\n";
       return 2;
     }
-    if (o.command == ridgerun::Command::Replay) {
-      replay.emplace(race->seconds, o.headless);
-      if (!o.seconds && o.headless) o.seconds = 10.0 + race->seconds;
-    }
+    if (replay && !o.seconds && o.headless) o.seconds = 10.0 + race->seconds;
   }
   const auto session = ridgerun::Session::Open(o, error);
   if (!session) {
     std::cerr << "ridgerun: " << error << "\n";
     return 2;
+  }
+  if (!session->StoreProblem().empty()) {
+    std::cerr << "ridgerun: " << session->StoreProblem() << "\n";
+    return 1;
   }
   ridgerun::ContentStores stores;  // outlive every scene made from them
   engine::Scene scene;
@@ -99,10 +102,14 @@ int RunGame(ridgerun::Options o, ridgerun::LogFile& log) {
     std::cerr << "ridgerun: " << error << "\n";
     return 1;
   }
-  if (race)
+  game::RunReplay* director = replay ? scene.FindObjectOfType<game::RunReplay>() : nullptr;
+  if (director) {
+    director->Watch(std::move(*race), o.headless);
+  } else if (race) {
     if (game::PlayButton* ghost = scene.FindObjectOfType<game::PlayButton>()) ghost->SetRace(std::move(race));
-  const int status = ridgerun::RunScene(scene, o, trace, &log, replay ? &*replay : nullptr);
-  if (replay && status == 0 && replay->Finished()) std::cout << "ridgerun: the replay ended at its finish time\n";
+  }
+  const int status = ridgerun::RunScene(scene, o, trace, &log);
+  if (director && status == 0 && director->Finished()) std::cout << "ridgerun: the replay ended at its finish time\n";
   return status;
 }
 
@@ -184,6 +191,17 @@ int main(int argc, char** argv) {
     std::cerr << "ridgerun: " << error << "\n";
     return 2;
   }
+#ifdef __EMSCRIPTEN__
+  // The page's storedump=1 (engine/platform/web/pre.js): the edition's progress store as
+  // store-dump prints it, on the console as "store <json>", before play starts.
+  if (const char* dump = std::getenv("RIDGERUN_WEB_STORE_DUMP"); dump && std::string(dump) == "1") {
+    std::ostringstream out, err;
+    ridgerun::RunStoreDump(o, out, err);
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) std::cout << "store " << line << std::endl;
+    if (!err.str().empty()) std::cerr << err.str();
+  }
+#endif
   const int status = RunGame(o, log);
   if (!log.Close(error)) {
     std::cerr << "ridgerun: " << error << "\n";

@@ -154,6 +154,13 @@ Template* ResourceStore::GetTemplate(std::string_view name) {
   return t.found;
 }
 
+void ResourceStore::ReloadTemplate(std::string_view name) {
+  auto it = m_templates.find(name);
+  if (it == m_templates.end() || it->second.loading) return;
+  if (it->second.tmpl) m_reloaded.push_back(std::move(it->second.tmpl));
+  m_templates.erase(it);
+}
+
 ResourceStore::TemplateLookup ResourceStore::LookUpTemplate(std::string_view name, TemplateUse use) {
   if (auto it = m_templates.find(name); it != m_templates.end()) {
     TemplateEntry& entry = it->second;

@@ -64,6 +64,10 @@ public:
     std::string problem;  ///< when not found: one line saying why and what exists
   };
   TemplateLookup LookUpTemplate(std::string_view name, TemplateUse use);
+  /// Forgets what was read of the template `name`, so that the next use reads its file again (a
+  /// course rebuilt while it is ridden). The template read before stays alive until the store
+  /// goes, for copies that still point at it.
+  void ReloadTemplate(std::string_view name);
 
   /// Loads a scene file (`<name>.json` holding a "scene") into a live scene: every object and
   /// field is set before any creation callback runs. Returns false when the file is missing or
@@ -124,6 +128,7 @@ private:
   std::vector<std::filesystem::path> m_searchPaths;
   std::map<std::string, std::vector<FileEntry>, std::less<>> m_files;  // by stem, search order
   std::map<std::string, TemplateEntry, std::less<>> m_templates;
+  std::vector<std::unique_ptr<Template>> m_reloaded;         // templates read again since: kept alive
   std::vector<std::string> m_loadingStack;                   // template names being loaded, outermost first
   std::map<std::string, AssetLookup, std::less<>> m_assets;  // by kind + '\n' + name
   std::map<const void*, std::string> m_assetNames;

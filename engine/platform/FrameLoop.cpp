@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "engine/core/NumberText.h"
 #include "engine/input/Input.h"
@@ -57,10 +58,15 @@ bool RunFrameLoop(Scene& firstScene, Platform& platform, const FrameLoopOptions&
   }
   using clock = std::chrono::steady_clock;
   auto last = clock::now();
+  const auto loopStart = last;
+  const double firstFrameStart = current->GetClock().unscaledTime;
   double frameStart = current->GetClock().unscaledTime;  // start of the frame about to run
   bool first = true;
   bool shotTaken = false;
   for (;;) {
+    if (options.realTime && options.fixedFrameSeconds > 0.0)
+      std::this_thread::sleep_until(loopStart + std::chrono::duration_cast<clock::duration>(
+                                                    std::chrono::duration<double>(frameStart - firstFrameStart)));
     platform.PumpEvents(current->Input());
     if (options.beforeFrame) options.beforeFrame(*current, frameStart);
     double dt = options.fixedFrameSeconds;

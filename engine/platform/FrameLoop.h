@@ -33,6 +33,9 @@ struct FrameLoopOptions {
   /// > 0: every frame covers exactly this many seconds (headless and scripted runs); 0: the real
   /// time since the previous frame (windowed play).
   double fixedFrameSeconds = 0.0;
+  /// With a fixed frame time: each frame waits until its start has come in real time, so that
+  /// the run keeps real time (a headless run that a person watches the log of).
+  bool realTime = false;
   /// Stop after this much unscaled time (< 0: run until quit).
   double maxSeconds = -1.0;
   std::optional<ScreenshotRequest> screenshot;

@@ -15,6 +15,12 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 
+#ifdef __EMSCRIPTEN__
+// engine/platform/web/library_ridgerun.js: gives the browser control until its next display
+// frame (paced) or until it has run its queued events, then comes back here.
+extern "C" void ridgerun_wait_frame(int paced);
+#endif
+
 namespace engine {
 namespace {
 
@@ -351,7 +357,9 @@ void Platform::PumpEvents(InputState& input) {
     e.app = a;
     input.Queue(e);
   };
+#ifndef __EMSCRIPTEN__  // a page idles in Present, where the browser takes its turn
   if (AppLifecycle::InBackground() && m_options.mode == PlatformMode::Window) SDL_WaitEventTimeout(nullptr, 100);
+#endif
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -376,6 +384,16 @@ void Platform::PumpEvents(InputState& input) {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) m_impl->ReleaseEverything(input);
+#ifdef __EMSCRIPTEN__
+        // A page's tab hidden (another tab, the phone's home button, a locked screen) is the
+        // app going to the background; shown again, the foreground.
+        if (e.window.event == SDL_WINDOWEVENT_HIDDEN && !AppLifecycle::InBackground()) {
+          m_impl->ReleaseEverything(input);
+          appEvent(AppEvent::EnterBackground);
+        } else if (e.window.event == SDL_WINDOWEVENT_SHOWN && AppLifecycle::InBackground()) {
+          appEvent(AppEvent::EnterForeground);
+        }
+#endif
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
@@ -528,6 +546,12 @@ bool Platform::PushDeviceEvent(const DeviceEvent& d) {
 }
 
 void Platform::Present() {
+#ifdef __EMSCRIPTEN__
+  // A page shows what was drawn when the browser gets control back, which it must every frame,
+  // in the background too, or the tab stops answering; the browser paces the frames.
+  ridgerun_wait_frame(m_options.paceToDisplay ? 1 : 0);
+  return;
+#endif
   if (!m_impl->window || AppLifecycle::InBackground()) return;
   SDL_GL_SwapWindow(m_impl->window);
   if (m_options.mode != PlatformMode::Window || !m_options.paceToDisplay) return;

@@ -12,6 +12,10 @@
 
 #include "engine/core/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -87,7 +91,9 @@ bool Launch(const std::string& program, const std::string& url, std::vector<pid_
   if (child == 0) {
     // Only async-signal-safe calls from here on: this process copies a multithreaded one. The
     // opener inherits nothing of the game but the standard streams.
+#ifndef __EMSCRIPTEN__
     if (close_range(3, ~0u, 0) != 0)
+#endif
       for (int fd = 3; fd < lastFd; ++fd) close(fd);
     execv(argv[0], argv);
     _exit(127);
@@ -134,6 +140,12 @@ bool UrlOpener::Open(std::string_view url) {
     Log::Write(LogLevel::Info, "[services] open URL " + text);
     return true;
   }
+#ifdef __EMSCRIPTEN__
+  // In a page the browser opens the address, in a new tab that cannot reach back into the game.
+  Log::Write(LogLevel::Info, "[services] open URL " + text);
+  EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener'); }, text.c_str());
+  return true;
+#endif
   const std::string program = FindOnPath(kOpenerProgram);
   if (program.empty()) {
     Log::Warning(kTag, std::string("cannot open ") + text + ": no " + kOpenerProgram + " program on PATH");

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,9 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <vector>
 
 #include "engine/core/AppLifecycle.h"
@@ -140,6 +144,23 @@ bool Exists(const std::filesystem::path& p) {
   return ::lstat(p.c_str(), &st) == 0;
 }
 
+bool IsSymlink(const std::filesystem::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Binds a stored value as parameter `index` of `st`. The value must outlive the statement's step.
+void BindValue(sqlite3_stmt* st, int index, const Store::Value& v) {
+  if (const int32_t* i = std::get_if<int32_t>(&v)) {
+    sqlite3_bind_int(st, index, *i);
+  } else if (const float* f = std::get_if<float>(&v)) {
+    sqlite3_bind_double(st, index, static_cast<double>(*f));  // widening keeps every float exactly
+  } else {
+    const std::string& t = std::get<std::string>(v);
+    sqlite3_bind_text64(st, index, t.data(), t.size(), SQLITE_STATIC, SQLITE_UTF8);
+  }
+}
+
 // Takes group and other permissions away from a file that has them; the owner's stay as they are.
 void TightenToOwner(int fd) {
   struct stat st {};
@@ -150,12 +171,12 @@ void TightenToOwner(int fd) {
 // the log and index files beside it) made with wider permissions is tightened to the user's.
 // SQLite gives the files it adds next to it (-wal, -shm) the permissions of the file.
 bool CreatePrivateFile(const std::filesystem::path& file, std::string& error, int* errorNumber = nullptr) {
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
     if (errorNumber) *errorNumber = errno;
     error = std::strerror(errno);
     // A file that can be read but not written is still the player's: keep it private.
-    if (const int ro = ::open(file.c_str(), O_RDONLY | O_CLOEXEC); ro >= 0) {
+    if (const int ro = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW); ro >= 0) {
       TightenToOwner(ro);
       ::close(ro);
     }
@@ -249,31 +270,26 @@ std::string UriPath(const std::filesystem::path& file) {
 
 }  // namespace
 
-Store::Snapshot Store::ReadSnapshot(const std::filesystem::path& file) {
-  Snapshot snapshot;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) {
-    snapshot.status = Snapshot::Status::Missing;
-    snapshot.problem = std::filesystem::exists(file, ec) ? "it is not a file" : "there is no such file";
-    return snapshot;
-  }
-  // Read-only; "immutable" also keeps SQLite from making a shared-memory file beside it. Only
-  // when a write-ahead log with contents lies beside the file (a game still running, or one that
-  // stopped without closing) must it be read through the log.
-  std::filesystem::path wal = file;
-  wal += "-wal";
-  const bool liveLog = std::filesystem::exists(wal, ec) && std::filesystem::file_size(wal, ec) > 0 && !ec;
-  const std::string uri = "file:" + UriPath(file) + (liveLog ? "?mode=ro" : "?mode=ro&immutable=1");
+namespace {
+
+// Reads the store at `uri` into `snapshot` (its values, or its problem).
+void ReadSnapshotAt(const std::string& uri, const std::filesystem::path& file, Store::Snapshot& snapshot) {
+  snapshot.values.clear();
+  snapshot.problem.clear();
+  snapshot.status = Store::Snapshot::Status::Ok;
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-  int64_t appId = 0, version = 0;
+  int64_t appId = 0, version = 0, objects = 0;
   if (rc == SQLITE_OK) rc = QueryInt(db, "PRAGMA application_id", appId);
   if (rc == SQLITE_OK) rc = QueryInt(db, "PRAGMA user_version", version);
+  if (rc == SQLITE_OK) rc = QueryInt(db, "SELECT count(*) FROM sqlite_schema", objects);
   std::string check = "ok";
   if (rc == SQLITE_OK && appId == kApplicationId) rc = QueryText(db, "PRAGMA quick_check", check);
   if (rc == SQLITE_OK && appId == kApplicationId && check == "ok") rc = ReadEntries(db, file, snapshot.values);
   if (rc != SQLITE_OK) {
     snapshot.problem = Describe(db, rc);
+  } else if (appId == 0 && objects == 0) {
+    // A store that was never written (an empty database): no keys, as the store itself sees it.
   } else if (appId != kApplicationId) {
     snapshot.problem = "it is not a progress store of this game";
   } else if (version > kSchemaVersion) {
@@ -282,18 +298,70 @@ Store::Snapshot Store::ReadSnapshot(const std::filesystem::path& file) {
     snapshot.problem = "integrity check: " + check;
   }
   if (!snapshot.problem.empty()) {
-    snapshot.status = Snapshot::Status::Damaged;
+    snapshot.status = Store::Snapshot::Status::Damaged;
     snapshot.values.clear();
   }
   sqlite3_close(db);
+}
+
+std::filesystem::path Beside(const std::filesystem::path& file, std::string_view suffix) {
+  std::filesystem::path p = file;
+  p += std::string(suffix);
+  return p;
+}
+
+bool NonEmptyFile(const std::filesystem::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
+}  // namespace
+
+Store::Snapshot Store::ReadSnapshot(const std::filesystem::path& file) {
+  Snapshot snapshot;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    snapshot.status = Snapshot::Status::Missing;
+    snapshot.problem = std::filesystem::exists(file, ec) ? "it is not a file" : "there is no such file";
+    return snapshot;
+  }
+  // Read-only; "immutable" also keeps SQLite from making an index file beside it. Only when a
+  // write-ahead log with contents lies beside the file must it be read through the log.
+  const std::filesystem::path wal = Beside(file, "-wal");
+  if (!NonEmptyFile(wal)) {
+    ReadSnapshotAt("file:" + UriPath(file) + "?mode=ro&immutable=1", file, snapshot);
+    return snapshot;
+  }
+  // A game that has the store open keeps the log's index beside it: read through that.
+  if (Exists(Beside(file, "-shm"))) {
+    ReadSnapshotAt("file:" + UriPath(file) + "?mode=ro", file, snapshot);
+    if (snapshot.status == Snapshot::Status::Ok) return snapshot;
+  }
+  // A log without its index (the game that wrote it has ended), or an index that cannot be
+  // used (a read-only disk): read a private copy of the file and its log, so that nothing is
+  // made beside them and saves still in the log are shown.
+  std::string folder = (std::filesystem::temp_directory_path(ec) / "ridgerun-store-read-XXXXXX").string();
+  if (::mkdtemp(folder.data()) == nullptr) {
+    snapshot.status = Snapshot::Status::Damaged;
+    snapshot.problem = std::string("cannot make a folder to read its log in: ") + std::strerror(errno);
+    return snapshot;
+  }
+  const std::filesystem::path copy = std::filesystem::path(folder) / "progress.db";
+  if (std::filesystem::copy_file(file, copy, ec) && std::filesystem::copy_file(wal, Beside(copy, "-wal"), ec)) {
+    ReadSnapshotAt("file:" + UriPath(copy) + "?mode=ro", file, snapshot);
+  } else {
+    snapshot.status = Snapshot::Status::Damaged;
+    snapshot.problem = "cannot copy it to read its log: " + ec.message();
+  }
+  std::filesystem::remove_all(folder, ec);
   return snapshot;
 }
 
 // ---- opening ----
 
-std::unique_ptr<Store> Store::Open(const std::filesystem::path& file) {
+std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, const std::filesystem::path& adoptFrom) {
   std::unique_ptr<Store> store(new Store());
-  store->OpenFile(file);
+  store->OpenFile(file, adoptFrom);
   LiveStores().push_back(store.get());
   return store;
 }
@@ -313,6 +381,13 @@ Store::~Store() {
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
 
+Store::Transaction::~Transaction() {
+  if (--m_store.m_openTransactions == 0 && m_store.m_saveWanted) {
+    m_store.m_saveWanted = false;
+    m_store.Save();
+  }
+}
+
 Store& Store::Current() {
   auto& live = LiveStores();
   if (!live.empty()) return *live.back();
@@ -327,6 +402,7 @@ Store& Store::Current() {
 void Store::OpenMemory() {
   m_lostFile = !m_file.empty();
   m_file.clear();
+  m_adoptFrom.clear();
   std::string why;
   if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
       Load(why) != OpenResult::Ok || !Prepare(why)) {
@@ -336,23 +412,89 @@ void Store::OpenMemory() {
   }
 }
 
-void Store::OpenFile(const std::filesystem::path& file) {
+void Store::LoseFile(const std::string& line) {
+  Log::Error(kTag, line);
+  m_problem = line;
+  OpenMemory();
+}
+
+bool Store::ShowReadOnly(const std::string& line, bool missingIsEmpty) {
+  // Progress that can be read is shown, even when nothing new can be kept: the player is told
+  // once, here, and saves then quietly keep the changes in memory.
+  Snapshot snapshot = ReadSnapshot(m_file);
+  if (snapshot.status == Snapshot::Status::Damaged) return false;
+  if (snapshot.status == Snapshot::Status::Missing && !missingIsEmpty) return false;
+  m_values = std::move(snapshot.values);
+  LoseFile(line);
+  return true;
+}
+
+bool Store::OpenReadOnly(const std::string& whyNotWritable) {
+  const std::string name = m_file.string();
+  return ShowReadOnly(
+      "the progress store " + name + " can be read but not written (" + whyNotWritable +
+          "): your progress is shown, but progress from now on will not be saved; " +
+          (whyNotWritable == "disk full" ? "free some space" : "make " + name + " and its folder writable") +
+          " to keep it",
+      false);
+}
+
+Store::LockResult Store::TakeLock() {
+  // flock, not the POSIX record locks SQLite uses on the file itself: the two never meet, the
+  // lock belongs to this open file (a second store in the same program is refused too), and the
+  // system lets go of it when the program ends, however it ends.
+  const std::string path = Beside(m_file, "-lock").string();
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);  // a read-only disk
+  if (fd < 0) return LockResult::Unavailable;                                // nothing can be written there anyway
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return error == EWOULDBLOCK ? LockResult::InUse : LockResult::Unavailable;
+  }
+  m_lockFd = fd;
+  return LockResult::Held;
+}
+
+void Store::ReleaseLock() {
+  if (m_lockFd < 0) return;
+  ::close(m_lockFd);  // closing the only descriptor of the open file lets go of the lock
+  m_lockFd = -1;
+}
+
+void Store::OpenFile(const std::filesystem::path& file, const std::filesystem::path& adoptFrom) {
   m_file = file;
+  m_adoptFrom = adoptFrom;
   const std::string name = file.string();
   std::string why;
   if (!CreatePrivateFolder(file.parent_path(), why)) {
-    Log::Error(kTag, "cannot open the progress store " + name + " (" + why +
-                         "); progress is kept in memory only: make the folder writable, or pass --data-dir");
-    OpenMemory();
+    LoseFile("cannot open the progress store " + name + " (" + why +
+             "); progress is kept in memory only: make the folder writable, or pass --data-dir");
     return;
   }
+  if (IsSymlink(file)) {
+    // Saving would write (and tightening would chmod) a file somewhere else.
+    const std::string line = "the progress store " + name +
+                             " is a symbolic link, which the game does not follow out of its folder: your progress is "
+                             "shown, but progress from now on will not be saved; put the file itself in its place to "
+                             "keep it";
+    if (!ShowReadOnly(line, true)) LoseFile(line);
+    return;
+  }
+  if (TakeLock() == LockResult::InUse) {
+    const std::string line = "the progress store " + name +
+                             " is in use by another copy of the game: your progress is shown, but progress made in "
+                             "this copy will not be saved; close the other copy and start this one again to keep it";
+    if (!ShowReadOnly(line, true)) LoseFile(line);
+    return;
+  }
+  KeepUnreadLogAside();
   int openErrno = 0;
   if (!CreatePrivateFile(file, why, &openErrno)) {
     if (Exists(file) && OpenReadOnly(why)) return;
-    Log::Error(kTag, "cannot open the progress store " + name + " (" + why + "); progress is kept in memory only: " +
-                         (Exists(file) ? "make the file readable and writable" : "make the folder writable") +
-                         ", or pass --data-dir");
-    OpenMemory();
+    LoseFile("cannot open the progress store " + name + " (" + why + "); progress is kept in memory only: " +
+             (Exists(file) ? "make the file readable and writable" : "make the folder writable") +
+             ", or pass --data-dir");
     return;
   }
   OpenResult result = TryOpen(file, why);
@@ -361,9 +503,8 @@ void Store::OpenFile(const std::filesystem::path& file) {
     m_values.clear();
     std::string aside;
     if (!MoveAside(aside)) {
-      Log::Error(kTag, "the progress store " + name + " is unreadable (" + why + ") and cannot be moved aside (" +
-                           aside + "); progress is kept in memory only: move the file away by hand");
-      OpenMemory();
+      LoseFile("the progress store " + name + " is unreadable (" + why + ") and cannot be moved aside (" + aside +
+               "); progress is kept in memory only: move the file away by hand");
       return;
     }
     Log::Error(kTag, "the progress store " + name + " is unreadable (" + why + "); moved it to " + aside +
@@ -374,24 +515,89 @@ void Store::OpenFile(const std::filesystem::path& file) {
     CloseHandle();
     m_values.clear();
     if (result == OpenResult::Failed && !m_newerVersion && OpenReadOnly(why)) return;
-    Log::Error(kTag, "cannot open the progress store " + name + " (" + why +
-                         "); progress is kept in memory only and the file is left untouched");
-    OpenMemory();
+    LoseFile("cannot open the progress store " + name + " (" + why +
+             "); progress is kept in memory only and the file is left untouched");
   }
 }
 
-bool Store::OpenReadOnly(const std::string& whyNotWritable) {
-  // Progress that can be read is shown, even when nothing new can be kept: the player is told
-  // once, here, and saves then quietly keep the changes in memory.
-  Snapshot snapshot = ReadSnapshot(m_file);
-  if (snapshot.status != Snapshot::Status::Ok) return false;
-  const std::string name = m_file.string();
-  m_values = std::move(snapshot.values);
-  Log::Error(kTag, "the progress store " + name + " can be read but not written (" + whyNotWritable +
-                       "): your progress is shown, but progress from now on will not be saved; make " + name +
-                       " and its folder writable to keep it");
-  OpenMemory();
-  return true;
+// ---- the write-ahead log ----
+
+namespace {
+
+uint32_t Get32(const unsigned char* p, bool bigEndian) {
+  if (bigEndian) return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+  return (uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | uint32_t{p[0]};
+}
+
+// SQLite's log checksum: runs over pairs of 32-bit words, in the byte order the log's magic
+// number names, carrying on from (s1, s2).
+void LogChecksum(bool bigEndian, const unsigned char* data, size_t size, uint32_t& s1, uint32_t& s2) {
+  for (size_t i = 0; i + 8 <= size; i += 8) {
+    s1 += Get32(data + i, bigEndian) + s2;
+    s2 += Get32(data + i + 4, bigEndian) + s1;
+  }
+}
+
+}  // namespace
+
+bool LogHoldsUnreadSaves(const std::string& log) {
+  // SQLite reads a log's frames (a page each, with a header) up to the first one whose salts or
+  // checksum are wrong and takes in the saves before it; everything after is dropped in silence.
+  // A frame after that point whose own checksum holds (each frame header carries the running
+  // checksum up to it) is a save of this log that a damaged byte hid: the last frame torn by a
+  // power cut never has a whole save after it, a log of an earlier round has other salts.
+  constexpr size_t kHeader = 32, kFrameHeader = 24;
+  if (log.size() < kHeader) return false;
+  const auto* h = reinterpret_cast<const unsigned char*>(log.data());
+  const uint32_t magic = Get32(h, true);
+  if ((magic & ~1u) != 0x377f0682u) return log.size() > kHeader;
+  const bool bigEndian = (magic & 1u) != 0;
+  const uint32_t pageSize = Get32(h + 8, true);
+  if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) return log.size() > kHeader;
+  uint32_t s1 = 0, s2 = 0;
+  LogChecksum(bigEndian, h, 24, s1, s2);
+  bool broken = s1 != Get32(h + 24, true) || s2 != Get32(h + 28, true);
+  uint32_t before1 = Get32(h + 24, true), before2 = Get32(h + 28, true);
+  const size_t frameSize = kFrameHeader + pageSize;
+  for (size_t at = kHeader; at + frameSize <= log.size(); at += frameSize) {
+    const unsigned char* f = h + at;
+    uint32_t c1 = before1, c2 = before2;
+    LogChecksum(bigEndian, f, 8, c1, c2);
+    LogChecksum(bigEndian, f + kFrameHeader, pageSize, c1, c2);
+    const bool whole = std::memcmp(f + 8, h + 16, 8) == 0 && Get32(f, true) != 0 && c1 == Get32(f + 16, true) &&
+                       c2 == Get32(f + 20, true);
+    if (!broken) {
+      broken = !whole;
+    } else if (whole && Get32(f + 4, true) != 0) {
+      return true;  // the last frame of a save, whole, past the point where reading stops
+    }
+    before1 = Get32(f + 16, true);
+    before2 = Get32(f + 20, true);
+  }
+  return false;
+}
+
+void Store::KeepUnreadLogAside() {
+  const std::filesystem::path wal = Beside(m_file, "-wal");
+  if (!NonEmptyFile(wal)) return;
+  std::ifstream in(wal, std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(in)), {});
+  if (!LogHoldsUnreadSaves(log)) return;
+  // Opening takes in the saves before the damage and later saves start the log afresh: the
+  // copy keeps the rest for whoever can mend it.
+  std::string target = Beside(m_file, ".unread-log-" + UtcStamp()).string();
+  for (int n = 1; Exists(target); ++n) target = Beside(m_file, ".unread-log-" + UtcStamp() + "-" + std::to_string(n));
+  std::error_code ec;
+  if (!std::filesystem::copy_file(wal, target, ec)) {
+    Log::Error(kTag, "the write-ahead log " + wal.string() +
+                         " holds saves behind a damaged part, which cannot be read, and cannot be copied aside (" +
+                         ec.message() + "); the store goes on from the last save before the damage");
+    return;
+  }
+  std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
+  Log::Error(kTag, "the write-ahead log " + wal.string() +
+                       " holds saves behind a damaged part, which cannot be read: kept a copy of it as " + target +
+                       "; the store goes on from the last save before the damage");
 }
 
 Store::OpenResult Store::TryOpen(const std::filesystem::path& file, std::string& why) {
@@ -453,24 +659,54 @@ Store::OpenResult Store::TryOpen(const std::filesystem::path& file, std::string&
   return Prepare(why) ? OpenResult::Ok : OpenResult::Failed;
 }
 
+int Store::Create() {
+  // One transaction: a store whose creation was cut short is still empty and is created (and
+  // adopts its keys) again at its next opening. The count is taken again under the write lock,
+  // so that a store another program created meanwhile is taken as it is.
+  int rc = Exec(m_db, "BEGIN IMMEDIATE");
+  if (rc != SQLITE_OK) return rc;
+  int64_t objects = 0;
+  rc = QueryInt(m_db, "SELECT count(*) FROM sqlite_schema", objects);
+  if (rc == SQLITE_OK && objects == 0) {
+    const std::string init = "PRAGMA application_id=" + std::to_string(kApplicationId) +
+                             ";PRAGMA user_version=" + std::to_string(kSchemaVersion) +
+                             ";CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY NOT NULL, value ANY NOT NULL) "
+                             "STRICT;";
+    rc = Exec(m_db, init.c_str());
+    if (rc == SQLITE_OK && !m_adoptFrom.empty()) {
+      const Snapshot earlier = ReadSnapshot(m_adoptFrom);
+      if (earlier.status == Snapshot::Status::Damaged)
+        Log::Warning(kTag, "the earlier progress store " + m_adoptFrom.string() + " is unreadable (" + earlier.problem +
+                               "); " + m_file.string() + " starts empty");
+      sqlite3_stmt* insert = nullptr;
+      rc = sqlite3_prepare_v2(m_db, "INSERT OR REPLACE INTO entries(key, value) VALUES(?1, ?2)", -1, &insert, nullptr);
+      for (const auto& [key, value] : earlier.values) {
+        if (rc != SQLITE_OK) break;
+        sqlite3_bind_text(insert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        BindValue(insert, 2, value);
+        rc = sqlite3_step(insert);
+        rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+        sqlite3_reset(insert);
+        sqlite3_clear_bindings(insert);
+      }
+      sqlite3_finalize(insert);
+      if (rc == SQLITE_OK && !earlier.values.empty())
+        Log::Info("[store] " + m_file.string() + " starts with the progress of the earlier store " +
+                  m_adoptFrom.string());
+    }
+  }
+  if (rc == SQLITE_OK) rc = Exec(m_db, "COMMIT");
+  if (rc != SQLITE_OK) Exec(m_db, "ROLLBACK");
+  return rc;
+}
+
 Store::OpenResult Store::Load(std::string& why) {
   int64_t objects = 0;
   int rc = QueryInt(m_db, "SELECT count(*) FROM sqlite_schema", objects);
   if (rc == SQLITE_OK && objects == 0) {
-    const std::string init =
-        "BEGIN IMMEDIATE;"
-        "PRAGMA application_id=" +
-        std::to_string(kApplicationId) +
-        ";"
-        "PRAGMA user_version=" +
-        std::to_string(kSchemaVersion) +
-        ";"
-        "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, value ANY NOT NULL) STRICT;"
-        "COMMIT;";
-    rc = Exec(m_db, init.c_str());
+    rc = Create();
     if (rc != SQLITE_OK) {
       why = Describe(m_db, rc);
-      Exec(m_db, "ROLLBACK");
       return IsDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
     }
   }
@@ -491,6 +727,9 @@ bool Store::Prepare(std::string& why) {
                               -1, SQLITE_PREPARE_PERSISTENT, &m_upsert, nullptr);
   if (rc == SQLITE_OK)
     rc = sqlite3_prepare_v3(m_db, "DELETE FROM entries WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT, &m_delete,
+                            nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_prepare_v3(m_db, "SELECT value FROM entries WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT, &m_select,
                             nullptr);
   if (rc != SQLITE_OK) {
     why = Describe(m_db, rc);
@@ -540,17 +779,21 @@ void Store::CloseHandle(bool keepLog) {
   }
   sqlite3_finalize(m_upsert);
   sqlite3_finalize(m_delete);
+  sqlite3_finalize(m_select);
   m_upsert = nullptr;
   m_delete = nullptr;
+  m_select = nullptr;
   if (m_db != nullptr) sqlite3_close_v2(m_db);
   m_db = nullptr;
 }
 
 void Store::Close() {
-  if (m_db == nullptr) return;
-  Save();
-  if (!m_file.empty()) sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-  CloseHandle();
+  if (m_db != nullptr) {
+    Save();
+    if (!m_file.empty()) sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    CloseHandle();
+  }
+  ReleaseLock();
 }
 
 // ---- reading and writing ----
@@ -614,6 +857,39 @@ void Store::Delete(std::string_view key) {
 
 // ---- saving ----
 
+bool Store::MergeWithFile(const std::string& key, const Value& mine, int& code) {
+  // Whether the file's value under `key` beats `mine` by the key's rule; the better one stays
+  // in memory too. Returns true when the file's value is kept (nothing to write).
+  code = SQLITE_OK;
+  if (m_mergeRules == nullptr || std::holds_alternative<std::string>(mine)) return false;
+  const Merge rule = m_mergeRules(key);
+  if (rule == Merge::Latest) return false;
+  sqlite3_bind_text(m_select, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+  const int step = sqlite3_step(m_select);
+  bool keepFile = false;
+  std::optional<Value> onFile;
+  if (step == SQLITE_ROW) {
+    const int type = sqlite3_column_type(m_select, 0);
+    if (type == SQLITE_INTEGER && std::holds_alternative<int32_t>(mine)) {
+      const int64_t v = sqlite3_column_int64(m_select, 0);
+      const int64_t m = std::get<int32_t>(mine);
+      keepFile = rule == Merge::Lowest ? v < m : v > m;
+      if (keepFile) onFile = static_cast<int32_t>(v);  // v lies between m and another int32
+    } else if (type == SQLITE_FLOAT && std::holds_alternative<float>(mine)) {
+      const float v = static_cast<float>(sqlite3_column_double(m_select, 0));
+      const float m = std::get<float>(mine);
+      keepFile = rule == Merge::Lowest ? v < m : v > m;
+      if (keepFile) onFile = v;
+    }
+  } else if (step != SQLITE_DONE) {
+    code = step;
+  }
+  sqlite3_reset(m_select);
+  sqlite3_clear_bindings(m_select);
+  if (keepFile) m_values[key] = *onFile;
+  return keepFile;
+}
+
 bool Store::SaveOnce(int& code, std::string& why) {
   code = Exec(m_db, "BEGIN IMMEDIATE");
   if (code != SQLITE_OK) {
@@ -622,19 +898,16 @@ bool Store::SaveOnce(int& code, std::string& why) {
   }
   for (const std::string& key : m_dirty) {
     const auto it = m_values.find(key);
+    code = SQLITE_OK;
+    if (it != m_values.end() && MergeWithFile(key, it->second, code)) continue;
+    if (code != SQLITE_OK) {
+      why = Describe(m_db, code);
+      Exec(m_db, "ROLLBACK");
+      return false;
+    }
     sqlite3_stmt* st = it == m_values.end() ? m_delete : m_upsert;
     sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    if (it != m_values.end()) {
-      const Value& v = it->second;
-      if (const int32_t* i = std::get_if<int32_t>(&v)) {
-        sqlite3_bind_int(st, 2, *i);
-      } else if (const float* f = std::get_if<float>(&v)) {
-        sqlite3_bind_double(st, 2, static_cast<double>(*f));  // widening keeps every float exactly
-      } else {
-        const std::string& t = std::get<std::string>(v);
-        sqlite3_bind_text64(st, 2, t.data(), t.size(), SQLITE_STATIC, SQLITE_UTF8);
-      }
-    }
+    if (it != m_values.end()) BindValue(st, 2, it->second);
     code = sqlite3_step(st);
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
@@ -654,7 +927,18 @@ bool Store::SaveOnce(int& code, std::string& why) {
   return true;
 }
 
+bool Store::Checkpoint() {
+  // The save is durable in the log already; copying it into the file at once keeps the log
+  // down to the last save, so that a damaged log can never hold more than one.
+  if (m_file.empty()) return true;
+  return sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK;
+}
+
 bool Store::Save() {
+  if (m_openTransactions > 0) {
+    m_saveWanted = true;
+    return !m_lostFile;
+  }
   if (m_dirty.empty()) return !m_lostFile;
   if (m_db == nullptr) {
     Log::Error(kTag, "cannot save: the progress store is closed; the changes are lost at exit");
@@ -662,7 +946,10 @@ bool Store::Save() {
   }
   int code = SQLITE_OK;
   std::string why;
-  if (SaveOnce(code, why)) return !m_lostFile;
+  if (SaveOnce(code, why)) {
+    Checkpoint();
+    return !m_lostFile;
+  }
   if (IsDamage(code) && !m_file.empty()) {
     // The file broke under us. Every value is still in memory: move the file aside and write all
     // of them into a fresh one.
@@ -676,17 +963,17 @@ bool Store::Save() {
     for (const auto& entry : m_values) m_dirty.emplace(entry.first);
     if (!reopened) {
       CloseHandle();
-      const std::string file = m_file.string();
-      OpenMemory();
-      Log::Error(kTag, "the progress store " + file + " broke while saving (" + why + ") and " +
-                           (moved ? "a fresh file cannot be opened (" + reopenWhy + ")"
-                                  : "cannot be moved aside (" + aside + ")") +
-                           "; progress is kept in memory only");
+      LoseFile("the progress store " + m_file.string() + " broke while saving (" + why + ") and " +
+               (moved ? "a fresh file cannot be opened (" + reopenWhy + ")" : "cannot be moved aside (" + aside + ")") +
+               "; progress is kept in memory only");
       return false;
     }
     Log::Error(kTag, "the progress store " + m_file.string() + " broke while saving (" + why + "); moved it to " +
                          aside + " and wrote every value to a fresh file");
-    if (SaveOnce(code, why)) return true;
+    if (SaveOnce(code, why)) {
+      Checkpoint();
+      return true;
+    }
   }
   Log::Error(kTag, "cannot save progress to " + m_file.string() + " (" + why +
                        (why == "disk full" ? ": free some space" : "") +

@@ -6,15 +6,25 @@
 //  - Main thread only; every call is synchronous.
 //  - Reads see writes and deletions at once. Nothing reaches the disk until Save(), which makes
 //    every write and deletion since the previous save durable in one transaction (all or none,
-//    also across a power cut or a kill). Close() and the destructor save too.
+//    also across a power cut or a kill), then copies it from the write-ahead log into the file.
+//    Close() and the destructor save too. Inside a Transaction, the Save() calls of one game
+//    event become one save at its end.
+//  - Every save merges with what the file holds, inside its transaction: a key with a merge rule
+//    (SetMergeRules) keeps the lower or the higher of the two values, so that a stale copy never
+//    undoes progress saved by someone else; every other key takes the value written last.
+//  - One store holds its file at a time: a lock file beside it (<file>-lock) is held while the
+//    store is open. A second store opened on a held file shows what the file holds and keeps its
+//    changes in memory only, with one "[store]" log line.
 //  - A read of an absent key, or of a key that holds another type, returns the caller's fallback
 //    (the second case also writes one "[store]" log line).
 //  - Problems with the file never throw: a damaged or foreign file is renamed aside (never
 //    deleted) and an empty store starts in its place; a file that can be read but not written
-//    (its permissions, a read-only folder) is loaded and kept in memory from then on; a file
-//    that cannot be opened at all leaves the store empty, in memory only. Each case writes one
-//    "[store]" log line that names the file; saves after it do not log again. A save that finds
-//    the disk full says "disk full".
+//    (its permissions, a read-only folder, a symbolic link, which the store never follows out of
+//    its folder) is loaded and kept in memory from then on; a file that cannot be opened at all
+//    leaves the store empty, in memory only. A write-ahead log that holds saves behind a damaged
+//    part is copied aside before the store opens. Each case writes one "[store]" log line that
+//    names the file; saves after it do not log again. A save that finds the disk full says "disk
+//    full".
 //  - The file and the log files beside it are readable by the user only: a new one is made so,
 //    an existing one with wider permissions is tightened when opened.
 //
@@ -45,8 +55,12 @@ public:
   static constexpr std::string_view kFileName = "progress.db";
 
   /// Opens the store file `file`, creating it (0600) and its folder (0700) when missing, and
-  /// loads every key. Never null: on failure see the rules above.
-  [[nodiscard]] static std::unique_ptr<Store> Open(const std::filesystem::path& file);
+  /// loads every key. Never null: on failure see the rules above. A store that is created (the
+  /// file is missing, empty or has no table yet) starts with the keys of the store `adoptFrom`
+  /// when that names a readable store; creating it, with those keys, is one transaction, so a
+  /// store whose creation failed is created (and adopts) again at its next opening.
+  [[nodiscard]] static std::unique_ptr<Store> Open(const std::filesystem::path& file,
+                                                   const std::filesystem::path& adoptFrom = {});
   /// Opens `folder`/progress.db (see ResolveDataDir in DataDir.h for the folder).
   static std::unique_ptr<Store> OpenInDataDir(const std::filesystem::path& folder);
   /// A store that lives in memory only (a real SQLite database without a file); for tests and
@@ -84,12 +98,38 @@ public:
   /// when the disk refused it; the changes then stay pending and the next Save tries again. A
   /// store whose file could not be opened (kept in memory only) always returns false.
   bool Save();
-  /// Saves, shrinks the write-ahead log to nothing and closes the file. Afterwards the store
-  /// keeps working in memory only. Called by the destructor; safe to call twice.
+  /// Saves, shrinks the write-ahead log to nothing, closes the file and lets go of its lock.
+  /// Afterwards the store keeps working in memory only. Called by the destructor; safe to call
+  /// twice.
   void Close();
+
+  /// One game event's saves as one: while a Transaction is alive, Save() only notes that a save
+  /// is wanted, and the last Transaction to end makes that one save. A finish (its best time,
+  /// best run, unlock and cleared checkpoint) is one durable save, never part of one.
+  class Transaction {
+  public:
+    explicit Transaction(Store& store) : m_store(store) { ++m_store.m_openTransactions; }
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+  private:
+    Store& m_store;
+  };
+
+  /// How a save merges a written value with the one the file holds under the same key, when
+  /// both are of the same type: Latest writes it, Lowest keeps the lower (a best time only goes
+  /// down), Highest the higher (an unlocked level is never locked again).
+  enum class Merge { Latest, Lowest, Highest };
+  using MergeRules = Merge (*)(std::string_view key);
+  /// The rule of each key for every later save (nullptr: Latest for every key).
+  void SetMergeRules(MergeRules rules) { m_mergeRules = rules; }
 
   /// True while the store is backed by a file.
   bool IsPersistent() const { return m_db != nullptr && !m_file.empty(); }
+  /// Why a store meant to have a file keeps its changes in memory only (the log line's cause, in
+  /// a few words); empty while it is backed by its file.
+  const std::string& Problem() const { return m_problem; }
   /// The store's file; empty for an in-memory store.
   const std::filesystem::path& File() const { return m_file; }
   /// Number of keys held.
@@ -101,8 +141,9 @@ public:
   using Value = std::variant<int32_t, float, std::string>;
 
   /// What a store file holds, read without changing or creating anything: no folder or file is
-  /// made, a damaged file is not moved aside and no write-ahead log is started. For tools that
-  /// look inside a store (`ridgerun store-dump`).
+  /// made (no index file beside a log either: a log without one is read from a private copy),
+  /// a damaged file is not moved aside and no write-ahead log is started. An empty file holds no
+  /// keys, as the store sees it. For tools that look inside a store (`ridgerun store-dump`).
   struct Snapshot {
     enum class Status { Ok, Missing, Damaged };
     Status status = Status::Ok;
@@ -115,7 +156,15 @@ private:
   enum class OpenResult { Ok, Damaged, Failed };
 
   Store() = default;
-  void OpenFile(const std::filesystem::path& file);
+  enum class LockResult { Held, InUse, Unavailable };
+  void OpenFile(const std::filesystem::path& file, const std::filesystem::path& adoptFrom);
+  LockResult TakeLock();
+  void ReleaseLock();
+  bool ShowReadOnly(const std::string& line, bool missingIsEmpty);
+  void LoseFile(const std::string& line);
+  void KeepUnreadLogAside();
+  int Create();
+  bool Checkpoint();
   void OpenMemory();
   OpenResult TryOpen(const std::filesystem::path& file, std::string& why);
   bool Prepare(std::string& why);
@@ -124,6 +173,7 @@ private:
   void CloseHandle(bool keepLog = false);
   bool SaveOnce(int& code, std::string& why);
   bool OpenReadOnly(const std::string& whyNotWritable);
+  bool MergeWithFile(const std::string& key, const Value& mine, int& code);
   void Write(std::string_view key, Value value);
   template <class T>
   const T* Find(std::string_view key, const char* wanted) const;
@@ -132,10 +182,21 @@ private:
   sqlite3* m_db = nullptr;
   sqlite3_stmt* m_upsert = nullptr;
   sqlite3_stmt* m_delete = nullptr;
+  sqlite3_stmt* m_select = nullptr;
   std::map<std::string, Value, std::less<>> m_values;
   std::set<std::string, std::less<>> m_dirty;  // keys written or deleted since the last save
   bool m_lostFile = false;                     // meant to have a file but kept in memory only
   bool m_newerVersion = false;                 // the file is a newer game's: left alone, unread
+  std::string m_problem;                       // why the file is not used (when m_lostFile)
+  std::filesystem::path m_adoptFrom;           // keys a newly created store starts with
+  int m_lockFd = -1;                           // the held lock file
+  int m_openTransactions = 0;
+  bool m_saveWanted = false;  // a Save() inside a Transaction
+  MergeRules m_mergeRules = nullptr;
 };
+
+/// True when a write-ahead log (its bytes) holds a whole save after a damaged part: SQLite reads
+/// a log only up to its first damaged frame and drops the rest without a word.
+bool LogHoldsUnreadSaves(const std::string& log);
 
 }  // namespace engine

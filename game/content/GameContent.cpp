@@ -19,6 +19,7 @@
 #include "engine/spline/SplinePath.h"
 #include "game/contract/CourseContract.h"
 #include "game/course/CourseSounds.h"
+#include "game/courses/SceneryKit.h"
 #include "game/flow/FlowSounds.h"
 #include "game/vehicle/VehicleSounds.h"
 
@@ -31,6 +32,17 @@ void RegisterContentAssets(const std::filesystem::path& contentDir) {
         engine::AudioClipResult clip = engine::AudioClipLibrary::Resolve(r.name, contentDir);
         if (!clip) error = clip.error;
         return clip.clip;
+      });
+  // A setting's scenery kit (content/scenery/<Setting>.kit), read when a level names it.
+  engine::AssetLoaders::Register<SceneryKit>(
+      {".kit"}, [](const engine::AssetRequest& r, std::string& error) -> std::shared_ptr<SceneryKit> {
+        std::vector<CourseFault> faults;
+        std::optional<SceneryKit> kit = LoadSceneryKit(r.path, faults);
+        if (!kit) {
+          error = faults.empty() ? "cannot be read" : FormatCourseFault(r.path.filename().string(), faults.front());
+          return nullptr;
+        }
+        return std::make_shared<SceneryKit>(std::move(*kit));
       });
   game::FlowSounds::Register();
   game::VehicleSounds::Register();

@@ -37,6 +37,7 @@ void CheckPointController::OnTriggerEnter(engine::Collider& other) {
   if (!flow || flow->_Crashed || !other.GetGameObject().CompareTag("Player")) return;
   Activate();
   engine::Store& store = ProgressStore(GetScene());
+  engine::Store::Transaction save(store);  // the checkpoint and the recorder's time there, as one
   store.WriteText(ProgressKeys::CheckPoint(flow->_LevelNumber), GetGameObject().Name());
   store.WriteFloat(ProgressKeys::CheckPointTime(flow->_LevelNumber), flow->_LevelTimer);
   store.Save();

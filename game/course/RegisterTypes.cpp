@@ -17,6 +17,7 @@
 #include "game/course/ResetDynamicObject.h"
 #include "game/course/RigidbodyMoveOnTrigger.h"
 #include "game/course/RotateRect.h"
+#include "game/course/Scenery.h"
 #include "game/course/Splash.h"
 #include "game/course/ToggleOnOff.h"
 
@@ -40,6 +41,7 @@ void RegisterTypes(engine::TypeRegistry& types) {
   types.Add<AnimationReverser>();
   types.Add<RotateRect>();
   types.Add<MoodSetter>();
+  types.Add<Scenery>();
 }
 
 }  // namespace game::course

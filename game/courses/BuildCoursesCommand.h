@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
+
+#include "game/courses/CourseDescription.h"
 
 namespace game {
 
@@ -13,6 +16,19 @@ namespace game {
 /// DIR/settings/<setting in lower case>/<name>.json.
 std::filesystem::path CourseLevelPath(const std::filesystem::path& contentDir, const std::string& setting,
                                       const std::string& name);
+
+/// One description read, checked and built.
+struct BuiltCourse {
+  std::filesystem::path source;
+  std::string shown;             ///< the description as named in messages: "courses/Hills/Level1.course"
+  std::filesystem::path target;  ///< the level template it makes
+  std::string text;              ///< the level template, when the description has no fault
+  std::vector<CourseFault> faults;
+};
+/// Reads, checks and builds the description `file` (DIR/courses/<Setting>/<Name>.course).
+BuiltCourse BuildCourseFile(const std::filesystem::path& contentDir, const std::filesystem::path& file);
+/// Writes a level template beside `target` and renames it over it; false with `problem` set.
+bool WriteLevelFile(const std::filesystem::path& target, const std::string& text, std::string& problem);
 
 /// Reads, checks and writes every description; a description with faults is not written.
 /// Prints each fault as "file:line: piece: message" to `err` and a summary to `out`. Returns 0

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <set>
 
 #include "engine/core/NumberText.h"
@@ -161,6 +162,9 @@ CourseLayout LayOutCourse(const CourseDescription& course) {
       case PieceKind::Finish:
         layout.markers.push_back({p.kind, p.line, p.name, "", g.x, g.y, 0.f});
         break;
+      case PieceKind::Scenery:
+        layout.scenery.push_back({p.templateName, g.x + p.dx, p.z, p.scale, p.rotationDeg, p.line});
+        break;
       case PieceKind::Place:
         // Height is filled in below, once the ground ahead is known (dx may look forward).
         layout.markers.push_back({p.kind, p.line, p.name, p.templateName, g.x + p.dx, p.dy, p.rotationDeg});
@@ -282,8 +286,81 @@ void CheckCourse(const CourseDescription& course, const CourseLayout& layout, st
   }
 }
 
-std::string WriteCourseTemplate(const CourseDescription& course, const CourseLayout& layout,
-                                const std::string& source) {
+namespace {
+
+float Unit(uint32_t& state) {
+  state = SceneryHash(state + 0x9e3779b9u);
+  return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
+}
+
+// The dressing's rows behind the back edge: the nearest first, its depth range and spacing factor.
+struct DressRow {
+  unsigned row;
+  float z0, z1;   // metres behind the back edge
+  float spacing;  // times the kit's spacing
+};
+constexpr DressRow kRows[] = {
+    {kRowNear, 1.f, 4.f, 1.f}, {kRowMid, 6.f, 15.f, 1.4f}, {kRowFar, 18.f, 36.f, 2.f}, {kRowSea, 55.f, 110.f, 5.f}};
+
+}  // namespace
+
+void DressCourse(const CourseDescription& course, const SceneryKit& kit, CourseLayout& layout) {
+  if (!course.dressing || kit.props.empty()) return;
+  uint32_t seed = 2166136261u;
+  for (char c : course.setting + "/" + course.name) seed = (seed ^ static_cast<unsigned char>(c)) * 16777619u;
+  const float back = course.width / 2.f + kSceneryClearance;
+  for (const DressRow& row : kRows) {
+    if (row.row == kRowSea && kit.seaColour.empty()) continue;
+    std::vector<const KitProp*> fits;
+    for (const KitProp& p : kit.props)
+      if (p.rows & row.row) fits.push_back(&p);
+    if (fits.empty()) continue;
+    uint32_t state = SceneryHash(seed ^ row.row);
+    const float step = kit.spacing * row.spacing;
+    for (float x = -40.f + step * Unit(state); x < layout.endX + 50.f; x += step * (0.6f + 0.8f * Unit(state))) {
+      const KitProp& prop =
+          *fits[static_cast<std::size_t>(Unit(state) * static_cast<float>(fits.size())) % fits.size()];
+      const float scale = 0.8f + 0.45f * Unit(state);
+      const float z = back + row.z0 + prop.radius * scale + (row.z1 - row.z0) * Unit(state);
+      layout.scenery.push_back({prop.name, std::round(x * 10.f) / 10.f, std::round(z * 10.f) / 10.f,
+                                std::round(scale * 100.f) / 100.f, std::round(360.f * Unit(state)), 0});
+    }
+  }
+  std::stable_sort(layout.scenery.begin(), layout.scenery.end(),
+                   [](const SceneryPlacement& a, const SceneryPlacement& b) { return a.x < b.x; });
+}
+
+void CheckScenery(const CourseDescription& course, const CourseLayout& layout, const SceneryKit* kit,
+                  std::vector<CourseFault>& faults) {
+  const float edge = course.width / 2.f;
+  for (const SceneryPlacement& s : layout.scenery) {
+    const KitProp* prop = kit ? kit->FindProp(s.prop) : nullptr;
+    auto fault = [&](const std::string& message) {
+      faults.push_back({s.line, s.line > 0 ? "scenery" : "", (s.line > 0 ? "" : "the dressing's ") + message});
+    };
+    if (!kit) {
+      fault("prop '" + s.prop + "' needs the setting's kit, content/scenery/" + course.setting + ".kit");
+      return;
+    }
+    if (!prop) {
+      fault("prop '" + s.prop + "' is not in the " + kit->name + " kit; its props are listed in content/scenery/" +
+            kit->name + ".kit");
+      continue;
+    }
+    const float reach = prop->radius * s.scale;
+    const std::string where = " at x " + Short(s.x) + ", z " + Short(s.z);
+    if (s.z + reach < -edge)
+      fault("prop '" + s.prop + "'" + where +
+            " stands between the camera path and the course; give it z= behind the course (more than " +
+            Short(edge + reach + kSceneryClearance) + " m)");
+    else if (s.z - reach < edge + kSceneryClearance - 1e-3f)
+      fault("prop '" + s.prop + "'" + where + " stands in the ridden line; give it z= of at least " +
+            Short(edge + reach + kSceneryClearance) + " m");
+  }
+}
+
+std::string WriteCourseTemplate(const CourseDescription& course, const CourseLayout& layout, const std::string& source,
+                                const SceneryKit* kit) {
   const std::string width = Num(course.width);
   std::string s;
   s += "// Made by `ridgerun build-courses` from " + source + ": change that file, not this one.\n";
@@ -335,6 +412,19 @@ std::string WriteCourseTemplate(const CourseDescription& course, const CourseLay
       default:
         break;
     }
+  }
+  if (kit) {
+    s += "      {\"name\": \"Scenery\", \"components\": [{\"type\": \"Scenery\", \"fields\": {\"kit\": \"" + kit->name +
+         "\", \"width\": " + width + ", \"props\": [\n";
+    std::vector<std::string> props;
+    for (const SceneryPlacement& p : layout.scenery) {
+      std::string item = "{\"prop\": \"" + p.prop + "\", \"at\": " + Vec({p.x, p.z});
+      if (p.scale != 1.f) item += ", \"scale\": " + Num(p.scale);
+      if (p.turnDeg != 0.f) item += ", \"turn\": " + Num(p.turnDeg);
+      props.push_back(item + "}");
+    }
+    s += Rows(props, "        ");
+    s += "      ]}}]},\n";
   }
   s += "      {\"name\": \"CameraSpline\", \"components\": [{\"type\": \"SplinePath\", \"fields\": {\"points\": [\n";
   std::vector<std::string> cameraPoints;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/courses/CourseDescription.h"
+#include "game/courses/SceneryKit.h"
 
 namespace game {
 
@@ -29,12 +30,23 @@ struct CourseGap {
   float runUp = 0.f;            ///< metres of ground since the last start, checkpoint or landing
 };
 
+/// A prop of the setting's kit behind the course: from a `scenery` line (`line` > 0) or placed by
+/// the course builder's dressing (`line` 0).
+struct SceneryPlacement {
+  std::string prop;
+  float x = 0.f, z = 0.f;  ///< metres; z across the course, the camera on its negative side
+  float scale = 1.f;
+  float turnDeg = 0.f;
+  int line = 0;
+};
+
 /// The course laid out along x.
 struct CourseLayout {
   std::vector<std::pair<float, float>> profile;  ///< ground line (x, y), x increasing
   std::vector<CourseMarker> markers;             ///< in the order written
   std::vector<CourseGap> gaps;
   std::vector<std::pair<float, float>> cameraPath;  ///< (x, y) of the camera path's points, at z = kCameraZ
+  std::vector<SceneryPlacement> scenery;            ///< the `scenery` lines, then the dressing, by x
   float endX = 0.f;                                 ///< where the ground ends
 
   /// Height of the ground line at x (clamped to its ends).
@@ -60,9 +72,26 @@ CourseLayout LayOutCourse(const CourseDescription& course);
 /// length within limits. Adds one fault per problem.
 void CheckCourse(const CourseDescription& course, const CourseLayout& layout, std::vector<CourseFault>& faults);
 
+/// Props keep this far behind the ground's back edge, metres: no part of one stands over the
+/// ridden line, and none between the camera (on the course's front side) and the course.
+inline constexpr float kSceneryClearance = 0.5f;
+
+/// Adds the automatic dressing to `layout.scenery`: rows of the kit's props behind the course
+/// (near, mid and far, and on the sea where the kit has one), chosen and spaced from a hash of the
+/// course's name, so that a course is dressed the same way every build. Nothing when the
+/// description says `dressing off`.
+void DressCourse(const CourseDescription& course, const SceneryKit& kit, CourseLayout& layout);
+
+/// The scenery's faults: a prop the kit lacks, or one whose footprint reaches the ground's back
+/// edge (over the ridden line, or in front of the course, between it and the camera path).
+void CheckScenery(const CourseDescription& course, const CourseLayout& layout, const SceneryKit* kit,
+                  std::vector<CourseFault>& faults);
+
 /// The level template's content JSON: {"template": {...}} with Ground, StartPosition,
-/// CameraSpline, the checkpoints and placed objects, and Finish. `source` names the description
-/// in the header comment.
-std::string WriteCourseTemplate(const CourseDescription& course, const CourseLayout& layout, const std::string& source);
+/// CameraSpline, the checkpoints and placed objects, and Finish; with a kit, the Scenery object
+/// that builds the ground's body, the backdrop and the props. `source` names the description in
+/// the header comment.
+std::string WriteCourseTemplate(const CourseDescription& course, const CourseLayout& layout, const std::string& source,
+                                const SceneryKit* kit = nullptr);
 
 }  // namespace game

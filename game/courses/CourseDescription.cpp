@@ -29,6 +29,7 @@ constexpr PieceForm kForms[] = {
     {PieceKind::CheckPoint, "checkpoint", "checkpoint NAME"},
     {PieceKind::Place, "place", "place TEMPLATE [dx=METRES] [dy=METRES] [name=NAME] [rot=DEGREES]"},
     {PieceKind::Finish, "finish", "finish"},
+    {PieceKind::Scenery, "scenery", "scenery PROP [dx=METRES] [z=METRES] [scale=FACTOR] [turn=DEGREES]"},
 };
 
 const PieceForm* FindForm(const std::string& word) {
@@ -131,6 +132,14 @@ CourseDescription ReadCourseDescription(const std::string& text, const std::stri
       if (word == "ground") d.groundColor = w[1];
       continue;
     }
+    if (word == "dressing") {
+      if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) {
+        fault("takes on or off: whether the course builder dresses the course with its setting's kit");
+        continue;
+      }
+      d.dressing = w[1] == "on";
+      continue;
+    }
     if (word == "width") {
       const auto v = w.size() == 2 ? Number(w[1]) : std::nullopt;
       if (!v || *v < 2.f || *v > 40.f) {
@@ -145,7 +154,7 @@ CourseDescription ReadCourseDescription(const std::string& text, const std::stri
     if (!form) {
       fault(
           "is not a piece; the pieces are flat, slope, hill, bumps, ramp, step, steps, gap, start, checkpoint, "
-          "place and finish (see docs/courses.md)");
+          "place, scenery and finish (see docs/courses.md)");
       continue;
     }
     if (d.pieces.size() >= kMaxCoursePieces) {
@@ -242,6 +251,34 @@ CourseDescription ReadCourseDescription(const std::string& text, const std::stri
           }
           if (!ok) {
             fault(Shown(w[i]) + " is not dx=, dy= (metres, at most 50), rot= (degrees) or name=; " + usage);
+            break;
+          }
+        }
+        if (!ok) continue;
+        break;
+      }
+      case PieceKind::Scenery: {
+        if (w.size() < 2 || !ValidName(w[1])) {
+          fault(usage);
+          continue;
+        }
+        p.templateName = p.name = w[1];
+        for (std::size_t i = 2; i < w.size() && ok; ++i) {
+          const auto eq = w[i].find('=');
+          const std::string key = eq == std::string::npos ? w[i] : w[i].substr(0, eq);
+          const auto v = eq == std::string::npos ? std::nullopt : Number(w[i].substr(eq + 1));
+          if (key == "dx" || key == "z")
+            ok = v && std::fabs(*v) <= 200.f;
+          else if (key == "scale")
+            ok = v && *v >= 0.2f && *v <= 5.f;
+          else if (key == "turn")
+            ok = v && std::fabs(*v) <= 360.f;
+          else
+            ok = false;
+          if (ok) (key == "dx" ? p.dx : key == "z" ? p.z : key == "scale" ? p.scale : p.rotationDeg) = *v;
+          if (!ok) {
+            fault(Shown(w[i]) + " is not dx=, z= (metres, at most 200), scale= (0.2 to 5) or turn= (degrees); " +
+                  usage);
             break;
           }
         }

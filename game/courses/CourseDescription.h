@@ -12,6 +12,7 @@
 //   gap 5 -1                 # a pit 5 m wide, landing 1 m lower
 //   checkpoint CheckPoint1
 //   place Booster dx=2       # a course object template, 2 m ahead of here
+//   scenery Pine dx=3 z=9    # a prop of the setting's kit behind the course (docs/look.md)
 //   finish
 //   flat 30
 //
@@ -40,6 +41,7 @@ enum class PieceKind {
   CheckPoint,  ///< checkpoint NAME: a checkpoint named NAME here
   Place,       ///< place TEMPLATE [dx=M] [dy=M] [name=NAME] [rot=DEG]: a course object here
   Finish,      ///< finish: the finish gate here
+  Scenery,     ///< scenery PROP [dx=M] [z=M] [scale=S] [turn=DEG]: a prop of the setting's kit
 };
 
 /// One line of a description.
@@ -52,7 +54,9 @@ struct CoursePiece {
   std::string name;          ///< CheckPoint and Place: the object's name; Place: the template's name by default
   std::string templateName;  ///< Place: the template to copy
   float dx = 0.f, dy = 0.f;  ///< Place: offset from here, metres
-  float rotationDeg = 0.f;   ///< Place: rotation about z (the course's plane)
+  float rotationDeg = 0.f;   ///< Place: rotation about z (the course's plane); Scenery: turn about y
+  float z = 0.f;             ///< Scenery: metres across the course, toward the back (0: the kit's near row)
+  float scale = 1.f;         ///< Scenery
 };
 
 /// A whole description as read.
@@ -63,6 +67,7 @@ struct CourseDescription {
   std::string groundColor = "#6f9a45";  ///< `ground COLOUR`
   float width = 8.f;                    ///< `width METRES`: the ground's extent across the course
   std::string checkPointTemplate = std::string(CourseContract::kCheckPointTemplate);  ///< `checkpoint-template NAME`
+  bool dressing = true;  ///< `dressing off`: only the course's own scenery lines
   std::vector<CoursePiece> pieces;
 };
 

@@ -27,7 +27,7 @@ void LevelButtonScript::SetLevelNumber(int levelNumber) {
   const std::string n = std::to_string(levelNumber);
   std::string caption;
   engine::Color colour = kOpenColour;
-  if (store.ReadInt(ProgressKeys::kLevelMax, 0) < levelNumber) {
+  if (ProgressKeys::ReadLevelMax(store) < levelNumber) {
     caption = "Level " + n + " - Locked";
     colour = kLockedColour;
   } else {

@@ -56,15 +56,18 @@ engine::Routine LevelLoader::LoadRoutine(int levelNumber) {
   engine::Scene& scene = *f.GetGameObject().GetScene();
   f.m_states.BeginLoading();
   SetText(f._LoadingLabel, "LOADING");
-  // Clears the checkpoint of the level played until now, before the number changes.
-  if (f._LevelNumber != levelNumber) f.m_run.DeleteCheckpoint();
+  // Clears the checkpoint of the level played until now, before the number changes. The first
+  // load after the start has played nothing yet: the stored attempt is an earlier run's, stored
+  // with its level's checkpoint, and stays when that is the level now loaded.
+  const bool earlierRunsLevel = f._LevelNumber == 0 && ProgressStore(&scene).Has(ProgressKeys::CheckPoint(levelNumber));
+  if (f._LevelNumber != levelNumber && !earlierRunsLevel) f.m_run.DeleteCheckpoint();
   f._LevelNumber = levelNumber;
   if (engine::GameObject* previous = scene.FindWithTag("Player")) {
     // The tag marks every part of a vehicle; the copy as a whole goes.
     engine::Transform* root = previous->GetTransform().Root();
     scene.Destroy(root ? root->GetGameObject() : *previous, 0.1f);
   }
-  co_await engine::WaitSeconds(1.f);
+  co_await engine::WaitSeconds(f.loadPauseSeconds);
 
   // The old level goes; the new one's template is fetched.
   for (engine::GameObject* level : scene.FindGameObjectsWithTag(CourseContract::kLevelTag)) scene.Destroy(*level, 0.1f);
@@ -72,7 +75,7 @@ engine::Routine LevelLoader::LoadRoutine(int levelNumber) {
   engine::ResourceStore* resources = engine::ResourceStore::For(&scene);
   engine::Template* levelTemplate = resources ? resources->GetTemplate(templateName) : nullptr;
   if (resources) ReportSharedCourses(*resources);
-  co_await engine::WaitSeconds(1.f);
+  co_await engine::WaitSeconds(f.loadPauseSeconds);
 
   if (!BuildLevel(levelTemplate ? &levelTemplate->Root() : nullptr, levelNumber)) co_return;
   co_await engine::WaitEndOfFrame();

@@ -214,6 +214,9 @@ public:
   /// A course template that level loading builds in place of "Level" + N (the ride command's
   /// named course, ridden in that level's place); empty in the game.
   std::string rideCourse;
+  /// The two pauses of level loading (the old vehicle going, then the old level), seconds; short
+  /// for a course that --watch rebuilt, so that the new one is there at once.
+  float loadPauseSeconds = 1.f;
 
   // ---- crash, restart and finish ----
   /// Slow motion from 0.8 to 0.3 of the time scale, then the crash screen with a 3 s countdown

@@ -113,7 +113,7 @@ void FlowMenus::LocalSavesButton() {
   store.WriteText(ProgressKeys::kCurrentMode, "LocalSave");
   store.Save();
   if (store.Has(ProgressKeys::kLevelMax)) {
-    f._LevelMax = store.ReadInt(ProgressKeys::kLevelMax, 0);
+    f._LevelMax = ProgressKeys::ReadLevelMax(store);
   } else {
     store.WriteInt(ProgressKeys::kLevelMax, 1);
     store.Save();

@@ -146,7 +146,7 @@ void RunSession::TickRestartTimer() {
 
 void RunSession::UnlockNextLevel() {
   engine::Store& store = ProgressStore(m_flow.GetScene());
-  if (m_flow._LevelNumber >= store.ReadInt(ProgressKeys::kLevelMax, 0)) {
+  if (m_flow._LevelNumber >= ProgressKeys::ReadLevelMax(store)) {
     store.WriteInt(ProgressKeys::kLevelMax, m_flow._LevelNumber + 1);
     store.Save();
   }
@@ -154,6 +154,8 @@ void RunSession::UnlockNextLevel() {
 
 void RunSession::Finished() {
   MenuManager& f = m_flow;
+  // The unlock, the cleared checkpoint, the best time and its run: one save, all or nothing.
+  engine::Store::Transaction save(ProgressStore(m_flow.GetScene()));
   UnlockNextLevel();
   f.m_states.Finish();
   DeleteCheckpoint();
@@ -177,6 +179,7 @@ void RunSession::Finished() {
 
 void RunSession::LoadNextLevel(bool finished) {
   MenuManager& f = m_flow;
+  engine::Store::Transaction save(ProgressStore(m_flow.GetScene()));  // the cleared checkpoint and the unlock
   DeleteCheckpoint();
   f.m_states.LeaveRunEnd();
   UnlockNextLevel();  // a skipped level counts as passed

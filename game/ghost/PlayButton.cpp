@@ -85,17 +85,24 @@ void PlayButton::StopRecording(bool isBest) {
     const Recording recording = recorder->GetRecording();
     const float x = BodyX(*vehicle);
     engine::Store& store = ProgressStore(GetScene());
-    if (isBest) {
+    const std::string text = RecordingToText(recording);
+    // What the ghost player could not read back is never stored (an attempt longer than the
+    // reader takes, a position that is not a number): the stored one stays.
+    RecordingTextError problem;
+    const bool readable = TextToRecording(text, &problem).has_value();
+    if (!readable) {
+      engine::Log::Warning(
+          "ghost", "this attempt is not stored: its recording would not read back (" + problem.ToString() + ")");
+    } else if (isBest) {
       const int level = LevelNumber(GetScene());
       store.WriteFloat(ProgressKeys::RecordingDistanceOf(level), x);
-      store.WriteText(ProgressKeys::RecordingOf(level), RecordingToText(recording));
+      store.WriteText(ProgressKeys::RecordingOf(level), text);
       store.WriteFloat(ProgressKeys::RecordingLengthOf(level), WholeSeconds(recording));
-      store.Save();
       store.Delete(ProgressKeys::kCurrentTime);
       store.Save();
     } else if (!store.Has(ProgressKeys::kRecordingDistance) || store.ReadFloat(ProgressKeys::kRecordingDistance) < x) {
       store.WriteFloat(ProgressKeys::kRecordingDistance, x);
-      store.WriteText(ProgressKeys::kRecording, RecordingToText(recording));
+      store.WriteText(ProgressKeys::kRecording, text);
       store.WriteFloat(ProgressKeys::kRecordingLength, WholeSeconds(recording));
       store.Save();
     }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/store/Store.h"
+
 namespace game::ProgressKeys {
 
 /// Highest unlocked level number (integer); created as 1 before the flow's first frame.
@@ -48,5 +50,14 @@ inline std::string RecordingDistanceOf(int level) { return ForLevel(kRecordingDi
 inline std::string Records(int level) { return ForLevel(kRecordsPrefix, level); }
 /// "recording length " + N: whole seconds of that run (float).
 inline std::string RecordingLengthOf(int level) { return ForLevel(kRecordingLengthPrefix, level); }
+
+/// "levelMax" as the level buttons and the unlock read it: 0 when absent; a stored value below 1
+/// or of another type reads as 1, so that a bad value never locks level 1.
+int ReadLevelMax(const engine::Store& store);
+
+/// How a save merges each key with the value already in the store's file: "levelMax" only goes
+/// up and a best time only goes down, whoever wrote the file last; every other key (a
+/// checkpoint, a recording) takes the value written last.
+engine::Store::Merge MergeRule(std::string_view key);
 
 }  // namespace game::ProgressKeys

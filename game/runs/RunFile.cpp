@@ -11,6 +11,7 @@
 #include "engine/core/FileText.h"
 #include "engine/core/NumberText.h"
 #include "game/ghost/RecordingText.h"
+#include "game/runs/RecordBook.h"
 
 namespace game {
 namespace {
@@ -218,6 +219,54 @@ bool CheckRunFits(const RunFile& run, const std::string& name, std::string_view 
     return false;
   }
   return true;
+}
+
+std::optional<RunFile> BestRunFile(const float* best, const std::string* recording, const std::string* book,
+                                   std::string_view edition, std::string_view vehicle, int level, std::string& error) {
+  const std::string which = "level " + std::to_string(level) + " of the " + std::string(edition) + " edition";
+  if (!best || !recording) {
+    error = which + " has no best run yet: finish the level from its start first";
+    return std::nullopt;
+  }
+  RecordingTextError readError;
+  const std::optional<Recording> read = TextToRecording(*recording, &readError);
+  if (!read) {
+    error = "the best run of " + which + " does not read (" + readError.ToString() +
+            "); finish the level with a new best time to store a new one";
+    return std::nullopt;
+  }
+  if (!TimeMatchesRecording(*best, *read)) {
+    error = "the best time of " + which + ", " + engine::FormatFixed(*best, 2) +
+            " s, was set on a run resumed at a checkpoint, which keeps no whole recording (the stored best run "
+            "lasts " +
+            engine::FormatFixed(RecordingSeconds(*read), 2) +
+            " s); finish the level from its start with a new best time";
+    return std::nullopt;
+  }
+  RunFile run;
+  run.edition = std::string(edition);
+  run.level = level;
+  run.vehicle = std::string(vehicle);
+  run.time = *best;
+  run.recording = *recording;
+  // When the best time was ridden, from the record book; else now.
+  run.date = UtcNowText();
+  if (book)
+    for (const RecordEntry& entry : ParseRecordBook(*book))
+      if (entry.time == *best) {
+        run.date = entry.date;
+        break;
+      }
+  return run;
+}
+
+std::string SavedRunName(int level) {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+  return "Level" + std::to_string(level) + "-" + stamp + ".run";
 }
 
 std::string UtcNowText() {

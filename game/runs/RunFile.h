@@ -68,6 +68,16 @@ double RecordingSeconds(const Recording& recording);
 /// from the timer).
 bool TimeMatchesRecording(float time, const Recording& recording);
 
+/// A level's best run as a run file, from what the store holds: its best time (`best`), the best
+/// run's recording text (`recording`) and the record book's text (`book`, for the date; may be
+/// null). nullopt with one line in `error` when there is no best run, it does not read, or the
+/// best time was set on a run resumed at a checkpoint (which keeps no whole recording).
+std::optional<RunFile> BestRunFile(const float* best, const std::string* recording, const std::string* book,
+                                   std::string_view edition, std::string_view vehicle, int level, std::string& error);
+
+/// A run file's name for a run saved now: "Level3-20270102-163000.run".
+std::string SavedRunName(int level);
+
 /// The current time in UTC as "2027-01-02T16:30:00Z".
 std::string UtcNowText();
 

@@ -23,13 +23,17 @@ using testsupport::TempDir;
 const std::filesystem::path kSource = RIDGERUN_SOURCE_DIR;
 const std::string kSolution = (kSource / "content/solutions/QuadCoast/Level1.txt").string();
 
-// The value of `key` in store-dump's output ("" when absent).
-std::string DumpedText(const std::string& dump, const std::string& key) {
-  const std::string head = "\"" + key + "\": {\"type\": \"text\", \"value\": \"";
-  const size_t at = dump.find(head);
+// The string that follows `head` in `text`, up to its closing quote ("" when `head` is absent).
+std::string StringAfter(const std::string& text, const std::string& head) {
+  const size_t at = text.find(head);
   if (at == std::string::npos) return "";
   const size_t start = at + head.size();
-  return dump.substr(start, dump.find('"', start) - start);
+  return text.substr(start, text.find('"', start) - start);
+}
+
+// The value of `key` in store-dump's output ("" when absent).
+std::string DumpedText(const std::string& dump, const std::string& key) {
+  return StringAfter(dump, "\"" + key + "\": {\"type\": \"text\", \"value\": \"");
 }
 
 // x of the ghost in a trace line, or NaN when no ghost rides.
@@ -165,6 +169,72 @@ TEST_F(Runs, DamagedForeignAndTamperedFilesAreRefusedWithOneLine) {
   EXPECT_EQ(none.status, 1);
   EXPECT_NE(none.err.find("no best run"), std::string::npos) << none.err;
   EXPECT_FALSE(std::filesystem::exists(dir / "none.run"));
+}
+
+}  // namespace
+
+namespace {
+
+// The label at `path` in a trace line, or "" when not shown.
+std::string LabelIn(const std::string& line, const std::string& path) {
+  return StringAfter(line, "\"" + path + "\":\"");
+}
+
+// An input script with every event `by` seconds later.
+std::string Shifted(const std::string& script, double by) {
+  std::string out;
+  for (const std::string& line : Lines(script)) {
+    if (line.empty() || line[0] == '#') continue;
+    char* rest = nullptr;
+    const double t = std::strtod(line.c_str(), &rest);
+    out += std::to_string(t + by) + rest + "\n";
+  }
+  return out;
+}
+
+// The trace line of the frame that starts at `seconds`.
+std::string LineAt(const std::vector<std::string>& trace, double seconds) {
+  for (const std::string& line : trace)
+    if (std::fabs(Field(line, "unscaledTime") - seconds) < 1e-3) return line;
+  return "";
+}
+
+TEST_F(Runs, TheMenusSaveARunListItToRaceAndShowTheRecordBook) {
+  // The finish, then SAVE RUN, the level select's records screen, and the race list.
+  std::ofstream(dir / "menus.txt") << ReadAll(kSolution) << "33 click Canvas/WinScreen/SaveRun\n"
+                                   << "34 click Canvas/WinScreen/LevelSelect\n"
+                                   << "36 click Canvas/LevelSelect/Records\n"
+                                   << "37 click Canvas/LevelSelect/RecordsPanel/Next\n"
+                                   << "38 click Canvas/LevelSelect/RecordsPanel/Back\n"
+                                   << "39 click Canvas/LevelSelect/RaceARun\n"
+                                   << "40 click Canvas/LevelSelect/RacePanel/Runs/RaceRun1\n"
+                                   << Shifted(ReadAll(kSolution), 40.0);
+  const auto r =
+      RunRidgerunIn(dir.Path(), {"--edition", "QuadCoast", "--ride", "1", "--headless", "--seconds", "64", "--script",
+                                 (dir / "menus.txt").string(), "--data-dir", store.string(), "--trace", "menus.jsonl"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> trace = Lines(ReadAll(dir / "menus.jsonl"));
+  const std::string saved = LabelIn(LineAt(trace, 33.5), "Canvas/WinScreen/RunMessage");
+  EXPECT_EQ(saved.rfind("Best run saved as Level1-", 0), 0u) << saved;
+  const std::filesystem::path runs = store / "QuadCoast" / "runs";
+  ASSERT_TRUE(std::filesystem::is_directory(runs));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(runs), {}), 1);
+
+  const std::string records = LineAt(trace, 36.5);
+  EXPECT_EQ(LabelIn(records, "Canvas/LevelSelect/RecordsPanel/Title"), "LEVEL 1 RECORDS");
+  EXPECT_EQ(LabelIn(records, "Canvas/LevelSelect/RecordsPanel/Entries").rfind("1.  00:26:", 0), 0u) << records;
+  EXPECT_EQ(LabelIn(LineAt(trace, 37.5), "Canvas/LevelSelect/RecordsPanel/Entries"), "No finishes yet");
+
+  const std::string listed = LabelIn(LineAt(trace, 39.5), "Canvas/LevelSelect/RacePanel/Runs/RaceRun1/Label");
+  EXPECT_EQ(listed.rfind("Level 1 - 00:26:", 0), 0u) << listed;
+  // Chosen from the list: level 1 loads racing the saved run, ridden again the same way, so at
+  // each checkpoint the gap to it shows no time at all.
+  std::vector<std::string> gaps;
+  for (const std::string& line : trace) {
+    const std::string gap = LabelIn(line, "Canvas/InGameGUI/GameScreen2/RaceGap");
+    if (!gap.empty() && (gaps.empty() || gaps.back() != gap)) gaps.push_back(gap);
+  }
+  EXPECT_EQ(gaps, std::vector<std::string>{"0.00 s"});
 }
 
 }  // namespace

@@ -103,20 +103,13 @@ TEST_F(StoreDumpTest, TheEarlierSharedStoreBecomesTheBuildsEditionsStore) {
     auto shared = engine::Store::Open(dir / "progress.db");
     shared->WriteInt("levelMax", 4);
   }
-  std::string error;
   const game::GameName other =
       game::BuildEdition() == game::GameName::BikeHills ? game::GameName::QuadHills : game::GameName::BikeHills;
-  ASSERT_TRUE(ridgerun::AdoptSharedStore(dir, other, error)) << error;
-  EXPECT_FALSE(fs::exists(ridgerun::EditionStoreFile(dir, other)));
-  ASSERT_TRUE(ridgerun::AdoptSharedStore(dir, game::BuildEdition(), error)) << error;
-  EXPECT_EQ(engine::Store::Open(ridgerun::EditionStoreFile(dir, game::BuildEdition()))->ReadInt("levelMax"), 4);
+  EXPECT_FALSE(ridgerun::OpenEditionStore(dir, other)->Has("levelMax")) << "other editions start afresh";
+  EXPECT_EQ(ridgerun::OpenEditionStore(dir, game::BuildEdition())->ReadInt("levelMax"), 4);
   EXPECT_EQ(engine::Store::Open(dir / "progress.db")->ReadInt("levelMax"), 4) << "the old store is kept";
-  {
-    auto own = engine::Store::Open(ridgerun::EditionStoreFile(dir, game::BuildEdition()));
-    own->WriteInt("levelMax", 6);
-  }
-  ASSERT_TRUE(ridgerun::AdoptSharedStore(dir, game::BuildEdition(), error)) << error;
-  EXPECT_EQ(engine::Store::Open(ridgerun::EditionStoreFile(dir, game::BuildEdition()))->ReadInt("levelMax"), 6)
+  ridgerun::OpenEditionStore(dir, game::BuildEdition())->WriteInt("levelMax", 6);
+  EXPECT_EQ(ridgerun::OpenEditionStore(dir, game::BuildEdition())->ReadInt("levelMax"), 6)
       << "an edition's own store is never replaced";
 }
 

@@ -140,6 +140,9 @@ TEST(CourseLayout, PiecesFollowOneAnotherAlongTheCourse) {
 
 TEST(BuildCourses, WritesEachLevelAndCheckContentSeesWhenItIsStale) {
   TempDir dir;
+  // Every setting has its scenery kit; the hills' own serves.
+  fs::create_directories(dir.Path() / "scenery");
+  fs::copy_file(fs::path(RIDGERUN_SOURCE_DIR) / "content/scenery/Hills.kit", dir.Path() / "scenery/Hills.kit");
   const fs::path source = dir.Path() / "courses/Hills/Level2.course";
   Write(source, "course Level2\nsetting Hills\nflat 10\nstart\nflat 30\nfinish\nflat 20\n");
   std::ostringstream out, err;

@@ -1,0 +1,465 @@
+#include "game/course/Scenery.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+
+#include "engine/core/Log.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+
+namespace game {
+
+void SceneryProp::ReflectStruct(engine::StructBuilder<SceneryProp>& b) {
+  b.Field("prop", &SceneryProp::prop);
+  b.Field("at", &SceneryProp::at);
+  b.Field("scale", &SceneryProp::scale);
+  b.Field("turn", &SceneryProp::turn);
+}
+
+void Scenery::Reflect(engine::TypeBuilder<Scenery>& t) {
+  t.Field("kit", &Scenery::kit);
+  t.Field("width", &Scenery::width);
+  t.Field("props", &Scenery::props);
+}
+
+RIDGERUN_DEFINE_COMPONENT(Scenery)
+
+namespace {
+
+using engine::Vector2;
+using engine::Vector3;
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kBodyDepth = 50.f;   // the ground's side reaches this far below its lowest point
+constexpr float kMargin = 120.f;     // terrain and body go on this far beyond the course's ends
+constexpr float kTerrainStep = 4.f;  // metres between the terrain's columns
+constexpr float kFarZ = 260.f;       // the far silhouettes' distance behind the course
+// The terrain's rows, metres behind the ground's back edge; the last ones are the plain that
+// runs out to the far silhouettes.
+constexpr float kRows[] = {-0.3f, 2.f, 5.f, 9.f, 14.f, 20.f, 28.f, 38.f, 50.f, 70.f, 110.f, 170.f, kFarZ - 4.f};
+constexpr int kRowCount = static_cast<int>(sizeof(kRows) / sizeof(kRows[0]));
+constexpr int kHillRows = 10;  // rows that carry the near hills; the rest is plain
+
+float Noise(int i, int j) {
+  return static_cast<float>(SceneryHash(static_cast<uint32_t>(i) * 73856093u ^ static_cast<uint32_t>(j) * 19349663u) >>
+                            8) /
+         static_cast<float>(1u << 24);
+}
+
+// Triangles gathered per palette colour, flat-shaded: every triangle has its own three vertices
+// with its face normal, which gives the low-poly look under per-vertex lighting.
+class Batch {
+public:
+  // A triangle whose normal is turned to point along `facing`.
+  void Tri(const std::string& colour, Vector3 a, Vector3 b, Vector3 c, Vector3 facing) {
+    Vector3 n = Vector3::Cross(b - a, c - a);
+    const float len = n.Magnitude();
+    if (len < 1e-8f) return;
+    n = n * (1.f / len);
+    if (Vector3::Dot(n, facing) < 0.f) n = n * -1.f;
+    Part& p = m_parts[colour];
+    const auto first = static_cast<uint32_t>(p.vertices.size());
+    for (const Vector3& v : {a, b, c}) p.vertices.push_back({v, n, {v.x * 0.25f, v.y * 0.25f}});
+    p.indices.insert(p.indices.end(), {first, first + 1, first + 2});
+  }
+  // A quad a-b-c-d (in order round its edge) facing along `facing`.
+  void Quad(const std::string& colour, Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 facing) {
+    Tri(colour, a, b, c, facing);
+    Tri(colour, a, c, d, facing);
+  }
+  // One mesh, a submesh per colour (in palette-name order, so that builds are alike), and the
+  // materials in the same order.
+  std::shared_ptr<engine::Mesh> Build(const SceneryKit& kit,
+                                      std::vector<std::shared_ptr<engine::Material>>& materials) {
+    std::vector<engine::MeshVertex> vertices;
+    std::vector<uint32_t> indices;
+    std::vector<engine::Mesh::Submesh> submeshes;
+    for (auto& [colour, part] : m_parts) {
+      if (part.indices.empty()) continue;
+      const auto base = static_cast<uint32_t>(vertices.size());
+      submeshes.push_back({static_cast<uint32_t>(indices.size()), static_cast<uint32_t>(part.indices.size())});
+      vertices.insert(vertices.end(), part.vertices.begin(), part.vertices.end());
+      for (uint32_t i : part.indices) indices.push_back(base + i);
+      materials.push_back(engine::Material::Lit(kit.Colour(colour)));
+    }
+    auto mesh = std::make_shared<engine::Mesh>();
+    mesh->name = "Scenery";
+    mesh->Set(std::move(vertices), std::move(indices), std::move(submeshes));
+    return mesh;
+  }
+
+private:
+  struct Part {
+    std::vector<engine::MeshVertex> vertices;
+    std::vector<uint32_t> indices;
+  };
+  std::map<std::string, Part> m_parts;
+};
+
+// The course's ground line sampled every metre, and the rim the terrain behind it follows: the
+// highest ground within a few metres (so that pits stay pits and the terrain does not dip into
+// them), smoothed.
+class Ground {
+public:
+  Ground(const std::vector<Vector2>& profile) {
+    if (profile.empty()) return;
+    m_x0 = profile.front().x - kMargin;
+    const float x1 = profile.back().x + kMargin;
+    const int n = static_cast<int>(std::ceil(x1 - m_x0)) + 1;
+    std::vector<float> raw(n);
+    std::size_t seg = 1;
+    for (int i = 0; i < n; ++i) {
+      const float x = m_x0 + static_cast<float>(i);
+      while (seg < profile.size() && profile[seg].x < x) ++seg;
+      if (x <= profile.front().x)
+        raw[i] = profile.front().y;
+      else if (seg >= profile.size())
+        raw[i] = profile.back().y;
+      else {
+        const Vector2 a = profile[seg - 1], b = profile[seg];
+        raw[i] = b.x <= a.x ? b.y : a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
+      }
+    }
+    m_rim.resize(n);
+    for (int i = 0; i < n; ++i) {
+      float top = raw[i];
+      for (int k = std::max(0, i - 6); k <= std::min(n - 1, i + 6); ++k) top = std::max(top, raw[k]);
+      m_rim[i] = top;
+    }
+    for (int pass = 0; pass < 3; ++pass) {
+      std::vector<float> s(m_rim);
+      for (int i = 1; i + 1 < n; ++i) s[i] = 0.25f * m_rim[i - 1] + 0.5f * m_rim[i] + 0.25f * m_rim[i + 1];
+      m_rim.swap(s);
+    }
+    m_low = *std::min_element(raw.begin(), raw.end());
+    m_high = *std::max_element(raw.begin(), raw.end());
+  }
+  float Rim(float x) const {
+    if (m_rim.empty()) return 0.f;
+    const float f = std::clamp(x - m_x0, 0.f, static_cast<float>(m_rim.size() - 1));
+    const auto i = static_cast<std::size_t>(f);
+    const float t = f - static_cast<float>(i);
+    return i + 1 < m_rim.size() ? m_rim[i] + (m_rim[i + 1] - m_rim[i]) * t : m_rim[i];
+  }
+  float X0() const { return m_x0; }
+  float X1() const { return m_x0 + static_cast<float>(m_rim.size()) - 1.f; }
+  float Low() const { return m_low; }
+  float High() const { return m_high; }
+
+private:
+  float m_x0 = 0.f, m_low = 0.f, m_high = 0.f;
+  std::vector<float> m_rim;
+};
+
+// The terrain behind the course: rows of heights over the rim, hills rising toward the back and,
+// with a sea, falling to the water beyond the hills.
+class Terrain {
+public:
+  Terrain(const Ground& ground, const SceneryKit& kit, float width)
+      : m_ground(ground), m_kit(kit), m_back(width / 2.f) {
+    m_plain = kit.seaColour.empty() ? ground.Low() - 3.f : SeaLevel() - 3.f;
+  }
+  float SeaLevel() const { return m_ground.Low() - 2.f; }
+  bool HasSea() const { return !m_kit.seaColour.empty(); }
+  // Height at column x (metres) and row r.
+  float At(float x, int row) const {
+    const float rim = m_ground.Rim(x) - 0.05f;
+    if (row == 0) return rim;
+    const int column = static_cast<int>(std::floor(x / kTerrainStep));
+    if (row >= kHillRows) return m_plain;
+    const float t = static_cast<float>(row) / static_cast<float>(kHillRows - 1);
+    // Two octaves of hills along x, and a little roughness per vertex.
+    const float wave = 0.5f + 0.3f * std::sin(x * 0.045f + static_cast<float>(row) * 0.7f) +
+                       0.2f * std::sin(x * 0.13f + static_cast<float>(row) * 1.9f);
+    const float bump = 0.25f * Noise(column, row);
+    if (HasSea()) {
+      // Dunes near the course, then down the shore into the water.
+      const float shore = std::clamp((static_cast<float>(row) - 5.f) / 2.f, 0.f, 1.f);
+      const float dune = rim + m_kit.nearHeight * std::min(t, 0.5f) * (wave + bump);
+      return dune + (SeaLevel() - 1.5f - dune) * shore;
+    }
+    const float hill = m_kit.nearHeight * std::pow(t, 1.3f) * (wave + bump) * 2.f;
+    // The far rows settle toward the plain so that the last hills meet it.
+    const float settle = std::clamp((t - 0.75f) / 0.25f, 0.f, 1.f);
+    return rim + hill + (m_plain - rim - hill) * settle * 0.6f;
+  }
+  // Height where a prop at (x, z) stands: between the rows around z; on the sea, its surface.
+  float Under(float x, float z) const {
+    const float behind = z - m_back;
+    int r = 0;
+    while (r + 1 < kRowCount && kRows[r + 1] < behind) ++r;
+    if (r + 1 >= kRowCount) return m_plain;
+    const float t = std::clamp((behind - kRows[r]) / (kRows[r + 1] - kRows[r]), 0.f, 1.f);
+    const float x0 = std::floor(x / kTerrainStep) * kTerrainStep;
+    const float u = (x - x0) / kTerrainStep;
+    auto column = [&](float cx) { return At(cx, r) + (At(cx, r + 1) - At(cx, r)) * t; };
+    const float y = column(x0) + (column(x0 + kTerrainStep) - column(x0)) * u;
+    return HasSea() ? std::max(y, SeaLevel()) : y;
+  }
+  float Back() const { return m_back; }
+  float Plain() const { return m_plain; }
+
+private:
+  const Ground& m_ground;
+  const SceneryKit& m_kit;
+  float m_back;
+  float m_plain;
+};
+
+void BuildBody(Batch& batch, const std::vector<Vector2>& profile, const Ground& ground, const SceneryKit& kit,
+               float width) {
+  // The front face, a little in front of the ground's own side; the lip and the soil follow the
+  // surface, the strata follow it too at depths that wander along x; the last band runs down to
+  // the body's bottom. The course's ends continue as level banks out to the terrain's ends.
+  const float front = -width / 2.f - 0.03f;
+  const float bottom = ground.Low() - kBodyDepth;
+  std::vector<Vector2> top;
+  top.push_back({ground.X0(), profile.front().y});
+  for (std::size_t i = 0; i < profile.size(); ++i) {
+    const Vector2 p = profile[i];
+    if (!top.empty()) {
+      const Vector2 prev = top.back();
+      const int cuts = static_cast<int>((p.x - prev.x) / 3.f);
+      for (int c = 1; c < cuts; ++c) {
+        const float t = static_cast<float>(c) / static_cast<float>(cuts);
+        top.push_back({prev.x + (p.x - prev.x) * t, prev.y + (p.y - prev.y) * t});
+      }
+    }
+    top.push_back(p);
+  }
+  top.push_back({ground.X1(), profile.back().y});
+  // Band boundaries below the surface, metres: lip, soil, then each stratum.
+  std::vector<std::string> colours = {kit.lip, kit.soil};
+  for (const std::string& s : kit.strata) colours.push_back(s);
+  const std::size_t bands = colours.size();
+  auto depth = [&](std::size_t k, float x) {
+    if (k == 0) return 0.f;
+    if (k == 1) return 0.3f;
+    if (k == 2) return 1.2f + 0.25f * std::sin(x * 0.21f);
+    return 1.2f + 1.5f * static_cast<float>(k - 2) + 0.45f * std::sin(x * (0.11f + 0.04f * static_cast<float>(k)) + k);
+  };
+  const Vector3 toCamera{0.f, 0.f, -1.f};
+  for (std::size_t i = 1; i < top.size(); ++i) {
+    const Vector2 a = top[i - 1], b = top[i];
+    if (b.x - a.x < 1e-4f && std::fabs(b.y - a.y) < 1e-4f) continue;
+    for (std::size_t k = 0; k < bands; ++k) {
+      const float ta = a.y - depth(k, a.x), tb = b.y - depth(k, b.x);
+      const bool last = k + 1 == bands;
+      const float ba = last ? bottom : a.y - depth(k + 1, a.x), bb = last ? bottom : b.y - depth(k + 1, b.x);
+      batch.Quad(colours[k], {a.x, ba, front}, {b.x, bb, front}, {b.x, tb, front}, {a.x, ta, front}, toCamera);
+    }
+    // The lip on top, along the front edge.
+    const Vector3 up{0.f, 1.f, 0.f};
+    batch.Quad(kit.lip, {a.x, a.y + 0.02f, front - 0.1f}, {b.x, b.y + 0.02f, front - 0.1f},
+               {b.x, b.y + 0.02f, front + 0.55f}, {a.x, a.y + 0.02f, front + 0.55f}, up);
+  }
+  // The banks beyond the course's ends: a level top across the course's width.
+  const float back = width / 2.f;
+  for (const auto& [x0, x1, y] : {std::tuple{ground.X0(), profile.front().x, profile.front().y},
+                                  std::tuple{profile.back().x, ground.X1(), profile.back().y}})
+    batch.Quad(kit.soil == kit.lip ? kit.lip : kit.nearColour, {x0, y, front}, {x1, y, front}, {x1, y, back},
+               {x0, y, back}, {0.f, 1.f, 0.f});
+}
+
+void BuildTerrain(Batch& batch, const Ground& ground, const Terrain& terrain, const SceneryKit& kit) {
+  const float x0 = std::floor(ground.X0() / kTerrainStep) * kTerrainStep;
+  const float x1 = ground.X1();
+  const Vector3 up{0.f, 1.f, 0.f};
+  const std::string plain = terrain.HasSea() ? kit.seaColour : kit.nearColour;
+  for (float x = x0; x < x1; x += kTerrainStep) {
+    const float xb = x + kTerrainStep;
+    for (int r = 0; r + 1 < kRowCount; ++r) {
+      const float za = terrain.Back() + kRows[r], zb = terrain.Back() + kRows[r + 1];
+      const Vector3 p00{x, terrain.At(x, r), za}, p10{xb, terrain.At(xb, r), za};
+      const Vector3 p01{x, terrain.At(x, r + 1), zb}, p11{xb, terrain.At(xb, r + 1), zb};
+      const std::string& colour = r + 1 >= kHillRows ? plain : kit.nearColour;
+      batch.Quad(colour, p00, p10, p11, p01, up);
+    }
+  }
+  // In front of the course, far below it, the valley floor: no course stands on nothing, and
+  // nothing stands between the camera and the course.
+  const float floor = ground.Low() - 14.f;
+  batch.Quad(terrain.HasSea() ? kit.seaColour : kit.nearColour, {x0, floor, -terrain.Back() - 0.1f},
+             {x1, floor, -terrain.Back() - 0.1f}, {x1, floor, -160.f}, {x0, floor, -160.f}, up);
+  if (terrain.HasSea()) {
+    // The sea: from the shore to the far silhouettes and well beyond the ends.
+    const float y = terrain.SeaLevel();
+    const float z0 = terrain.Back() + kRows[5];
+    batch.Quad(kit.seaColour, {x0 - 200.f, y, z0}, {x1 + 200.f, y, z0}, {x1 + 200.f, y, kFarZ + 40.f},
+               {x0 - 200.f, y, kFarZ + 40.f}, up);
+  }
+}
+
+void BuildFar(Batch& batch, const Ground& ground, const Terrain& terrain, const SceneryKit& kit) {
+  // A curtain of silhouettes facing the camera, its foot below the plain.
+  const float foot = terrain.Plain() - 10.f;
+  const float base = (terrain.HasSea() ? terrain.SeaLevel() : terrain.Plain());
+  const float x0 = ground.X0() - 300.f, x1 = ground.X1() + 300.f;
+  const Vector3 toCamera{0.f, 0.f, -1.f};
+  const float h = kit.farHeight;
+  int i = 0;
+  switch (kit.farShape) {
+    case FarShape::Mountains:
+    case FarShape::Hills:
+    case FarShape::Dunes: {
+      const float step = kit.farShape == FarShape::Mountains ? 45.f : 30.f;
+      float prevX = x0, prevY = base;
+      for (float x = x0 + step; x <= x1; x += step, ++i) {
+        float y;
+        if (kit.farShape == FarShape::Mountains)
+          y = base + h * (i % 2 == 0 ? 0.25f + 0.2f * Noise(i, 7) : 0.6f + 0.4f * Noise(i, 9));
+        else if (kit.farShape == FarShape::Hills)
+          y = base + h * (0.45f + 0.3f * std::sin(x * 0.011f) + 0.25f * Noise(i, 3));
+        else
+          y = base + h * (0.3f + 0.25f * std::sin(x * 0.02f) + 0.2f * Noise(i, 5));
+        // A little depth: the top edge leans back, so the sun catches the slopes.
+        batch.Quad(kit.farColour, {prevX, foot, kFarZ}, {x, foot, kFarZ}, {x, y, kFarZ + 8.f},
+                   {prevX, prevY, kFarZ + 8.f}, toCamera);
+        prevX = x;
+        prevY = y;
+      }
+      break;
+    }
+    case FarShape::Skyline: {
+      // Blocks and towers of many heights, some with a chimney or a mast.
+      for (float x = x0; x < x1; ++i) {
+        const float w = 12.f + 30.f * Noise(i, 1);
+        const float y = base + h * (0.2f + 0.8f * Noise(i, 2) * Noise(i, 4));
+        const float z = kFarZ + 20.f * Noise(i, 6);
+        batch.Quad(kit.farColour, {x, foot, z}, {x + w, foot, z}, {x + w, y, z}, {x, y, z}, toCamera);
+        if (Noise(i, 8) > 0.7f) {
+          const float cx = x + w * 0.5f;
+          batch.Quad(kit.farColour, {cx - 1.5f, y, z}, {cx + 1.5f, y, z}, {cx + 1.5f, y + h * 0.35f, z},
+                     {cx - 1.5f, y + h * 0.35f, z}, toCamera);
+        }
+        x += w + 2.f * Noise(i, 3);
+      }
+      break;
+    }
+  }
+}
+
+// Low-poly primitives in a part's own frame (unit sizes scaled), then moved into place.
+struct Placer {
+  Vector3 size, at;
+  float tiltSin, tiltCos, turnSin, turnCos;
+  float propScale, propSin, propCos;
+  Vector3 foot;
+  Vector3 operator()(Vector3 p) const {
+    p = {p.x * size.x, p.y * size.y, p.z * size.z};
+    p = {p.x * tiltCos - p.y * tiltSin, p.x * tiltSin + p.y * tiltCos, p.z};
+    p = {p.x * turnCos + p.z * turnSin, p.y, -p.x * turnSin + p.z * turnCos};
+    p = p + at;
+    p = p * propScale;
+    p = {p.x * propCos + p.z * propSin, p.y, -p.x * propSin + p.z * propCos};
+    return p + foot;
+  }
+};
+
+void BuildPart(Batch& batch, const KitPart& part, const Placer& place) {
+  const std::string& c = part.colour;
+  // Each face points away from the part's centre (true of these convex shapes).
+  const Vector3 centre = place({0.f, 0.f, 0.f});
+  auto tri = [&](Vector3 a, Vector3 b, Vector3 d) {
+    const Vector3 pa = place(a), pb = place(b), pd = place(d);
+    batch.Tri(c, pa, pb, pd, (pa + pb + pd) * (1.f / 3.f) - centre);
+  };
+  switch (part.shape) {
+    case KitShape::Box: {
+      const Vector3 v[8] = {{-.5f, -.5f, -.5f}, {.5f, -.5f, -.5f}, {.5f, .5f, -.5f}, {-.5f, .5f, -.5f},
+                            {-.5f, -.5f, .5f},  {.5f, -.5f, .5f},  {.5f, .5f, .5f},  {-.5f, .5f, .5f}};
+      const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 4, 7, 3}, {1, 2, 6, 5}, {3, 7, 6, 2}, {0, 1, 5, 4}};
+      for (const auto& f : faces) {
+        tri(v[f[0]], v[f[1]], v[f[2]]);
+        tri(v[f[0]], v[f[2]], v[f[3]]);
+      }
+      break;
+    }
+    case KitShape::Cylinder:
+    case KitShape::Cone: {
+      constexpr int kSides = 7;
+      const float topR = part.shape == KitShape::Cone ? 0.f : 0.5f;
+      for (int s = 0; s < kSides; ++s) {
+        const float a0 = 2.f * kPi * s / kSides, a1 = 2.f * kPi * (s + 1) / kSides;
+        const Vector3 b0{0.5f * std::cos(a0), -0.5f, 0.5f * std::sin(a0)},
+            b1{0.5f * std::cos(a1), -0.5f, 0.5f * std::sin(a1)};
+        const Vector3 t0{topR * std::cos(a0), 0.5f, topR * std::sin(a0)},
+            t1{topR * std::cos(a1), 0.5f, topR * std::sin(a1)};
+        tri(b0, t1, b1);
+        if (topR > 0.f) {
+          tri(b0, t0, t1);
+          tri({0.f, 0.5f, 0.f}, t1, t0);
+        }
+        tri({0.f, -0.5f, 0.f}, b0, b1);
+      }
+      break;
+    }
+    case KitShape::Ball: {
+      constexpr int kSides = 6, kRings = 4;
+      auto at = [](int s, int r) {
+        const float lat = -kPi / 2.f + kPi * static_cast<float>(r) / kRings;
+        const float lon = 2.f * kPi * static_cast<float>(s) / kSides + (r % 2) * 0.5f;
+        return Vector3{0.5f * std::cos(lat) * std::cos(lon), 0.5f * std::sin(lat),
+                       0.5f * std::cos(lat) * std::sin(lon)};
+      };
+      for (int r = 0; r < kRings; ++r)
+        for (int s = 0; s < kSides; ++s) {
+          const Vector3 a = at(s, r), b = at(s + 1, r), d = at(s, r + 1), e = at(s + 1, r + 1);
+          if (r > 0) tri(a, b, e);
+          if (r + 1 < kRings) tri(a, e, d);
+        }
+      break;
+    }
+  }
+}
+
+void BuildProps(Batch& batch, const std::vector<SceneryProp>& props, const SceneryKit& kit, const Terrain& terrain) {
+  for (const SceneryProp& p : props) {
+    const KitProp* prop = kit.FindProp(p.prop);
+    if (!prop) continue;
+    const float turn = p.turn * kPi / 180.f;
+    const Vector3 foot{p.at.x, terrain.Under(p.at.x, p.at.y), p.at.y};
+    for (const KitPart& part : prop->parts) {
+      const float tilt = part.tiltDeg * kPi / 180.f, spin = part.turnDeg * kPi / 180.f;
+      const Placer place{part.size,      part.at, std::sin(tilt), std::cos(tilt), std::sin(spin),
+                         std::cos(spin), p.scale, std::sin(turn), std::cos(turn), foot};
+      BuildPart(batch, part, place);
+    }
+  }
+}
+
+}  // namespace
+
+void Scenery::Awake() {
+  if (!kit) return;
+  engine::GameObject& self = GetGameObject();
+  const std::vector<Vector2>* profile = nullptr;
+  if (engine::Transform* parent = self.GetTransform().Parent())
+    if (engine::Transform* groundT = parent->Find("Ground"))
+      if (auto* ground = groundT->GetGameObject().GetComponent<engine::MeshRenderer>()) profile = &ground->profile;
+  if (!profile || profile->size() < 2) {
+    engine::Log::Warning("Scenery", "no Ground with a ground line beside it; nothing built");
+    return;
+  }
+  const Ground ground(*profile);
+  const Terrain terrain(ground, *kit, width);
+  Batch batch;
+  BuildBody(batch, *profile, ground, *kit, width);
+  BuildTerrain(batch, ground, terrain, *kit);
+  BuildFar(batch, ground, terrain, *kit);
+  BuildProps(batch, props, *kit, terrain);
+  std::vector<std::shared_ptr<engine::Material>> materials;
+  m_mesh = batch.Build(*kit, materials);
+  auto& renderer = self.AddComponent<engine::MeshRenderer>();
+  renderer.castShadows = false;
+  renderer.receiveShadows = false;
+  renderer.materials = std::move(materials);
+  renderer.mesh = m_mesh;
+}
+
+}  // namespace game
