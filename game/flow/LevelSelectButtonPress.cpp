@@ -22,7 +22,7 @@ void LevelSelectButtonPress::ButtonPress() {
 }
 
 void LevelSelectButtonPress::RestartPress() {
-  if (MenuManager* flow = MenuManager::In(GetScene())) flow->LoadLevel(flow->_LevelNumber);
+  if (MenuManager* flow = MenuManager::In(GetScene())) flow->RestartLevel();
 }
 
 }  // namespace game

@@ -259,7 +259,7 @@ void MenuManager::RunPlayFrame(bool escapeSpent) {
   m_run.AdvanceTimer();
   ApplyKeyboardMapping();
   if (ActionPressed(Action::RestartCheckpoint)) {
-    LoadLevel(_LevelNumber);
+    RestartLevel();
   } else if (ActionPressed(Action::RestartCourse)) {
     RestartCourse();
   }
@@ -349,6 +349,7 @@ engine::Routine MenuManager::FadeMusic(bool fadeIn) {
 // ---- forwarded to the concerns ----
 
 void MenuManager::LoadLevel(int levelNumber) { m_loader.Load(levelNumber); }
+void MenuManager::RestartLevel() { m_loader.Restart(); }
 
 void MenuManager::Crashed() { m_run.Crashed(); }
 void MenuManager::Finished() { m_run.Finished(); }

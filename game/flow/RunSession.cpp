@@ -15,6 +15,7 @@
 #include "game/flow/MenuManager.h"
 #include "game/flow/ProgressKeys.h"
 #include "game/flow/Readouts.h"
+#include "game/flow/Settings.h"
 #include "game/ghost/PlayButton.h"
 #include "game/progress/ProgressStore.h"
 #include "game/runs/RecordBook.h"
@@ -93,11 +94,14 @@ engine::Routine RunSession::CrashRoutine() {
 
   f.m_states.ShowCrashScreen(f.m_adverts.RewardAdReady());
   if (f._PlayButton) f._PlayButton->StopRecording(false);
-  SetLabel(f._CrashedLabel, CountdownText(MenuManager::kCrashCountdownSeconds));
+  // With the quick restart the countdown is short: the restart comes half a second on.
+  const float countdown =
+      Settings::Current().quickRestart ? MenuManager::kQuickCrashCountdownSeconds : MenuManager::kCrashCountdownSeconds;
+  SetLabel(f._CrashedLabel, CountdownText(countdown));
   f.m_adverts.ShowInterstitial();
 
   // The countdown runs in real time: the game itself still runs slowed.
-  float c = MenuManager::kCrashCountdownSeconds;
+  float c = countdown;
   for (;;) {
     if (f.m_states.SkipOffered() || engine::Input::AnyKey()) {
       c = 0.f;
@@ -108,7 +112,7 @@ engine::Routine RunSession::CrashRoutine() {
     SetLabel(f._CrashedLabel, CountdownText(c));
     c -= engine::Time::UnscaledDeltaTime();
     if (c <= MenuManager::kCrashRestartAt) {
-      f.LoadLevel(f._LevelNumber);  // the checkpoint stays: the restart is at the last one
+      f.RestartLevel();  // the checkpoint stays: the restart is at the last one
       co_return;
     }
     co_await engine::WaitEndOfFrame();
@@ -117,18 +121,18 @@ engine::Routine RunSession::CrashRoutine() {
 
 // ---- restarts ----
 
-void RunSession::Restart() { m_flow.LoadLevel(m_flow._LevelNumber); }
+void RunSession::Restart() { m_flow.RestartLevel(); }
 
 void RunSession::RestartCourse() {
   DeleteCheckpoint();
-  m_flow.LoadLevel(m_flow._LevelNumber);
+  m_flow.RestartLevel();
 }
 
 void RunSession::RestartButtonStart() { m_restartTimer = 0.f; }
 
 void RunSession::RestartButtonEnd() {
   if (m_restartTimer >= 1.f) DeleteCheckpoint();
-  m_flow.LoadLevel(m_flow._LevelNumber);
+  m_flow.RestartLevel();
   m_restartTimer = -1.f;
 }
 
@@ -138,7 +142,7 @@ void RunSession::TickRestartTimer() {
   if (m_restartTimer > 1.f) {
     m_restartTimer = -1.f;
     DeleteCheckpoint();
-    m_flow.LoadLevel(m_flow._LevelNumber);
+    m_flow.RestartLevel();
   }
 }
 

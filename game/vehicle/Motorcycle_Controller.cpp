@@ -61,6 +61,10 @@ Motorcycle_Controller* Motorcycle_Controller::In(const engine::Scene* scene) {
 void Motorcycle_Controller::Awake() {
   Instance = this;
   if (engine::Scene* scene = GetScene()) scene->Services().Publish<Motorcycle_Controller>(*this, *this);
+  // The vehicle and its rider never sleep: every step of a ride is simulated alike, still at the
+  // start line or not, so that a recorded ride replays the same way.
+  for (engine::Rigidbody* part : GetGameObject().GetComponentsInChildren<engine::Rigidbody>(true))
+    part->SetCanSleep(false);
 }
 
 void Motorcycle_Controller::Start() { StartRoutine("StartSequence", StartSequence()); }
