@@ -195,8 +195,9 @@ private:
   MergeRules m_mergeRules = nullptr;
 };
 
-/// True when a write-ahead log (its bytes) holds a whole save after a damaged part: SQLite reads
-/// a log only up to its first damaged frame and drops the rest without a word.
-bool LogHoldsUnreadSaves(const std::string& log);
+/// True when a write-ahead log (its bytes) holds a whole save after a damaged part that the store's
+/// file (its bytes) does not hold yet: SQLite reads a log only up to its first damaged frame and
+/// drops the rest without a word.
+bool LogHoldsUnreadSaves(const std::string& log, const std::string& file);
 
 }  // namespace engine
