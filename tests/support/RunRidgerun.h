@@ -75,9 +75,8 @@ inline RunResult RunRidgerunIn(const std::filesystem::path& workDir, const std::
     // that tries to open a window (no --headless): SDL's video start-up keeps D-Bus allocations
     // to the end even when the display cannot be opened.
     const bool tool = !args.empty() && (args[0] == "check-content" || args[0] == "build-courses" ||
-                                        args[0] == "ghost-text" || args[0] == "store-dump" ||
-                                        args[0] == "export-run" || args[0] == "soak" || args[0] == "--help" ||
-                                        args[0] == "--version");
+                                        args[0] == "ghost-text" || args[0] == "store-dump" || args[0] == "export-run" ||
+                                        args[0] == "soak" || args[0] == "--help" || args[0] == "--version");
     bool draws = !tool;
     for (const std::string& a : args) draws = draws && a != "--headless";
     for (const std::string& a : args) draws = draws || a == "--screenshot" || a == "--benchmark" || a == "--dump-ui";
