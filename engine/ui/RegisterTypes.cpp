@@ -8,6 +8,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/MessageSign.h"
+#include "engine/ui/Notice.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/TextLabel.h"
@@ -22,6 +23,7 @@ void RegisterTypes(engine::TypeRegistry& types) {
   types.Add<Graphic>();
   types.Add<Image>();
   types.Add<MessageSign>();
+  types.Add<Notice>();
   types.Add<RectTransform>();
   types.Add<ScrollView>();
   types.Add<TextLabel>();

@@ -1,8 +1,10 @@
 #include "game/adservices/AdServices.h"
 #include "game/adservices/AdCard.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "engine/core/Log.h"
@@ -50,6 +52,13 @@ namespace ads {
 namespace {
 
 AdAvailability g_availability;
+// When the last interstitial was put up (unscaled seconds), for their spacing with after:SECONDS.
+std::optional<double> g_lastInterstitialAt;
+
+bool InterstitialSpacingPassed() {
+  return g_availability.mode != AdAvailability::Mode::After || !g_lastInterstitialAt ||
+         Time::UnscaledTime() - *g_lastInterstitialAt >= ads::kInterstitialGapSeconds;
+}
 
 // A card or strip over everything else, in the current scene: a canvas, a panel and a title.
 struct Card {
@@ -94,7 +103,10 @@ Card MakeCanvas(const char* name, Vector2 anchorMin, Vector2 anchorMax, Vector2 
 
 }  // namespace
 
-void SetAvailability(AdAvailability availability) { g_availability = availability; }
+void SetAvailability(AdAvailability availability) {
+  g_availability = availability;
+  g_lastInterstitialAt.reset();
+}
 AdAvailability Availability() { return g_availability; }
 
 int AdEvent::Add(std::function<void()> handler) {
@@ -123,7 +135,29 @@ void Readiness::RequestAt(bool identifierKnown, double time) {
   m_readyAt = time + (g_availability.mode == AdAvailability::Mode::After ? g_availability.seconds : 0.0);
 }
 
-bool Readiness::Ready() const { return m_requested && Time::UnscaledTime() >= m_readyAt; }
+Readiness Readiness::Offered() {
+  Readiness r;
+  r.m_offered = true;
+  return r;
+}
+
+void Readiness::Consume() {
+  m_requested = false;
+  m_withdrawals = 0;
+}
+
+bool Readiness::Ready() const {
+  const double now = Time::UnscaledTime();
+  if (!m_requested || now < m_readyAt) return false;
+  // Each fill is on offer for kOfferSeconds; one not shown by then is withdrawn and the next
+  // comes after twice the wait of the one before (at once when adverts are ready at once).
+  const double wait = g_availability.mode == AdAvailability::Mode::After ? g_availability.seconds : 0.0;
+  while (m_offered && now >= m_readyAt + kOfferSeconds) {
+    ++m_withdrawals;
+    m_readyAt += kOfferSeconds + wait * double(1 << std::min(m_withdrawals, 16));
+  }
+  return now >= m_readyAt;
+}
 
 AdCard* AdCard::Open(const std::string& title, const std::string& body, float countdown,
                      std::function<void(bool completed)> done) {
@@ -265,11 +299,12 @@ void InterstitialAd::LoadAd(const AdRequest&) {
   if (!m_destroyed) m_ready.Request(!m_unitId.empty());
 }
 
-bool InterstitialAd::IsLoaded() const { return !m_destroyed && m_ready.Ready(); }
+bool InterstitialAd::IsLoaded() const { return !m_destroyed && m_ready.Ready() && ads::InterstitialSpacingPassed(); }
 
 void InterstitialAd::Show() {
   if (!IsLoaded() || m_card) return;
   m_ready.Consume();
+  ads::g_lastInterstitialAt = Time::UnscaledTime();
   std::weak_ptr<bool> alive = m_alive;
   m_card = ads::OpenCard("More games for you", InterstitialText(), 0.f, [this, alive](bool) {
     if (alive.expired() || !*alive.lock()) return;
@@ -307,7 +342,7 @@ void RewardBasedVideoAd::Show() {
 bool RewardBasedVideoAd::IsShowing() const { return static_cast<bool>(m_card); }
 
 void RewardBasedVideoAd::Reset() {
-  m_ready = {};
+  m_ready = ads::Readiness::Offered();
   ads::CloseCard(m_card);
 }
 
@@ -337,7 +372,7 @@ ads::Readiness& Placement(std::string_view name) {
   auto it = s.placements.find(name);
   if (it == s.placements.end()) {
     // Every placement is requested at the initialise.
-    ads::Readiness r;
+    ads::Readiness r = ads::Readiness::Offered();
     r.RequestAt(!s.gameId.empty(), s.initializedAt);
     it = s.placements.emplace(std::string(name), r).first;
   }

@@ -15,6 +15,14 @@
 // (the --ads flag): never, at once, or a number of seconds of real time after each request
 // (a load, an initialise, or the show that used the last video up). Identifiers are opaque texts
 // from the edition data; an empty one never loads. Main thread only.
+//
+// Like a real network's fill, a rewarded video (of either service) stays on offer for
+// kOfferSeconds once ready; one not shown by then is withdrawn and requested again, and each
+// withdrawal in a row doubles the wait for the next (after:60: ready 60 s after the request for
+// 30 s, again 120 s later, then 240 s later, ...); a video shown starts the waits over. At a
+// window's after:60 a player who crashes every half minute or slower and never watches is
+// offered a video on at most three crashes in the first ten minutes. In the same mode an
+// interstitial is shown at most once per kInterstitialGapSeconds.
 
 #include <functional>
 #include <memory>
@@ -45,12 +53,17 @@ struct AdAvailability {
 
 namespace ads {
 
-/// Sets when adverts become ready; Never until set. Applies to requests made afterwards.
+/// Sets when adverts become ready; Never until set. Applies to requests made afterwards, and
+/// starts the interstitials' spacing over.
 void SetAvailability(AdAvailability availability);
 AdAvailability Availability();
 
 /// Length of a rewarded video's countdown, seconds of real time.
 inline constexpr float kVideoSeconds = 5.f;
+/// How long a rewarded video stays on offer once ready, seconds of real time.
+inline constexpr double kOfferSeconds = 30.0;
+/// With after:SECONDS, the least time between two interstitials shown, seconds of real time.
+inline constexpr double kInterstitialGapSeconds = 120.0;
 /// The close button of every card: its centre in pixels from the top-left corner of a
 /// 1280 x 720 screen, and its size.
 inline constexpr engine::Vector2 kCloseButtonCentre{1210.f, 70.f};
@@ -75,15 +88,25 @@ private:
 /// The moment a requested advert is ready, from the availability and the request's time.
 class Readiness {
 public:
+  /// A rewarded video's readiness: an offer not taken in time is withdrawn and requested again.
+  static Readiness Offered();
+
   /// A request now (or at `time`, unscaled seconds); an unknown identifier never loads.
   void Request(bool identifierKnown);
   void RequestAt(bool identifierKnown, double time);
-  void Consume() { m_requested = false; }
+  /// The advert was shown: it is used up, and an offer's waits start over.
+  void Consume();
+  /// Whether it can be shown now. An offered video is withdrawn kOfferSeconds after it became
+  /// ready unless shown, and ready again after the next wait.
   bool Ready() const;
 
 private:
   bool m_requested = false;
-  double m_readyAt = 0.0;
+  bool m_offered = false;  // withdrawn when not shown in time
+  // Ready() moves these past the offers that have run out: a withdrawal is the service's own
+  // doing, whoever asks and whenever.
+  mutable double m_readyAt = 0.0;
+  mutable int m_withdrawals = 0;  // in a row, since the last one shown
 };
 
 }  // namespace ads
@@ -170,7 +193,7 @@ public:
 
 private:
   RewardBasedVideoAd() = default;
-  ads::Readiness m_ready;
+  ads::Readiness m_ready = ads::Readiness::Offered();
   engine::Ref<engine::GameObject> m_card;
 };
 

@@ -14,6 +14,7 @@
 #include "engine/spline/SplinePath.h"
 #include "engine/store/Store.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Notice.h"
 #include "game/camera/CameraController.h"
 #include "game/contract/CourseContract.h"
 #include "game/flow/FlowScreens.h"
@@ -21,6 +22,8 @@
 #include "game/flow/ProgressKeys.h"
 #include "game/flow/Readouts.h"
 #include "game/flow/RestoredCheckpoint.h"
+#include "game/flow/Settings.h"
+#include "game/progress/ProgressStore.h"
 #include "game/vehicle/Motorcycle_Controller.h"
 
 namespace game {
@@ -41,10 +44,34 @@ void LevelLoader::Load(int levelNumber) {
   // A ghost still playing from the previous level would stay frozen in the new one (StartPlay
   // at "GO" would only pause it): it goes with the old level.
   if (m_flow._PlayButton) m_flow._PlayButton->RemoveGhost();
-  m_flow.StartRoutine(LoadRoutine(levelNumber));
+  m_flow.StartRoutine(LoadRoutine(levelNumber, false));
 }
 
-engine::Routine LevelLoader::LoadRoutine(int levelNumber) {
+void LevelLoader::Restart() {
+  CountRestartForTip();
+  if (!Settings::Current().quickRestart) {
+    Load(m_flow._LevelNumber);
+    return;
+  }
+  m_flow.StopAllRoutines();
+  if (m_flow._PlayButton) m_flow._PlayButton->RemoveGhost();
+  m_flow.StartRoutine(LoadRoutine(m_flow._LevelNumber, true));
+}
+
+void LevelLoader::CountRestartForTip() {
+  Settings& settings = Settings::Current();
+  if (settings.quickRestart || settings.quickRestartTold) return;
+  const double now = engine::Time::UnscaledTime();
+  m_recentRestarts.push_back(now);
+  std::erase_if(m_recentRestarts, [now](double t) { return now - t > MenuManager::kRestartTipWindow; });
+  if (int(m_recentRestarts.size()) < MenuManager::kRestartsBeforeTip) return;
+  settings.quickRestartTold = true;
+  std::string error;
+  if (!SettingsFile::Save(error)) engine::Log::Warning("settings", error);
+  engine::Notice::Show("Tip: QUICK RESTART in SETTINGS skips the wait when you retry", 4.f);
+}
+
+engine::Routine LevelLoader::LoadRoutine(int levelNumber, bool quick) {
   MenuManager& f = m_flow;
   // The account's user name goes; the frame ends before anything else changes.
   if (f._UserText) f._UserText->GetGameObject().SetActive(false);
@@ -58,56 +85,73 @@ engine::Routine LevelLoader::LoadRoutine(int levelNumber) {
   // Clears the checkpoint of the level played until now, before the number changes. The first
   // load after the start has played nothing yet: the stored attempt is an earlier run's, stored
   // with its level's checkpoint, and stays when that is the level now loaded.
-  const bool earlierRunsLevel =
-      f._LevelNumber == 0 && engine::Store::Current().Has(ProgressKeys::CheckPoint(levelNumber));
+  const bool earlierRunsLevel = f._LevelNumber == 0 && ProgressStore(&scene).Has(ProgressKeys::CheckPoint(levelNumber));
   if (f._LevelNumber != levelNumber && !earlierRunsLevel) f.m_run.DeleteCheckpoint();
   f._LevelNumber = levelNumber;
+  // A quick restart takes the old vehicle and level away at the end of their frames and waits no
+  // longer than that: the view is covered, and the new level is built two frames on.
+  const float removeAfter = quick ? 0.f : 0.1f;
   if (engine::GameObject* previous = scene.FindWithTag("Player")) {
     // The tag marks every part of a vehicle; the copy as a whole goes.
     engine::Transform* root = previous->GetTransform().Root();
-    scene.Destroy(root ? root->GetGameObject() : *previous, 0.1f);
+    scene.Destroy(root ? root->GetGameObject() : *previous, removeAfter);
   }
-  co_await engine::WaitSeconds(f.loadPauseSeconds);
+  if (quick) {
+    co_await engine::WaitEndOfFrame();
+  } else {
+    co_await engine::WaitSeconds(f.loadPauseSeconds);
+  }
 
   // The old level goes; the new one's template is fetched.
-  for (engine::GameObject* level : scene.FindGameObjectsWithTag(CourseContract::kLevelTag)) scene.Destroy(*level, 0.1f);
+  for (engine::GameObject* level : scene.FindGameObjectsWithTag(CourseContract::kLevelTag))
+    scene.Destroy(*level, removeAfter);
   const std::string templateName = f.rideCourse.empty() ? CourseContract::LevelTemplate(levelNumber) : f.rideCourse;
-  engine::ResourceStore* resources = engine::ResourceStore::Current();
+  engine::ResourceStore* resources = engine::ResourceStore::For(&scene);
   engine::Template* levelTemplate = resources ? resources->GetTemplate(templateName) : nullptr;
   if (resources) ReportSharedCourses(*resources);
-  co_await engine::WaitSeconds(f.loadPauseSeconds);
+  if (quick) {
+    co_await engine::WaitEndOfFrame();
+  } else {
+    co_await engine::WaitSeconds(f.loadPauseSeconds);
+  }
 
   if (!BuildLevel(levelTemplate ? &levelTemplate->Root() : nullptr, levelNumber)) co_return;
   co_await engine::WaitEndOfFrame();
 
   // The tap prompt, then a press that begins in a frame in which the check runs. Return (a game
   // controller's A) starts too, for players without a pointer.
-  SetText(f._LoadingLabel, "Tap To Start");
-  while (true) {
-    if (flow::PrimaryPressBegan() || engine::Input::GetKeyDown(engine::Key::Return)) {
-      SetText(f._LoadingLabel, "3");
-      break;
+  // A quick restart skips the prompt: the player is already at the keys.
+  if (quick) {
+    SetText(f._LoadingLabel, "3");
+  } else {
+    SetText(f._LoadingLabel, "Tap To Start");
+    while (true) {
+      if (flow::PrimaryPressBegan() || engine::Input::GetKeyDown(engine::Key::Return)) {
+        SetText(f._LoadingLabel, "3");
+        break;
+      }
+      co_await engine::WaitPhysicsStep();
     }
-    co_await engine::WaitPhysicsStep();
+    co_await engine::WaitEndOfFrame();
   }
-  co_await engine::WaitEndOfFrame();
 
-  // The countdown: "3", "2", "1" half a second apart, each with a click; the first in-game
-  // screen comes up at "1".
+  // The countdown: "3", "2", "1" half a second apart (a quick restart's much closer), each with
+  // a click; the first in-game screen comes up at "1".
+  const float step = quick ? MenuManager::kQuickCountdownStep : 0.5f;
   PlayOnce(f._SFXSource, f._ButtonClip);
-  co_await engine::WaitSeconds(0.5f);
+  co_await engine::WaitSeconds(step);
   SetText(f._LoadingLabel, "2");
   PlayOnce(f._SFXSource, f._ButtonClip);
-  co_await engine::WaitSeconds(0.5f);
+  co_await engine::WaitSeconds(step);
   SetText(f._LoadingLabel, "1");
   PlayOnce(f._SFXSource, f._ButtonClip);
   f.m_states.ShowFirstGameScreen();
-  co_await engine::WaitSeconds(0.5f);
+  co_await engine::WaitSeconds(step);
 
   // "GO": the vehicle is released, and play runs from the next frame.
   PlayOnce(f._SFXSource, f._CountDownClip);
   SetText(f._LoadingLabel, "GO");
-  if (Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get()) vehicle->UnFreezeWheels();
+  if (Motorcycle_Controller* vehicle = Motorcycle_Controller::In(&scene)) vehicle->UnFreezeWheels();
   f.m_states.Go();
   if (f._PlayButton) {
     f._PlayButton->StartRecording();
@@ -148,7 +192,7 @@ bool LevelLoader::BuildLevel(engine::GameObject* levelTemplate, int levelNumber)
   scene.Instantiate(*levelTemplate, {}, engine::Quaternion::Identity());
   const engine::GameObject* start = scene.Find(CourseContract::kStartPosition);
 
-  engine::Store& store = engine::Store::Current();
+  engine::Store& store = ProgressStore(&scene);
   const std::string checkpointKey = ProgressKeys::CheckPoint(f._LevelNumber);
   engine::GameObject* checkpoint = nullptr;
   if (store.Has(checkpointKey)) {
@@ -193,7 +237,7 @@ bool LevelLoader::BuildLevel(engine::GameObject* levelTemplate, int levelNumber)
     engine::Log::Warning("flow", level + " has no object tagged \"" + std::string(CourseContract::kFinishTag) +
                                      "\": no distance read-out");
   engine::Transform* player = nullptr;
-  if (Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get())
+  if (Motorcycle_Controller* vehicle = Motorcycle_Controller::In(&scene))
     if (engine::Rigidbody* body = vehicle->body.Get()) player = &body->GetTransform();
   f.m_run.SetReadoutTargets(finish ? &finish->GetTransform() : nullptr, player);
   f.m_run.ShowReadouts();
@@ -205,7 +249,7 @@ bool LevelLoader::BuildLevel(engine::GameObject* levelTemplate, int levelNumber)
   if (!spline)
     engine::Log::Warning("flow", level + " has no \"" + std::string(CourseContract::kCameraSpline) +
                                      "\" with a path: the camera keeps its place");
-  if (CameraController* chase = CameraController::Instance.Get()) chase->_CameraSpline = spline;
+  if (CameraController* chase = CameraController::In(&scene)) chase->_CameraSpline = spline;
 
   if (f._Overlay) f._Overlay->CrossFadeAlpha(0.01f, 3.f, false);
   if (engine::CanvasGroup* group = f._GameScreen1 ? f._GameScreen1->GetComponent<engine::CanvasGroup>() : nullptr)

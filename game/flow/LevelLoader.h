@@ -6,6 +6,7 @@
 // checkpoint is cleared through the run session.
 
 #include <string>
+#include <vector>
 
 #include "engine/scene/Routine.h"
 
@@ -25,9 +26,16 @@ public:
   /// Stops every routine of the flow controller and starts the loading routine for level
   /// `levelNumber` (MenuManager::LoadLevel).
   void Load(int levelNumber);
+  /// Loads the current level again (MenuManager::RestartLevel): quickly when the player's
+  /// quickRestart setting is on; and tells once, after a few restarts close together, that the
+  /// setting exists.
+  void Restart();
 
 private:
-  engine::Routine LoadRoutine(int levelNumber);
+  /// `quick`: a quick restart (no waits beyond the work, no tap prompt, a short countdown).
+  engine::Routine LoadRoutine(int levelNumber, bool quick);
+  /// Counts a restart toward the quick restart's tip, and tells it once.
+  void CountRestartForTip();
   /// The level copy, the vehicle, the read-outs and the camera's path. False when the level
   /// cannot be built (no template): the flow is back on the level select.
   bool BuildLevel(engine::GameObject* levelTemplate, int levelNumber);
@@ -36,6 +44,7 @@ private:
   void ReportSharedCourses(const engine::ResourceStore& resources) const;
 
   MenuManager& m_flow;
+  std::vector<double> m_recentRestarts;  // unscaled times of the latest restarts, for the tip
 };
 
 }  // namespace game

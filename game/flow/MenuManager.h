@@ -64,6 +64,9 @@ class MenuManager : public engine::Behaviour, public VehicleEvents, public Ghost
 public:
   /// The flow controller: set when one is created; absent once it is destroyed.
   static engine::Ref<MenuManager> Instance;
+  /// The flow controller of `scene`, or nullptr: what game code uses, so that each scene has its
+  /// own (Instance is the one made last, anywhere).
+  static MenuManager* In(const engine::Scene* scene);
 
   // ---- fields, in declaration order (public ones are set by the scene content) ----
   engine::Ref<engine::GameObject> _LevelButtonTemplate;    ///< level-select button template
@@ -208,6 +211,17 @@ public:
   /// start or 2 m above the stored checkpoint, wait for a tap, count down "3", "2", "1", "GO",
   /// release the vehicle and start the ghost. Returns at once.
   void LoadLevel(int levelNumber);
+  /// A restart of the current level (R, T, the restart buttons, the crash screen's automatic
+  /// restart): LoadLevel(_LevelNumber), quick when the player's quickRestart setting is on.
+  void RestartLevel();
+  /// The quick restart's pace: its countdown "3", "2", "1" steps, and how long the crash screen
+  /// counts down before the automatic restart, in seconds.
+  static constexpr float kQuickCountdownStep = 0.15f;
+  static constexpr float kQuickCrashCountdownSeconds = 1.f;
+  /// Restarts within this many seconds of real time that make the game tell, once, that the
+  /// quick restart exists.
+  static constexpr int kRestartsBeforeTip = 3;
+  static constexpr double kRestartTipWindow = 60.0;
   /// A course template that level loading builds in place of "Level" + N (the ride command's
   /// named course, ridden in that level's place); empty in the game.
   std::string rideCourse;

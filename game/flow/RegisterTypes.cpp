@@ -9,6 +9,7 @@
 #include "game/flow/MenuNavigation.h"
 #include "game/flow/ParTimes.h"
 #include "game/flow/SettingsScreen.h"
+#include "game/flow/TouchButtons.h"
 
 namespace game::flow {
 
@@ -21,6 +22,7 @@ void RegisterTypes(engine::TypeRegistry& types) {
   types.Add<LevelButtonMedal>();
   types.Add<SettingsScreen>();
   types.Add<MenuNavigation>();
+  types.Add<TouchButtons>();
 }
 
 }  // namespace game::flow

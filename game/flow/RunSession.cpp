@@ -15,7 +15,9 @@
 #include "game/flow/MenuManager.h"
 #include "game/flow/ProgressKeys.h"
 #include "game/flow/Readouts.h"
+#include "game/flow/Settings.h"
 #include "game/ghost/PlayButton.h"
+#include "game/progress/ProgressStore.h"
 #include "game/runs/RecordBook.h"
 #include "game/runs/RunFile.h"
 
@@ -92,11 +94,14 @@ engine::Routine RunSession::CrashRoutine() {
 
   f.m_states.ShowCrashScreen(f.m_adverts.RewardAdReady());
   if (f._PlayButton) f._PlayButton->StopRecording(false);
-  SetLabel(f._CrashedLabel, CountdownText(MenuManager::kCrashCountdownSeconds));
+  // With the quick restart the countdown is short: the restart comes half a second on.
+  const float countdown =
+      Settings::Current().quickRestart ? MenuManager::kQuickCrashCountdownSeconds : MenuManager::kCrashCountdownSeconds;
+  SetLabel(f._CrashedLabel, CountdownText(countdown));
   f.m_adverts.ShowInterstitial();
 
   // The countdown runs in real time: the game itself still runs slowed.
-  float c = MenuManager::kCrashCountdownSeconds;
+  float c = countdown;
   for (;;) {
     if (f.m_states.SkipOffered() || engine::Input::AnyKey()) {
       c = 0.f;
@@ -107,7 +112,7 @@ engine::Routine RunSession::CrashRoutine() {
     SetLabel(f._CrashedLabel, CountdownText(c));
     c -= engine::Time::UnscaledDeltaTime();
     if (c <= MenuManager::kCrashRestartAt) {
-      f.LoadLevel(f._LevelNumber);  // the checkpoint stays: the restart is at the last one
+      f.RestartLevel();  // the checkpoint stays: the restart is at the last one
       co_return;
     }
     co_await engine::WaitEndOfFrame();
@@ -116,18 +121,18 @@ engine::Routine RunSession::CrashRoutine() {
 
 // ---- restarts ----
 
-void RunSession::Restart() { m_flow.LoadLevel(m_flow._LevelNumber); }
+void RunSession::Restart() { m_flow.RestartLevel(); }
 
 void RunSession::RestartCourse() {
   DeleteCheckpoint();
-  m_flow.LoadLevel(m_flow._LevelNumber);
+  m_flow.RestartLevel();
 }
 
 void RunSession::RestartButtonStart() { m_restartTimer = 0.f; }
 
 void RunSession::RestartButtonEnd() {
   if (m_restartTimer >= 1.f) DeleteCheckpoint();
-  m_flow.LoadLevel(m_flow._LevelNumber);
+  m_flow.RestartLevel();
   m_restartTimer = -1.f;
 }
 
@@ -137,14 +142,14 @@ void RunSession::TickRestartTimer() {
   if (m_restartTimer > 1.f) {
     m_restartTimer = -1.f;
     DeleteCheckpoint();
-    m_flow.LoadLevel(m_flow._LevelNumber);
+    m_flow.RestartLevel();
   }
 }
 
 // ---- finish and next level ----
 
 void RunSession::UnlockNextLevel() {
-  engine::Store& store = engine::Store::Current();
+  engine::Store& store = ProgressStore(m_flow.GetScene());
   if (m_flow._LevelNumber >= ProgressKeys::ReadLevelMax(store)) {
     store.WriteInt(ProgressKeys::kLevelMax, m_flow._LevelNumber + 1);
     store.Save();
@@ -154,12 +159,12 @@ void RunSession::UnlockNextLevel() {
 void RunSession::Finished() {
   MenuManager& f = m_flow;
   // The unlock, the cleared checkpoint, the best time and its run: one save, all or nothing.
-  engine::Store::Transaction save(engine::Store::Current());
+  engine::Store::Transaction save(ProgressStore(m_flow.GetScene()));
   UnlockNextLevel();
   f.m_states.Finish();
   DeleteCheckpoint();
 
-  engine::Store& store = engine::Store::Current();
+  engine::Store& store = ProgressStore(m_flow.GetScene());
   AddToRecordBook(store, f._LevelNumber, f._LevelTimer);
   const std::string bestKey = ProgressKeys::Best(f._LevelNumber);
   const float previousBest = store.ReadFloat(bestKey, 0.f);
@@ -178,7 +183,7 @@ void RunSession::Finished() {
 
 void RunSession::LoadNextLevel(bool finished) {
   MenuManager& f = m_flow;
-  engine::Store::Transaction save(engine::Store::Current());  // the cleared checkpoint and the unlock
+  engine::Store::Transaction save(ProgressStore(m_flow.GetScene()));  // the cleared checkpoint and the unlock
   DeleteCheckpoint();
   f.m_states.LeaveRunEnd();
   UnlockNextLevel();  // a skipped level counts as passed
@@ -197,7 +202,7 @@ void RunSession::LoadNextLevel(bool finished) {
 
 void RunSession::DeleteCheckpoint() {
   m_deathCount = 0;
-  engine::Store& store = engine::Store::Current();
+  engine::Store& store = ProgressStore(m_flow.GetScene());
   store.Delete(ProgressKeys::kRecordingDistance);
   store.Delete(ProgressKeys::kRecording);
   store.Delete(ProgressKeys::kCurrentTime);

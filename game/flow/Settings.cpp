@@ -155,6 +155,12 @@ std::string Settings::ToJson() const {
   w.Int(windowHeight);
   w.Key("autoThrottle");
   w.Bool(autoThrottle);
+  w.Key("quickRestart");
+  w.Bool(quickRestart);
+  w.Key("quickRestartTold");
+  w.Bool(quickRestartTold);
+  w.Key("touchControls");
+  w.Bool(touchControls);
   w.Key("controls");
   w.StartObject();
   for (size_t i = 0; i < kActionCount; ++i) {
@@ -195,7 +201,11 @@ std::optional<Settings> Settings::FromJson(std::string_view text, std::string& e
       !ReadVolume(root, "musicVolume", s.musicVolume, error) ||
       !ReadVolume(root, "effectsVolume", s.effectsVolume, error) ||
       !ReadBool(root, "fullscreen", s.fullscreen, error) || !ReadSide(root, "windowWidth", s.windowWidth, error) ||
-      !ReadSide(root, "windowHeight", s.windowHeight, error) || !ReadBool(root, "autoThrottle", s.autoThrottle, error))
+      !ReadSide(root, "windowHeight", s.windowHeight, error) ||
+      !ReadBool(root, "autoThrottle", s.autoThrottle, error) ||
+      !ReadBool(root, "quickRestart", s.quickRestart, error) ||
+      !ReadBool(root, "quickRestartTold", s.quickRestartTold, error) ||
+      !ReadBool(root, "touchControls", s.touchControls, error))
     return std::nullopt;
   if (const engine::JsonValue* controls = root.Find("controls")) {
     if (!controls->IsObject()) {

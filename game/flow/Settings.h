@@ -34,6 +34,11 @@ std::optional<Action> ActionFromName(std::string_view name);
 engine::Key FixedKey(Action action);
 
 struct Settings {
+#if defined(RIDGERUN_DEFAULT_GLES) || defined(__ANDROID__) || defined(__IPHONEOS__)
+  static constexpr bool kTouchFirst = true;  ///< a phone or tablet build
+#else
+  static constexpr bool kTouchFirst = false;
+#endif
   static constexpr int kVersion = 1;
   static constexpr std::string_view kFileName = "settings.json";
   static constexpr int kMinWindowSide = 64, kMaxWindowSide = 8192;
@@ -45,6 +50,15 @@ struct Settings {
   int windowWidth = 1280;
   int windowHeight = 720;
   bool autoThrottle = false;  ///< play holds the throttle unless the brake is held
+  /// A restart (R, T, the crash screen's buttons and its automatic restart) skips the tap prompt,
+  /// loads as fast as the work allows and counts down briefly; the first load of a level keeps
+  /// the whole routine.
+  bool quickRestart = false;
+  /// The game has told the player once that quickRestart exists.
+  bool quickRestartTold = false;
+  /// The on-screen driving buttons show from the first ride; otherwise only once a touch has
+  /// been seen. On by default in phone and tablet builds.
+  bool touchControls = kTouchFirst;
   std::array<engine::Key, kActionCount> keys = DefaultKeys();
 
   static std::array<engine::Key, kActionCount> DefaultKeys();

@@ -20,7 +20,7 @@ constexpr int kWindowSizes[][2] = {{1280, 720}, {1600, 900}, {1920, 1080}, {2560
 
 constexpr engine::Color kRowColor{0.17f, 0.23f, 0.29f, 0.8f};
 constexpr engine::Color kFocusColor{0.36f, 0.52f, 0.66f, 1.f};
-constexpr float kRowStep = 43.f, kFirstRowY = -115.f;
+constexpr float kRowStep = 37.f, kFirstRowY = -112.f;
 
 engine::RectTransform& Rect(engine::GameObject& parent, const std::string& name, float y, engine::Vector2 size) {
   engine::GameObject& o = parent.GetScene()->CreateObject(name, &parent.GetTransform());
@@ -117,12 +117,16 @@ void SettingsScreen::Build() {
                        RowKind::AutoThrottle})
     rows.push_back(Row{kind, Action::Throttle, {}, {}});
   for (size_t a = 0; a < kActionCount; ++a) rows.push_back(Row{RowKind::Key, Action(a), {}, {}});
+  for (RowKind kind : {RowKind::QuickRestart, RowKind::TouchControls})
+    rows.push_back(Row{kind, Action::Throttle, {}, {}});
   rows.push_back(Row{RowKind::Back, Action::Throttle, {}, {}});
   for (size_t i = 0; i < rows.size(); ++i) {
     Row& row = rows[i];
-    const std::string name = row.kind == RowKind::Key    ? std::string(ActionName(row.action))
-                             : row.kind == RowKind::Back ? "Back"
-                                                         : "Row" + std::to_string(i);
+    const std::string name = row.kind == RowKind::Key             ? std::string(ActionName(row.action))
+                             : row.kind == RowKind::Back          ? "Back"
+                             : row.kind == RowKind::QuickRestart  ? "QuickRestart"
+                             : row.kind == RowKind::TouchControls ? "TouchControls"
+                                                                  : "Row" + std::to_string(i);
     engine::RectTransform& rect = Rect(panel, name, kFirstRowY - kRowStep * float(i), {720.f, kRowStep - 5.f});
     engine::GameObject& o = rect.GetGameObject();
     row.background = o.AddComponent<engine::Image>();
@@ -155,6 +159,10 @@ std::string SettingsScreen::RowText(const Row& row) const {
       return "WINDOW SIZE: " + std::to_string(s.windowWidth) + " x " + std::to_string(s.windowHeight) + " (NEXT START)";
     case RowKind::AutoThrottle:
       return std::string("AUTO-THROTTLE: ") + (s.autoThrottle ? "ON" : "OFF");
+    case RowKind::QuickRestart:
+      return std::string("QUICK RESTART: ") + (s.quickRestart ? "ON" : "OFF");
+    case RowKind::TouchControls:
+      return std::string("TOUCH BUTTONS: ") + (s.touchControls ? "ALWAYS" : "AFTER A TOUCH");
     case RowKind::Key: {
       const std::string action = Upper(ActionLabel(row.action));
       if (m_capturing >= 0 && &m_rows[size_t(m_capturing)] == &row) return action + ": PRESS A KEY (ESCAPE: KEEP)";
@@ -213,6 +221,12 @@ void SettingsScreen::Activate(size_t index) {
     }
     case RowKind::AutoThrottle:
       s.autoThrottle = !s.autoThrottle;
+      break;
+    case RowKind::QuickRestart:
+      s.quickRestart = !s.quickRestart;
+      break;
+    case RowKind::TouchControls:
+      s.touchControls = !s.touchControls;
       break;
     case RowKind::Key:
       m_capturing = int(index);

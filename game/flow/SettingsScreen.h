@@ -1,13 +1,12 @@
 #pragma once
 // The settings screen, opened from the level select and the pause screen: the three volumes,
-// fullscreen, the window size (used from the next start), the auto-throttle and a key for each
-// named action. Each row is a button showing its current value; a click (or Return, or a game
-// controller's A, on the row with the focus) changes it. Up and Down (the d-pad) move the focus,
-// which is drawn brighter and marked with arrows; Escape (B) goes back. A key row waits for the
-// next key; a key that another action uses is refused with a message saying which, and Escape
-// there keeps the old key. Every change is saved to the settings file at once.
-// The rows are built in code under `_Panel` when it is first shown, so that content holds only
-// the panel and the buttons that open it.
+// fullscreen, the window size (used from the next start), the auto-throttle, a key for each
+// named action, the quick restart and when the touch buttons show. Each row is a button showing its current value; a
+// click (or Return, or a game controller's A, on the row with the focus) changes it. Up and Down (the d-pad) move the
+// focus, which is drawn brighter and marked with arrows; Escape (B) goes back. A key row waits for the next key; a key
+// that another action uses is refused with a message saying which, and Escape there keeps the old key. Every change is
+// saved to the settings file at once. The rows are built in code under `_Panel` when it is first shown, so that content
+// holds only the panel and the buttons that open it.
 
 #include <vector>
 
@@ -40,7 +39,18 @@ protected:
   void Update() override;
 
 private:
-  enum class RowKind { Master, Music, Effects, Fullscreen, WindowSize, AutoThrottle, Key, Back };
+  enum class RowKind {
+    Master,
+    Music,
+    Effects,
+    Fullscreen,
+    WindowSize,
+    AutoThrottle,
+    QuickRestart,
+    TouchControls,
+    Key,
+    Back
+  };
   struct Row {
     RowKind kind;
     Action action = Action::Throttle;

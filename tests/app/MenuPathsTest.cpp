@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -91,6 +92,34 @@ TEST(MenuPaths, EachLeavesExactlyTheScreensThePlayerShouldSee) {
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string trace = ReadAll(dir / "trace.jsonl");
     for (const Step& step : path.steps) EXPECT_EQ(ScreensAt(trace, step.at), step.expected) << "at " << step.at << " s";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TouchButtons, ARideDrivenByKeysNeverShowsThemAndTheSettingShowsThemFromTheStart) {
+  TempDir dir("ridgerun-touch-buttons");
+  std::ofstream(dir / "keys.txt") << "3.0 tap 640 360\n4.6 keydown Up\n6.0 keydown Left\n6.3 keyup Left\n";
+  std::filesystem::create_directories(dir / "phone");
+  std::ofstream(dir / "phone/settings.json") << "{\"version\": 1, \"touchControls\": true}";
+  for (const bool setting : {false, true}) {
+    SCOPED_TRACE(setting ? "touchControls on" : "keys only");
+    std::vector<std::string> args = {"--ride",    "1", "--headless", "--script",   "keys.txt",
+                                     "--seconds", "8", "--trace",    "trace.jsonl"};
+    if (setting) args.insert(args.end(), {"--config-dir", "phone"});
+    const auto r = RunRidgerunIn(dir.Path(), args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(ReadAll(dir / "trace.jsonl"));
+    int playFrames = 0, withButtons = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("\"_GameScreen2\"") == std::string::npos) continue;
+      ++playFrames;
+      withButtons += line.find("\"Canvas/InGameGUI/GameScreen1/Accelerate/") != std::string::npos;
+    }
+    EXPECT_GT(playFrames, 100);
+    EXPECT_EQ(withButtons, setting ? playFrames : 0);
   }
 }
 

@@ -260,3 +260,27 @@ TEST_F(StoreFaults, ADamagedFilesLogMovesAsideBeforeTheFileItself) {
     if (e.path().filename().string().find(".damaged-") != std::string::npos) ++aside;
   EXPECT_EQ(aside, 2) << "the file and its log, each kept";
 }
+
+TEST_F(StoreFaults, AStoreWhoseCreationFailsAdoptsTheEarlierStoreAtItsNextOpening) {
+  InstallDiskShim();
+  const std::filesystem::path earlier = dir / "shared.db";
+  {
+    auto shared = Store::Open(earlier);
+    shared->WriteInt("levelMax", 4);
+  }
+  {
+    LogCapture log;
+    g_diskFull = DiskFull::AsFull;
+    auto store = Store::Open(File(), earlier);
+    g_diskFull = DiskFull::No;
+    EXPECT_FALSE(store->IsPersistent());
+  }
+  EXPECT_TRUE(Store::ReadSnapshot(File()).values.empty()) << "nothing half made";
+  LogCapture log;
+  auto store = Store::Open(File(), earlier);
+  EXPECT_TRUE(store->IsPersistent());
+  EXPECT_EQ(store->ReadInt("levelMax"), 4) << "adopted at the next opening";
+  store->WriteInt("levelMax", 6);
+  store.reset();
+  EXPECT_EQ(Store::Open(File(), earlier)->ReadInt("levelMax"), 6) << "adopted once, never again";
+}

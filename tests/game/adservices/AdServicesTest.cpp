@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,74 @@ TEST_F(AdServicesTest, PlacementVideosFinishSkipOrFailAndLoadAgainAfterEachShow)
   TapClose();
   EXPECT_EQ(results.back(), VideoAds::ShowResult::Skipped);
   EXPECT_EQ(results.size(), 3u);
+}
+
+// A rewarded video stays on offer for half a minute once ready; one not shown by then is
+// withdrawn, and each withdrawal in a row waits twice as long for the next; one shown starts the
+// waits over.
+TEST_F(AdServicesTest, AVideoNotTakenInTimeIsWithdrawnAndTheNextWaitsLonger) {
+  ads::SetAvailability({Mode::After, 10.0});
+  HouseAds::RewardBasedVideoAd& house = HouseAds::RewardBasedVideoAd::Instance();
+  house.LoadAd({}, "house-video/QuadCoast");
+  VideoAds::Initialize("video/QuadCoast");
+  const auto both = [&] { return house.IsLoaded() && VideoAds::IsReady("rewardedVideoZone"); };
+  const auto neither = [&] { return !house.IsLoaded() && !VideoAds::IsReady("rewardedVideoZone"); };
+  struct Step {
+    double seconds;  ///< run this long, then ask
+    bool ready;
+    const char* why;
+  };
+  const Step steps[] = {
+      {9.5, false, "10 s after the request"},
+      {1.0, true, "ready, on offer for 30 s"},
+      {28.0, true, "still on offer"},
+      {2.0, false, "not taken: withdrawn"},
+      {18.0, false, "the next comes 20 s after the offer ended"},
+      {2.0, true, "the second offer"},
+      {31.0, false, "withdrawn again"},
+      {38.0, false, "now 40 s"},
+      {2.0, true, "the third offer"},
+  };
+  for (const Step& step : steps) {
+    Seconds(step.seconds);
+    SCOPED_TRACE(step.why);
+    EXPECT_TRUE(step.ready ? both() : neither()) << "at " << Time::UnscaledTime() << " s";
+  }
+  house.Show();
+  Seconds(ads::kVideoSeconds + 0.5);
+  house.LoadAd({}, "house-video/QuadCoast");
+  Seconds(10.5);
+  EXPECT_TRUE(house.IsLoaded()) << "a video shown starts the waits over: 10 s again";
+
+  // At once (--ads ready) a video withdrawn is there again at once: every question finds one.
+  ads::SetAvailability({Mode::Ready, 0.0});
+  house.Reset();
+  house.LoadAd({}, "house-video/QuadCoast");
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_TRUE(house.IsLoaded());
+    Seconds(ads::kOfferSeconds * 0.7);
+  }
+}
+
+TEST_F(AdServicesTest, InterstitialsAfterSecondsShowAtMostOncePerTwoMinutes) {
+  ads::SetAvailability({Mode::After, 1.0});
+  HouseAds::SetHouseAdverts({"Ridgerun Snow"});
+  int shown = 0;
+  // Every 20 s, as the crash screen does: show the loaded one, else request a new one.
+  std::unique_ptr<HouseAds::InterstitialAd> ad;
+  for (int crash = 0; crash < 18; ++crash) {  // six minutes
+    if (ad && ad->IsLoaded()) {
+      ad->Show();
+      ++shown;
+      TapClose();
+      ad.reset();
+    } else if (!ad) {
+      ad = std::make_unique<HouseAds::InterstitialAd>("house-interstitial/QuadCoast");
+      ad->LoadAd({});
+    }
+    Seconds(20.0);
+  }
+  EXPECT_EQ(shown, 3) << "at 20 s, then 140 s and 260 s; never closer than two minutes";
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "engine/content/ResourceStore.h"
 #include "engine/ui/RectTransform.h"
 #include "game/content/GameContent.h"
+#include "game/flow/Settings.h"
+#include "game/flow/TouchButtons.h"
 
 namespace flowtest {
 
@@ -46,7 +48,11 @@ protected:
     flow = MenuManager::Instance.Get();
     ASSERT_NE(flow, nullptr);
   }
-  void TearDown() override { engine::Log::SetStderr(true); }
+  void TearDown() override {
+    game::Settings::Current().touchControls = game::Settings::kTouchFirst;
+    game::TouchButtons::ForgetTouch();
+    engine::Log::SetStderr(true);
+  }
 
   // The pixel at the centre of an object's rectangle.
   static engine::Vector2 Centre(const GameObject& o) {

@@ -49,6 +49,7 @@ TEST_F(GameSceneTest, OpensOnTheMainMenuWithEveryScreenAndReadoutBound) {
 }
 
 TEST_F(GameSceneTest, OnScreenControlsDriveTheVehicleAndTwoFingersHoldTwoControls) {
+  game::Settings::Current().touchControls = true;  // as on a phone
   scene.RunFrame(flowtest::kFrame);
   game::Motorcycle_Controller& bike = StartPlay();
   scene.RunFrame(flowtest::kFrame);
@@ -166,7 +167,40 @@ TEST_F(GameSceneTest, EveryScreenFitsPhoneAndTabletShapesWithNothingCutOff) {
   }
 }
 
+TEST_F(GameSceneTest, TheDrivingButtonsShowOnlyOnceAFingerHasTouchedOrWithTheSetting) {
+  const char* const buttons[] = {"Accelerate", "Brake", "LeanLeft", "LeanRight"};
+  const auto shown = [&] {
+    int n = 0;
+    for (const char* b : buttons) n += scene.Find(std::string("Canvas/InGameGUI/GameScreen1/") + b) != nullptr;
+    return n;
+  };
+  scene.RunFrame(flowtest::kFrame);
+  StartPlay();
+  scene.RunFrame(flowtest::kFrame);
+  EXPECT_EQ(shown(), 0) << "a desktop game starts without them";
+  scene.Input().Queue({engine::InputEvent::Type::KeyDown, engine::Key::Up, 0, {}});
+  scene.Input().Queue({engine::InputEvent::Type::PointerDown, engine::Key::None, 0, {640.f, 360.f}});
+  scene.RunFrame(flowtest::kFrame);
+  scene.Input().Queue({engine::InputEvent::Type::KeyUp, engine::Key::Up, 0, {}});
+  scene.Input().Queue({engine::InputEvent::Type::PointerUp, engine::Key::None, 0, {640.f, 360.f}});
+  scene.RunFrame(flowtest::kFrame);
+  EXPECT_EQ(shown(), 0) << "keys and the mouse leave them hidden";
+  scene.Input().Queue({engine::InputEvent::Type::TouchDown, engine::Key::None, 1, {640.f, 360.f}});
+  scene.RunFrame(flowtest::kFrame);
+  scene.Input().Queue({engine::InputEvent::Type::TouchUp, engine::Key::None, 1, {640.f, 360.f}});
+  scene.RunFrame(flowtest::kFrame);
+  EXPECT_EQ(shown(), 4) << "a finger on the screen brings them, for the rest of the session";
+
+  game::TouchButtons::ForgetTouch();
+  scene.RunFrame(flowtest::kFrame);
+  EXPECT_EQ(shown(), 0);
+  game::Settings::Current().touchControls = true;
+  scene.RunFrame(flowtest::kFrame);
+  EXPECT_EQ(shown(), 4) << "the setting shows them from the start";
+}
+
 TEST_F(GameSceneTest, DrivingControlsSitUnderTheThumbsAtPhoneAndTabletShapes) {
+  game::Settings::Current().touchControls = true;  // as on a phone
   scene.RunFrame(flowtest::kFrame);
   StartPlay();
   scene.RunFrame(flowtest::kFrame);

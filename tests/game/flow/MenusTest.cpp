@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,28 @@ TEST_F(MenusTest, FirstLaunchOpensLevelOneOnlyAndAFinishShowsItsTimeAndOpensTheN
   ExpectColour(buttons[1], LevelButtonScript::kOpenColour);
   EXPECT_EQ(Caption(buttons[2]), "Level 3 - Locked");
   EXPECT_FALSE(flow->_WinScreen->ActiveSelf());
+}
+
+TEST_F(MenusTest, AStoredLevelMaxBelowOneOrOfAnotherTypeStillOpensLevelOne) {
+  OpenLevelSelect();
+  const std::function<void()> bad[] = {
+      [this] { store->WriteInt("levelMax", 0); },
+      [this] { store->WriteInt("levelMax", -3); },
+      [this] { store->WriteText("levelMax", "two"); },
+  };
+  for (const auto& write : bad) {
+    write();
+    flow->LoadLevelSelect();
+    Frames(0.25);
+    const std::vector<LevelButtonScript*> buttons = Buttons();
+    ASSERT_EQ(buttons.size(), 10u);
+    EXPECT_FALSE(buttons[0]->LevelLocked) << store->ReadText("levelMax") << store->ReadInt("levelMax");
+    EXPECT_TRUE(buttons[1]->LevelLocked);
+  }
+  flow->_LevelNumber = 1;
+  flow->_LevelTimer = 50.f;
+  flow->Finished();
+  EXPECT_EQ(store->ReadInt("levelMax"), 2) << "finishing level 1 opens level 2";
 }
 
 TEST_F(MenusTest, VisitsCloserThanTheButtonsDelayStillLeaveExactlyTen) {

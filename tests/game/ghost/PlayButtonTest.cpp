@@ -395,3 +395,24 @@ TEST_F(PlayButtonTest, AFinishWithANewBestTimeKeepsThatRunAsTheLevelsBestRun) {
 }
 
 }  // namespace
+
+TEST_F(PlayButtonTest, AnAttemptWhoseRecordingWouldNotReadBackIsNotStored) {
+  Attempt(130, 50.f);
+  const std::string stored = progress->ReadText(keys::kRecording);
+  // An input with a 10 000-character name in every frame: some 28 s make more than the reader's
+  // 16 MB.
+  NewVehicle();
+  game::RecordedInput wide;
+  wide.inputName = std::string(10000, 'w');
+  chassisRecorder->inputsToRecord.push_back(wide);
+  Go();
+  Frames(1700);
+  MoveVehicleTo(500.f);
+  engine::LogCapture log;
+  ghost->StopRecording(false);
+  EXPECT_EQ(progress->ReadText(keys::kRecording), stored) << "the stored attempt stays";
+  EXPECT_EQ(progress->ReadFloat(keys::kRecordingDistance), 50.f);
+  bool told = false;
+  for (const auto& line : log.Lines()) told = told || line.text.find("would not read back") != std::string::npos;
+  EXPECT_TRUE(told);
+}
