@@ -32,6 +32,8 @@ namespace {
 // passed: loading builds the level in one long frame behind the load screen, and the first frames
 // of play compile shaders and upload meshes. That is start-up, not the frame rate.
 constexpr int kWarmUpFrames = 30;
+// The longest a frame may take: one refresh of a 60 Hz display.
+constexpr double kFrameGoalMs = 16.7;
 // A ride that has not finished by then never will.
 constexpr double kLimitSeconds = 180.0;
 
@@ -200,7 +202,8 @@ int RunBenchmark(const Options& options, const std::string& contentDir) {
     if (gpuFrames > 0) std::printf("figure benchmark_pass_%s_gpu_ms = %.3f ms\n", name, gpu / gpuFrames);
   }
   std::printf("ratio benchmark_fps = %.2f vs the 60 fps goal\n", fps / 60.0);
-  std::printf("ratio benchmark_p99_frame_ms = %.2f vs the 20 ms goal\n", p99 / 20.0);
+  // A frame should never miss a 60 Hz refresh.
+  std::printf("ratio benchmark_p99_frame_ms = %.2f vs the 16.7 ms goal\n", p99 / kFrameGoalMs);
   return 0;
 }
 

@@ -70,6 +70,7 @@ int RunGame(ridgerun::Options o, ridgerun::LogFile& log) {
   }
   ridgerun::ContentStores stores;  // outlive every scene made from them
   engine::Scene scene;
+  session->HandTo(scene);
   if (o.command == ridgerun::Command::Demo) {
     ridgerun::BuildDemoScene(scene);
     return ridgerun::RunScene(scene, o, ridgerun::TraceExtra{}, &log);

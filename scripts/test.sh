@@ -15,8 +15,11 @@ export ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
 
 echo "== formatting"
 # Every C++ file follows .clang-format; run scripts/format.sh to fix what this finds.
-if ! git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format-14 --dry-run --Werror 2>/tmp/ridgerun-format.log; then
-  head -n 40 /tmp/ridgerun-format.log; echo "unformatted files: run bash scripts/format.sh"; exit 1
+# The log goes to this checkout's build folder, so that two runs on one machine keep their own.
+mkdir -p build
+format_log=build/format.log
+if ! git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format-14 --dry-run --Werror 2>"$format_log"; then
+  head -n 40 "$format_log"; echo "unformatted files: run bash scripts/format.sh"; exit 1
 fi
 
 echo "== debug build and tests"

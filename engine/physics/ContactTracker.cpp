@@ -81,9 +81,16 @@ void ContactTracker::AddOverlap(ColliderRecord* a, ColliderRecord* b) {
   m_newOverlaps.push_back(p);
 }
 
+bool ContactTracker::AtRest(const ColliderRecord* c) {
+  const BodyRecord* body = c->owner;
+  if (!body) return true;
+  return body->live && body->rb && body->rb->getActivationState() == ISLAND_SLEEPING;
+}
+
 void ContactTracker::EndStep() {
   // Events of a step nobody delivered are dropped rather than mixed with this step's.
   m_events.clear();
+  m_previousContacts.swap(m_contacts);
   m_contacts.clear();
   m_newTouching.clear();
 
@@ -105,7 +112,22 @@ void ContactTracker::EndStep() {
     p.relativeVelocityForLo = VelocityOf(p.hi) - VelocityOf(p.lo);
     m_newTouching.push_back(p);
   }
+  // Pairs at rest carry over as they were (they were not collected), in order among the rest.
+  size_t carried = 0;
+  for (const Pair& old : m_touching) {
+    if (!old.lo->live || !old.hi->live || !Resting(old.lo, old.hi)) continue;
+    Pair p = old;
+    p.firstContact = static_cast<uint32_t>(m_contacts.size());
+    m_contacts.insert(m_contacts.end(), m_previousContacts.begin() + old.firstContact,
+                      m_previousContacts.begin() + old.firstContact + old.contactCount);
+    p.relativeVelocityForLo = Vector3::Zero();
+    m_newTouching.push_back(p);
+    ++carried;
+  }
+  if (carried > 0) std::sort(m_newTouching.begin(), m_newTouching.end(), Before);
 
+  for (const Pair& old : m_overlaps)
+    if (old.lo->live && old.hi->live && Resting(old.lo, old.hi)) m_newOverlaps.push_back(old);
   std::sort(m_newOverlaps.begin(), m_newOverlaps.end(), Before);
   m_newOverlaps.erase(std::unique(m_newOverlaps.begin(), m_newOverlaps.end(),
                                   [](const Pair& a, const Pair& b) { return a.lo == b.lo && a.hi == b.hi; }),
@@ -121,7 +143,9 @@ void ContactTracker::EndStep() {
       } else if (i == before.size() || Before(after[j], before[i])) {
         m_events.push_back({enter, after[j++]});
       } else {
-        m_events.push_back({stay, after[j++]});
+        // Nothing moves in a pair at rest: it gets no Stay (as a body's sleep means).
+        if (!Resting(after[j].lo, after[j].hi)) m_events.push_back({stay, after[j]});
+        ++j;
         ++i;
       }
     }

@@ -30,8 +30,15 @@ public:
                   const btVector3& normalTowardA, float separation, float impulse);
   /// A trigger pair that overlaps after the step (either may be the trigger; added once or more).
   void AddOverlap(ColliderRecord* a, ColliderRecord* b);
-  /// Compares with the previous step and queues the callbacks.
+  /// Compares with the previous step and queues the callbacks. A pair that touched or overlapped
+  /// before and whose sides are both at rest now (asleep or static: Resting) was not collected
+  /// again: it goes on touching with the contacts it had, and, as nothing moves there, gets no
+  /// Stay event.
   void EndStep();
+  /// A collider at rest: static, or on a sleeping body.
+  static bool AtRest(const ColliderRecord* c);
+  /// Both colliders of a pair are at rest: nothing collects their contacts or overlap anew.
+  static bool Resting(const ColliderRecord* a, const ColliderRecord* b) { return AtRest(a) && AtRest(b); }
   /// Calls the queued callbacks in order; colliders removed meanwhile are skipped.
   void Deliver();
 
@@ -75,6 +82,7 @@ private:
 
   std::vector<Sample> m_samples;
   std::vector<Contact> m_contacts;
+  std::vector<Contact> m_previousContacts;
   std::vector<Pair> m_touching;  // after the last EndStep
   std::vector<Pair> m_newTouching;
   std::vector<Pair> m_overlaps;  // trigger pairs (no contacts)

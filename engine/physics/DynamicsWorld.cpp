@@ -14,6 +14,16 @@ bool DynamicsWorld::IsPredictive(const btPersistentManifold* manifold) const {
   return false;
 }
 
+void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    // Bullet's own loop, less the sleeping bodies (their speed is zero).
+    if (body->isStaticOrKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
+    body->applyDamping(timeStep);
+    body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+  }
+}
+
 void DynamicsWorld::integrateTransforms(btScalar timeStep) {
   m_fastSpins.clear();
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {

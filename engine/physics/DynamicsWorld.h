@@ -5,6 +5,7 @@
 //  - the spin of each body is capped at its maximum angular speed;
 //  - a body turning faster than a quarter turn per step has its rotation integrated exactly
 //    (Bullet's integrator shortens such turns).
+// Sleeping bodies are left out of the step's motion prediction: they stand still.
 
 #include <btBulletDynamicsCommon.h>
 
@@ -21,6 +22,7 @@ public:
 
 protected:
   void integrateTransforms(btScalar timeStep) override;
+  void predictUnconstraintMotion(btScalar timeStep) override;
 
 private:
   struct FastSpin {

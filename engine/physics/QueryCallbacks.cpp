@@ -48,6 +48,8 @@ bool TriggerCallback::needsCollision(btBroadphaseProxy* proxy) const {
   const btCollisionObject* other = ObjectOf(proxy);
   if (const BodyRecord* b = BodyOfObject(other)) {
     if (b == m_trigger.owner) return false;
+    // A sleeping body in a trigger at rest stays as it was (ContactTracker::Resting).
+    if (other->getActivationState() == ISLAND_SLEEPING && ContactTracker::AtRest(&m_trigger)) return false;
   } else if (const ColliderRecord* c = StandaloneOfObject(other)) {
     if (c == &m_trigger || (c->owner && c->owner == m_trigger.owner) || (!m_trigger.owner && !c->owner)) return false;
   }

@@ -61,6 +61,10 @@ struct ColliderRecord {
   std::unique_ptr<btCollisionObject> object;
   bool objectInWorld = false;
   unsigned long long syncedVersion = ~0ull;  // Transform version the object was placed from
+  // A static trigger: the step it was last moved in, and the last overlap pass that found an
+  // awake object within its bounds (either means its overlaps are looked for again).
+  uint64_t movedStep = 0;
+  uint64_t awakeNearPass = 0;
 
   bool HasOwnObject() const { return trigger || owner == nullptr; }
 };

@@ -55,6 +55,7 @@ void Rigidbody::Reflect(TypeBuilder<Rigidbody>& t) {
   t.Field("freezeRotation", &Rigidbody::m_freezeRotation);
   t.Field("constraints", &Rigidbody::m_constraints);
   t.Field("maxAngularVelocity", &Rigidbody::m_maxAngularVelocity, FieldRule<float>{&ValidRate, kRateRule});
+  t.Field("canSleep", &Rigidbody::m_canSleep);
   t.Field("interpolation", &Rigidbody::m_interpolation);
   t.Field("collisionDetectionMode", &Rigidbody::m_collisionDetectionMode);
   t.Field("automaticCenterOfMass", &Rigidbody::m_automaticCenterOfMass);
@@ -152,6 +153,21 @@ void Rigidbody::SetMaxAngularVelocity(float radPerSec) {
   Changed(false);
 }
 
+void Rigidbody::SetCanSleep(bool canSleep) {
+  if (canSleep == m_canSleep) return;
+  m_canSleep = canSleep;
+  Changed(false);
+}
+
+bool Rigidbody::IsSleeping() const {
+  const detail::BodyRecord* r = Live();
+  return r && r->rb->getActivationState() == ISLAND_SLEEPING;
+}
+
+void Rigidbody::WakeUp() {
+  if (detail::BodyRecord* r = Live()) r->rb->activate();
+}
+
 void Rigidbody::SetInterpolation(RigidbodyInterpolation mode) { m_interpolation = mode; }
 
 void Rigidbody::SetCollisionDetectionMode(CollisionDetectionMode mode) {
@@ -170,7 +186,10 @@ Vector3 Rigidbody::Velocity() const {
 void Rigidbody::SetVelocity(Vector3 v) {
   if (!FiniteOrRefuse("velocity", v)) return;
   if (detail::BodyRecord* r = Live()) {
-    if (!r->kinematic) r->rb->setLinearVelocity(detail::ToBt(v) * r->linearMask);
+    if (!r->kinematic) {
+      r->rb->setLinearVelocity(detail::ToBt(v) * r->linearMask);
+      if (v != Vector3::Zero()) r->rb->activate();
+    }
     return;
   }
   m_velocity = v;
@@ -186,7 +205,10 @@ void Rigidbody::SetAngularVelocity(Vector3 w) {
   const float speed = w.Magnitude();
   if (speed > m_maxAngularVelocity) w = w * (m_maxAngularVelocity / speed);
   if (detail::BodyRecord* r = Live()) {
-    if (!r->kinematic) r->rb->setAngularVelocity(detail::ToBt(w) * r->angularMask);
+    if (!r->kinematic) {
+      r->rb->setAngularVelocity(detail::ToBt(w) * r->angularMask);
+      if (w != Vector3::Zero()) r->rb->activate();
+    }
     return;
   }
   m_angularVelocity = w;
@@ -240,6 +262,7 @@ void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
   if (!FiniteOrRefuse("force", force)) return;
   detail::BodyRecord* r = Live();
   if (!r || r->kinematic) return;
+  if (force != Vector3::Zero()) r->rb->activate();
   switch (mode) {
     case ForceMode::Force:
       m_pendingForce += force;
@@ -263,6 +286,7 @@ void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
   detail::BodyRecord* r = Live();
   if (!r || r->kinematic) return;
   btRigidBody& rb = *r->rb;
+  if (torque != Vector3::Zero()) rb.activate();
   switch (mode) {
     case ForceMode::Force:
       m_pendingTorque += torque;
@@ -289,6 +313,7 @@ void Rigidbody::AddForceAtPosition(Vector3 force, Vector3 worldPoint, ForceMode 
   if (!FiniteOrRefuse("force", force) || !FiniteOrRefuse("force point", worldPoint)) return;
   detail::BodyRecord* r = Live();
   if (!r || r->kinematic) return;
+  if (force != Vector3::Zero()) r->rb->activate();
   const btVector3 arm = detail::ToBt(worldPoint) - r->rb->getCenterOfMassPosition();
   const bool massFree = mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange;
   const btVector3 f = detail::ToBt(massFree ? force * m_mass : force);

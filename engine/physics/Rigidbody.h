@@ -72,6 +72,17 @@ public:
   /// Cap on the spin, rad/s, >= 0. Default 7.
   float MaxAngularVelocity() const { return m_maxAngularVelocity; }
   void SetMaxAngularVelocity(float radPerSec);
+  /// Whether the body may sleep: a dynamic body that has been nearly still for a while (Bullet's
+  /// thresholds, about 2 s) stops being simulated until something wakes it: a moving body or a
+  /// kinematic one touching it, a force, an impulse, a velocity set, a teleport or a settings
+  /// change. A sleeping body keeps its contacts (no exit events). Default true; kinematic bodies
+  /// never sleep.
+  bool CanSleep() const { return m_canSleep; }
+  void SetCanSleep(bool canSleep);
+  /// Asleep now (false for a body not simulated).
+  bool IsSleeping() const;
+  /// Wakes a sleeping body (it may fall asleep again later).
+  void WakeUp();
   RigidbodyInterpolation Interpolation() const { return m_interpolation; }
   void SetInterpolation(RigidbodyInterpolation mode);
   CollisionDetectionMode GetCollisionDetectionMode() const { return m_collisionDetectionMode; }
@@ -133,7 +144,7 @@ public:
   void ResetInertiaTensor();
 
   /// Content fields, by name: mass, drag, angularDrag, useGravity, isKinematic, freezeRotation,
-  /// constraints, maxAngularVelocity, interpolation, collisionDetectionMode,
+  /// constraints, maxAngularVelocity, canSleep, interpolation, collisionDetectionMode,
   /// automaticCenterOfMass, centerOfMass, automaticInertiaTensor, inertiaTensor.
   static void Reflect(TypeBuilder<Rigidbody>& t);
 
@@ -157,6 +168,7 @@ private:
   bool m_freezeRotation = false;
   RigidbodyConstraints m_constraints = RigidbodyConstraints::None;
   float m_maxAngularVelocity = 7.f;
+  bool m_canSleep = true;
   RigidbodyInterpolation m_interpolation = RigidbodyInterpolation::None;
   CollisionDetectionMode m_collisionDetectionMode = CollisionDetectionMode::Discrete;
   bool m_automaticCenterOfMass = true;

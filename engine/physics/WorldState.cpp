@@ -275,6 +275,9 @@ void WorldState::Flush() {
   m_settingsQueue.clear();
   for (auto& j : m_joints)
     if (j->live && j->settingsDirty && j->constraint) {
+      // A motor or spring changed: the bodies it drives wake.
+      if (j->a && j->a->rb) j->a->rb->activate();
+      if (j->b && j->b->rb) j->b->rb->activate();
       ApplyJointSettings(*j->joint, *j->constraint, m_lastStep);
       j->motorStep = m_lastStep;
       j->settingsDirty = false;
@@ -358,7 +361,27 @@ void WorldState::RebuildLeaf(ColliderRecord& c) {
   }
 }
 
+namespace {
+// Wakes the sleeping dynamic bodies whose bounds meet the given box.
+struct WakeCallback : btBroadphaseAabbCallback {
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (object && BodyOfObject(object) && object->getActivationState() == ISLAND_SLEEPING) object->activate();
+    return true;
+  }
+};
+}  // namespace
+
+void WorldState::WakeAround(const btCollisionObject& object) {
+  if (m_sleepingCount == 0 || !object.getBroadphaseHandle()) return;
+  WakeCallback wake;
+  const btBroadphaseProxy& proxy = *object.getBroadphaseHandle();
+  m_broadphase->aabbTest(proxy.m_aabbMin, proxy.m_aabbMax, wake);
+}
+
 void WorldState::RemoveStandalone(ColliderRecord& c) {
+  // What rested on it falls.
+  if (c.object && c.objectInWorld) WakeAround(*c.object);
   if (c.object && c.objectInWorld) m_world->removeCollisionObject(c.object.get());
   c.object.reset();
   c.objectInWorld = false;
@@ -384,10 +407,13 @@ void WorldState::RebuildStandalone(ColliderRecord& c) {
   const int group = c.trigger ? int(btBroadphaseProxy::SensorTrigger) : int(btBroadphaseProxy::StaticFilter);
   m_world->addCollisionObject(c.object.get(), group, int(btBroadphaseProxy::AllFilter));
   c.objectInWorld = true;
+  WakeAround(*c.object);
+  m_rebalanceIn = kRebalanceDelay;
   c.syncedVersion = c.collider->GetTransform().Version();
 }
 
 void WorldState::RemoveBodyFromWorld(BodyRecord& b) {
+  if (b.rb && b.inWorld) WakeAround(*b.rb);
   if (b.rb && b.inWorld) m_world->removeRigidBody(b.rb.get());
   b.inWorld = false;
 }
@@ -478,6 +504,13 @@ void WorldState::RebuildBody(BodyRecord& b) {
 void WorldState::ApplyBodySettings(BodyRecord& b) {
   Rigidbody& comp = *b.body;
   btRigidBody& rb = *b.rb;
+  // A kinematic body never sleeps (it wakes what it touches); a settings change wakes the rest.
+  if (b.kinematic || !comp.m_canSleep) {
+    rb.forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    if (rb.getActivationState() == DISABLE_DEACTIVATION) rb.forceActivationState(ACTIVE_TAG);
+    rb.activate();
+  }
   if (!b.kinematic) {
     rb.setMassProps(comp.m_mass, b.unitInertia * comp.m_mass);
     rb.setCollisionFlags(rb.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
@@ -719,6 +752,7 @@ void WorldState::TeleportFromTransform(BodyRecord& b) {
     b.rb->setInterpolationWorldTransform(pose);
   } else {
     b.rb->setCenterOfMassTransform(pose);
+    b.rb->activate();
   }
   b.syncedVersion = t.Version();
   b.previousPosition = b.currentPosition = t.Position();
@@ -735,8 +769,12 @@ void WorldState::Sync(BodyRecord* b) {
 void WorldState::PlaceStandalone(ColliderRecord& c) {
   const Transform& t = c.collider->GetTransform();
   if (t.Version() == c.syncedVersion) return;
+  // Bodies asleep where it was and where it goes wake: a moved course object moves them.
+  WakeAround(*c.object);
   c.object->setWorldTransform(ColliderWorldFrame(*c.collider));
   m_world->updateSingleAabb(c.object.get());
+  WakeAround(*c.object);
+  c.movedStep = m_stepSerial;
   c.syncedVersion = t.Version();
   // Moved under a body (re-parented): it joins that body before the next step.
   if (FindOwner(c)) {
@@ -746,11 +784,15 @@ void WorldState::PlaceStandalone(ColliderRecord& c) {
 }
 
 void WorldState::BeforeStep(float h) {
+  ++m_stepSerial;
   for (BodyRecord* b : m_writeOrder) {
     Rigidbody& comp = *b->body;
     btRigidBody& rb = *b->rb;
     if (comp.GetTransform().Version() != b->syncedVersion) TeleportFromTransform(*b);
     b->movedByRequest = false;
+    if (!b->kinematic && (comp.m_hasMovePosition || comp.m_hasMoveRotation || comp.m_pendingForce != Vector3::Zero() ||
+                          comp.m_pendingTorque != Vector3::Zero()))
+      rb.activate();
     const btTransform start = rb.getWorldTransform();
     if (comp.m_hasMovePosition || comp.m_hasMoveRotation) {
       const btTransform current = start * b->principalInverse;
@@ -795,10 +837,24 @@ void WorldState::Simulate(float h) {
   PollLayers();
   BeforeStep(h);
   m_world->stepSimulation(h, 0, h);
+  // Static objects join the broadphase's tree of still objects one by one, a few steps after
+  // they are added; a course's objects come in order along x, which makes the tree a chain that
+  // every moving body's bounds walk down each step. Once they have joined, that tree is rebuilt
+  // balanced.
+  // (Not when some object's bounds are out of range: Bullet's rebuild cannot split those.)
+  if (m_rebalanceIn > 0 && --m_rebalanceIn == 0) {
+    btDbvt& still = m_broadphase->m_sets[1];
+    const bool finite = still.m_root && std::isfinite(still.m_root->volume.Mins().length2()) &&
+                        std::isfinite(still.m_root->volume.Maxs().length2());
+    if (finite) still.optimizeTopDown();
+  }
   AfterStep();
 }
 
 void WorldState::AfterStep() {
+  m_sleepingCount = 0;
+  for (BodyRecord* b : m_writeOrder)
+    if (b->rb->getActivationState() == ISLAND_SLEEPING) ++m_sleepingCount;
   for (BodyRecord* b : m_writeOrder) {
     if (b->kinematic || !(b->positionLocked || b->rotationLocked)) continue;
     // Locked axes keep exactly the value they had before the step.
@@ -830,11 +886,22 @@ void WorldState::WriteBack() {
                      [](const BodyRecord* a, const BodyRecord* b) { return a->depth < b->depth; });
   for (BodyRecord* b : m_writeOrder) {
     if (b->kinematic && !b->movedByRequest) continue;
+    // A sleeping body stays where the last step left it: its Transform is already there.
+    if (b->rb->getActivationState() == ISLAND_SLEEPING && !b->showingInterpolated &&
+        b->body->GetTransform().Version() == b->syncedVersion) {
+      b->previousPosition = b->currentPosition;
+      b->previousRotation = b->currentRotation;
+      continue;
+    }
     const btTransform pose = b->rb->getWorldTransform() * b->principalInverse;
     const Vector3 p = FromBt(pose.getOrigin());
     const Quaternion q = FromBt(pose.getRotation());
     Transform& t = b->body->GetTransform();
-    if (!p.IsFinite() || !std::isfinite(q.x + q.y + q.z + q.w)) {
+    // Bullet takes a body whose bounds overflow out of the simulation (a body that may sleep is
+    // not shielded from that as a never-sleeping one is): the same fault as a pose that is no number.
+    const bool overflowed = b->rb->getActivationState() == DISABLE_SIMULATION;
+    if (overflowed) b->rb->forceActivationState(b->body->m_canSleep ? ACTIVE_TAG : DISABLE_DEACTIVATION);
+    if (overflowed || !p.IsFinite() || !std::isfinite(q.x + q.y + q.z + q.w)) {
       // A body the solver blew up: keep the object where it last was, at rest, rather than
       // spreading non-numbers through the scene.
       Warn("Rigidbody on " + b->body->GetGameObject().Path() +
@@ -865,6 +932,8 @@ void WorldState::CollectContacts() {
     if (m->getNumContacts() == 0 || m_world->IsPredictive(m)) continue;
     const btCollisionObject* a = m->getBody0();
     const btCollisionObject* b = m->getBody1();
+    // Neither side moved: the tracker keeps what the pair had (ContactTracker::Resting).
+    if (!a->isActive() && !b->isActive()) continue;
     for (int k = 0; k < m->getNumContacts(); ++k) {
       const btManifoldPoint& pt = m->getContactPoint(k);
       if (pt.getDistance() > kTouchSlop) continue;
@@ -883,8 +952,29 @@ void WorldState::CollectOverlaps() {
     if (c->live && c->trigger && c->object && c->owner) c->object->setWorldTransform(ColliderWorldFrame(*c->collider));
   m_world->updateAabbs();
   m_aabbsStale = false;
+  // A static trigger can only have new company where something awake is: the triggers within
+  // the bounds of an awake body or of a trigger riding on one are marked; the others keep what
+  // they had (their partners are all at rest, ContactTracker::Resting), untested.
+  ++m_overlapPass;
+  struct MarkTriggers : btBroadphaseAabbCallback {
+    uint64_t pass = 0;
+    bool process(const btBroadphaseProxy* proxy) override {
+      if (ColliderRecord* c = StandaloneOfObject(static_cast<const btCollisionObject*>(proxy->m_clientObject)))
+        if (c->trigger && !c->owner) c->awakeNearPass = pass;
+      return true;
+    }
+  } mark;
+  mark.pass = m_overlapPass;
+  auto markAround = [&](const btCollisionObject& o) {
+    if (const btBroadphaseProxy* p = o.getBroadphaseHandle()) m_broadphase->aabbTest(p->m_aabbMin, p->m_aabbMax, mark);
+  };
+  for (BodyRecord* b : m_writeOrder)
+    if (b->rb->isActive()) markAround(*b->rb);
+  for (auto& c : m_colliders)
+    if (c->live && c->trigger && c->object && c->owner && c->objectInWorld) markAround(*c->object);
   for (auto& c : m_colliders) {
     if (!c->live || !c->trigger || !c->objectInWorld) continue;
+    if (!c->owner && c->awakeNearPass != m_overlapPass && c->movedStep != m_stepSerial) continue;
     TriggerCallback callback(m_filter, *c, m_tracker);
     m_world->contactTest(c->object.get(), callback);
   }

@@ -105,6 +105,8 @@ private:
   void FreeDead();
 
   void TeleportFromTransform(BodyRecord& b);
+  // Wakes the sleeping bodies whose bounds meet the object's (before it moves or goes, and after).
+  void WakeAround(const btCollisionObject& object);
   void PlaceStandalone(ColliderRecord& c);
   void PollLayers();
   void BeforeStep(float h);
@@ -125,6 +127,13 @@ private:
 
   CollisionFilter m_filter;
   ContactTracker m_tracker;
+  int m_sleepingCount = 0;  // bodies asleep after the last step
+  // Steps until the broadphase's tree is rebuilt after static objects were added (0: none due);
+  // a few more than the broadphase takes to move them among its still objects.
+  static constexpr int kRebalanceDelay = 4;
+  int m_rebalanceIn = 0;
+  uint64_t m_stepSerial = 0;   // steps begun
+  uint64_t m_overlapPass = 0;  // overlap passes done
 
   // Records, in registration (serial) order; dead ones wait in m_dead* until FreeDead.
   std::vector<std::unique_ptr<BodyRecord>> m_bodies;

@@ -271,6 +271,7 @@ struct GlRenderer::Impl {
     if (!t || t->Width() <= 0 || t->Height() <= 0) return whiteTexture;
     GpuTexture& g = textures[t->GpuId()];
     if (g.id && g.version == t->Version()) return g.id;
+    t->Paint();
     if (!g.id) glGenTextures(1, &g.id);
     glBindTexture(GL_TEXTURE_2D, g.id);
     // Rows are stored top first; GL's first row is v = 0, the bottom.

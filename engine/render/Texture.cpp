@@ -28,7 +28,16 @@ void Texture::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
   m_height = std::max(height, 0);
   rgba.resize(size_t(m_width) * m_height * 4, 255);
   m_pixels = std::move(rgba);
+  m_paint = nullptr;
   MarkChanged();
+}
+
+void Texture::Paint() const {
+  if (!m_paint) return;
+  // Taken first: the painting may read the pixels.
+  const std::function<void(Texture&)> paint = std::move(m_paint);
+  m_paint = nullptr;
+  paint(const_cast<Texture&>(*this));
 }
 
 void Texture::SetPixel(int x, int y, Color c) {
@@ -42,6 +51,7 @@ void Texture::SetPixel(int x, int y, Color c) {
 
 Color Texture::GetPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= m_width || y >= m_height) return Color::Clear();
+  Paint();
   const uint8_t* p = &m_pixels[(size_t(y) * m_width + x) * 4];
   return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
 }

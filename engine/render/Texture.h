@@ -2,6 +2,7 @@
 // RGBA8 textures kept on the CPU and mirrored to the GPU when drawn. Row 0 is the top of the
 // picture; texture coordinate v = 0 is the bottom, as in most content tools.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,13 +34,27 @@ public:
 
   int Width() const { return m_width; }
   int Height() const { return m_height; }
-  const std::vector<uint8_t>& Pixels() const { return m_pixels; }
+  /// The pixels (painted first when a painting is pending, see PaintLater).
+  const std::vector<uint8_t>& Pixels() const {
+    Paint();
+    return m_pixels;
+  }
   /// Replaces the pixels (width * height * 4 bytes, top row first).
   void SetPixels(int width, int height, std::vector<uint8_t> rgba);
   void SetPixel(int x, int y, Color c);
   Color GetPixel(int x, int y) const;
   /// Call after SetPixel edits so the GPU copy is refreshed.
   void Apply() { MarkChanged(); }
+  /// The picture has changed and `paint` (with SetPixel, no Apply needed) makes it: it runs when
+  /// the pixels are next read or drawn, once, so a picture that changes every frame costs nothing
+  /// while nobody draws it (off screen, or with no screen at all). A later call replaces a
+  /// painting still pending; SetPixels drops it.
+  void PaintLater(std::function<void(Texture&)> paint) {
+    m_paint = std::move(paint);
+    MarkChanged();
+  }
+  /// Runs the pending painting, if any.
+  void Paint() const;
 
   /// Reads a PNG or JPEG file; nullptr with `error` naming the file on failure.
   static std::shared_ptr<Texture> Load(const std::string& path, std::string& error);
@@ -53,6 +68,7 @@ private:
   int m_width = 0;
   int m_height = 0;
   std::vector<uint8_t> m_pixels;
+  mutable std::function<void(Texture&)> m_paint;
 };
 
 }  // namespace engine

@@ -62,7 +62,43 @@ void SplinePath::CollectWorldPoints(std::vector<Vector3>& world) const {
   }
 }
 
+bool SplinePath::SourceChanged() const {
+  const Source& s = m_source;
+  const Transform& own = GetTransform();
+  if (!s.valid || !m_table.valid || m_table.interpolation != m_interpolation) return true;
+  if (s.pointCount != m_points.size() || s.pointData != m_points.data() || s.pointsGeneration != m_pointsGeneration)
+    return true;
+  if (!m_points.empty())
+    return s.ownVersion != own.Version() || !(s.firstPoint == m_points.front()) || !(s.lastPoint == m_points.back());
+  const std::vector<Transform*>& children = own.Children();
+  if (s.children.size() != children.size()) return true;
+  for (size_t i = 0; i < children.size(); ++i)
+    if (s.children[i].first != children[i] || s.children[i].second != children[i]->Version()) return true;
+  return false;
+}
+
+void SplinePath::RememberSource() const {
+  Source& s = m_source;
+  const Transform& own = GetTransform();
+  s.ownVersion = own.Version();
+  s.children.clear();
+  s.pointCount = m_points.size();
+  s.pointData = m_points.data();
+  s.pointsGeneration = m_pointsGeneration;
+  if (!m_points.empty()) {
+    s.firstPoint = m_points.front();
+    s.lastPoint = m_points.back();
+  } else {
+    for (const Transform* child : own.Children()) s.children.emplace_back(child, child->Version());
+  }
+  s.valid = true;
+}
+
 const SplinePath::Table& SplinePath::Current() const {
+  // The world points are transformed again only when the path or its points moved or changed: a
+  // query every frame on a long course costs no more than on a short one.
+  if (!SourceChanged()) return m_table;
+  RememberSource();
   // Collected into a kept buffer: a query every frame allocates nothing once the table exists.
   CollectWorldPoints(m_scratch);
   if (m_table.valid && m_table.interpolation == m_interpolation && m_table.points == m_scratch) return m_table;

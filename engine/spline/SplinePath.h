@@ -11,6 +11,7 @@
 //
 // Content fields: points (Vector3 array), interpolation (CatmullRom or Linear).
 
+#include <utility>
 #include <vector>
 
 #include "engine/core/Vector.h"
@@ -19,6 +20,7 @@
 namespace engine {
 
 class Scene;
+class Transform;
 
 enum class SplineInterpolation { CatmullRom, Linear };
 
@@ -53,7 +55,10 @@ public:
   Vector3 ClosestPoint(Vector3 worldPoint) const { return GetPoint(ClosestParameter(worldPoint)); }
 
   /// Replaces the authored points (local positions). An empty list makes the children the points.
-  void SetPoints(std::vector<Vector3> localPoints) { m_points = std::move(localPoints); }
+  void SetPoints(std::vector<Vector3> localPoints) {
+    m_points = std::move(localPoints);
+    ++m_pointsGeneration;
+  }
   /// The authored local points; empty when the children are the points.
   const std::vector<Vector3>& Points() const { return m_points; }
   /// The points the path passes through now, in world space, consecutive repeats removed.
@@ -84,6 +89,10 @@ private:
   };
 
   const Table& Current() const;
+  // Whether the world points may have changed since the table was built: the path's transform or
+  // a child's moved, the children or the authored points changed.
+  bool SourceChanged() const;
+  void RememberSource() const;
   void CollectWorldPoints(std::vector<Vector3>& world) const;
   // World position at segment `segment`, local parameter t in [0, 1].
   Vector3 Evaluate(const Table& table, int segment, float t) const;
@@ -95,6 +104,21 @@ private:
   SplineInterpolation m_interpolation = SplineInterpolation::CatmullRom;
   mutable Table m_table;
   mutable std::vector<Vector3> m_scratch;
+  // What the table's world points were made from: the transforms' versions and the authored
+  // points. While they hold, a query transforms no point.
+  struct Source {
+    unsigned long long ownVersion = 0;
+    // The authored points as last seen: their count, storage and SetPoints generation, and the
+    // ends (content sets the field directly, only before the path is first used).
+    size_t pointCount = 0;
+    const Vector3* pointData = nullptr;
+    unsigned pointsGeneration = 0;
+    Vector3 firstPoint, lastPoint;
+    std::vector<std::pair<const Transform*, unsigned long long>> children;
+    bool valid = false;
+  };
+  mutable Source m_source;
+  unsigned m_pointsGeneration = 0;
 };
 
 }  // namespace engine

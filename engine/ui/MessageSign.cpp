@@ -108,9 +108,12 @@ void MessageSign::SetText(std::string value) {
 int MessageSign::TextColumns() const { return text.empty() ? 0 : int(text.size()) * 6 - 1; }
 
 bool MessageSign::DotLit(int column, int row) const {
-  const int cols = std::max(columns, 1), rws = std::max(rows, 1);
+  return DotLitAt(text, int(std::floor(m_scroll)), std::max(columns, 1), std::max(rows, 1), column, row);
+}
+
+bool MessageSign::DotLitAt(const std::string& text, int scrolled, int cols, int rws, int column, int row) {
   if (column < 0 || row < 0 || column >= cols || row >= rws) return false;
-  const int width = TextColumns();
+  const int width = text.empty() ? 0 : int(text.size()) * 6 - 1;
   if (width == 0) return false;
   int x;
   if (width <= cols) {
@@ -118,7 +121,7 @@ bool MessageSign::DotLit(int column, int row) const {
   } else {
     // The text enters from the right edge and leaves at the left, then comes round again.
     const int cycle = width + cols;
-    const int offset = int(std::floor(m_scroll)) % cycle;
+    const int offset = scrolled % cycle;
     x = column + offset - cols;
   }
   const int y = row - (rws - 7) / 2;
@@ -172,20 +175,34 @@ void MessageSign::Redraw() {
   m_shownOffset = int(std::floor(m_scroll));
   if (!m_texture) return;
   const int cols = std::max(columns, 1), rws = std::max(rows, 1);
-  if (m_texture->Width() != cols * kDot || m_texture->Height() != rws * kDot)
+  if (m_texture->Width() != cols * kDot || m_texture->Height() != rws * kDot) {
+    const Texture::Wrap wrap = m_texture->wrap;
+    const std::string name = m_texture->name;
     *m_texture = Texture(cols * kDot, rws * kDot, boardColor);
-  const float radius = kDot * 0.38f, centre = (kDot - 1) * 0.5f;
-  for (int r = 0; r < rws; ++r)
-    for (int c = 0; c < cols; ++c) {
-      const Color lamp = DotLit(c, r) ? litColor : unlitColor;
-      for (int y = 0; y < kDot; ++y)
-        for (int x = 0; x < kDot; ++x) {
-          const float d = std::hypot(x - centre, y - centre);
-          const float cover = Mathf::Clamp01(radius + 0.5f - d);
-          m_texture->SetPixel(c * kDot + x, r * kDot + y, Color::Lerp(boardColor, lamp, cover));
-        }
-    }
-  m_texture->Apply();
+    m_texture->wrap = wrap;
+    m_texture->name = name;
+  }
+  // Painted when the board is next drawn (or its pixels read): a scrolling sign off screen, or in
+  // a run without a screen, costs nothing per frame.
+  m_texture->PaintLater([text = text, scrolled = m_shownOffset, cols, rws, lit = litColor, unlit = unlitColor,
+                         board = boardColor](Texture& texture) {
+    // One lamp of each kind, stamped where it goes.
+    std::vector<Color> litLamp(kDot * kDot), unlitLamp(kDot * kDot);
+    const float radius = kDot * 0.38f, centre = (kDot - 1) * 0.5f;
+    for (int y = 0; y < kDot; ++y)
+      for (int x = 0; x < kDot; ++x) {
+        const float d = std::hypot(x - centre, y - centre);
+        const float cover = Mathf::Clamp01(radius + 0.5f - d);
+        litLamp[size_t(y * kDot + x)] = Color::Lerp(board, lit, cover);
+        unlitLamp[size_t(y * kDot + x)] = Color::Lerp(board, unlit, cover);
+      }
+    for (int r = 0; r < rws; ++r)
+      for (int c = 0; c < cols; ++c) {
+        const std::vector<Color>& lamp = DotLitAt(text, scrolled, cols, rws, c, r) ? litLamp : unlitLamp;
+        for (int y = 0; y < kDot; ++y)
+          for (int x = 0; x < kDot; ++x) texture.SetPixel(c * kDot + x, r * kDot + y, lamp[size_t(y * kDot + x)]);
+      }
+  });
 }
 
 }  // namespace engine

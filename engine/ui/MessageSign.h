@@ -41,7 +41,7 @@ public:
   int LitCount() const;
   /// Width of the text in lamp columns (5 per letter and 1 between letters).
   int TextColumns() const;
-  /// The board's picture (updated every frame the lamps change).
+  /// The board's picture (changed every frame the lamps change; painted when drawn or read).
   const std::shared_ptr<Texture>& BoardTexture() const { return m_texture; }
 
   /// The 5 x 7 dot pattern of a character: bit 4 of each row is the left column.
@@ -53,6 +53,8 @@ protected:
 
 private:
   void Redraw();
+  // Whether a lamp is lit for `text` scrolled by `scrolled` columns on a cols x rws board.
+  static bool DotLitAt(const std::string& text, int scrolled, int cols, int rws, int column, int row);
   std::shared_ptr<Texture> m_texture;
   Ref<Component> m_ownBoard;  // the quad the sign added, resized when boardSize changes
   Vector2 m_boardBuilt{0.f, 0.f};

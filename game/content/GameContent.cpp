@@ -67,7 +67,9 @@ std::unique_ptr<engine::ResourceStore> OpenContent(const std::filesystem::path& 
     // Without one the shared courses serve; the first level load says so (MenuManager).
     if (!std::filesystem::is_directory(settingFolder, ec)) settingFolder.clear();
   }
-  return std::make_unique<engine::ResourceStore>(settings->SearchFolders(contentDir, settingFolder));
+  auto resources = std::make_unique<engine::ResourceStore>(settings->SearchFolders(contentDir, settingFolder));
+  if (scene) resources->ProvideTo(*scene);
+  return resources;
 }
 
 namespace {

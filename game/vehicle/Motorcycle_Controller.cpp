@@ -54,7 +54,18 @@ void Motorcycle_Controller::Reflect(engine::TypeBuilder<Motorcycle_Controller>& 
   t.NamedRoutine("StartSequence", &Motorcycle_Controller::StartSequence);
 }
 
-void Motorcycle_Controller::Awake() { Instance = this; }
+Motorcycle_Controller* Motorcycle_Controller::In(const engine::Scene* scene) {
+  return engine::FindService<Motorcycle_Controller>(scene);
+}
+
+void Motorcycle_Controller::Awake() {
+  Instance = this;
+  if (engine::Scene* scene = GetScene()) scene->Services().Publish<Motorcycle_Controller>(*this, *this);
+  // The vehicle and its rider never sleep: every step of a ride is simulated alike, still at the
+  // start line or not, so that a recorded ride replays the same way.
+  for (engine::Rigidbody* part : GetGameObject().GetComponentsInChildren<engine::Rigidbody>(true))
+    part->SetCanSleep(false);
+}
 
 void Motorcycle_Controller::Start() { StartRoutine("StartSequence", StartSequence()); }
 
@@ -229,7 +240,7 @@ void Motorcycle_Controller::UpdateGroundState() {
   const bool touching = frontGround || rearGround;
   if (touching != onGround) {
     onGround = touching;
-    if (VehicleEvents* events = VehicleEvents::Listener()) events->GroundStateChanged(touching);
+    if (VehicleEvents* events = VehicleEvents::Listener(GetScene())) events->GroundStateChanged(touching);
   }
   inAir = !touching;
 }
@@ -237,7 +248,7 @@ void Motorcycle_Controller::UpdateGroundState() {
 // ---- operations ----
 
 void Motorcycle_Controller::Boost(float amount) {
-  if (VehicleEvents* events = VehicleEvents::Listener()) events->BoostStarted();
+  if (VehicleEvents* events = VehicleEvents::Listener(GetScene())) events->BoostStarted();
   _SpeedBoostTimer = kBoostSeconds;
   _BoostAmount = amount;
   SetWheelSpinCap(speed * amount);
@@ -259,7 +270,7 @@ void Motorcycle_Controller::Ollie() {
 
 void Motorcycle_Controller::Crashed() {
   if (crashed) return;
-  if (Motorcycle_Controller* current = Instance.Get()) current->crash = true;
+  if (Motorcycle_Controller* current = In(GetScene())) current->crash = true;
   if (engine::Camera* main = engine::Camera::Main())
     if (auto* chase = main->GetGameObject().GetComponent<CameraController>()) chase->target = nullptr;
 
@@ -284,7 +295,7 @@ void Motorcycle_Controller::Crashed() {
 
   isControllable = false;
   crashed = true;
-  if (VehicleEvents* events = VehicleEvents::Listener()) events->Crashed();
+  if (VehicleEvents* events = VehicleEvents::Listener(GetScene())) events->Crashed();
 
   for (engine::Rigidbody* wheel : {frontWheel.Get(), rearWheel.Get()})
     if (wheel) wheel->SetFreezeRotation(true);

@@ -116,12 +116,20 @@ TEST_F(Runs, TheBestRunIsExportedRacedAndReplayedToItsFinish) {
     if (reachedAt < 0 && x >= farthest - 0.5) reachedAt = t;
   EXPECT_NEAR(reachedAt - 4.5, time, 0.25);
 
-  // Replayed: ends by itself on the run's time, the clock showing it.
-  const auto replayed = RunRidgerunIn(dir.Path(), {"replay", file, "--headless", "--trace", "replay.jsonl"});
+  // Replayed, with Tab pressed twice for a stretch of slow motion: ends by itself on the run's
+  // time, the clock showing it.
+  std::ofstream(dir / "slow.txt") << "8 keydown Tab\n8.1 keyup Tab\n10 keydown Tab\n10.1 keyup Tab\n";
+  const auto replayed = RunRidgerunIn(
+      dir.Path(), {"replay", file, "--headless", "--script", (dir / "slow.txt").string(), "--trace", "replay.jsonl"});
   ASSERT_EQ(replayed.status, 0) << replayed.err;
   EXPECT_NE(replayed.out.find("the replay ended at its finish time"), std::string::npos) << replayed.out;
   const std::vector<std::string> trace = Lines(ReadAll(dir / "replay.jsonl"));
   ASSERT_FALSE(trace.empty());
+  for (const std::string& line : trace) {
+    const double t = Field(line, "unscaledTime");
+    if (t > 8.5 && t < 10) EXPECT_EQ(Field(line, "timeScale"), 0.25) << line.substr(0, 80);
+    if (t > 10.5 && t < 12) EXPECT_EQ(Field(line, "timeScale"), 1.0) << line.substr(0, 80);
+  }
   const std::string& last = trace.back();
   EXPECT_NE(last.find("\"Canvas/InGameGUI/GameScreen2/RaceGap\":\"FINISH "), std::string::npos) << last;
   EXPECT_NEAR(GhostX(last), farthest, 0.5) << last;

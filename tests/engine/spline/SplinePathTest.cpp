@@ -139,9 +139,19 @@ TEST_F(SplinePathTest, ChildrenAreThePointsAndThePathFollowsThemWhenTheyMove) {
   EXPECT_NEAR(path.Length(), 20.f, 1e-3f);
   ExpectNear(path.GetPoint(1.f), {120.f, 2.f, -8.f}, 1e-4f);
 
+  // A child added later is a point too.
+  GameObject& extra = root.CreateChild("Point3");
+  extra.GetTransform().SetLocalPosition({30.f, 0.f, -8.f});
+  EXPECT_NEAR(path.Length(), 30.f, 1e-3f);
+
   // Authored points take over from the children, relative to the object.
   path.SetPoints({{0.f, 0.f, 0.f}, {0.f, 4.f, 0.f}});
   ExpectNear(path.GetPoint(1.f), {100.f, 6.f, 0.f}, 1e-4f);
+  // New points of the same count are new points; and they follow the object.
+  path.SetPoints({{0.f, 0.f, 0.f}, {3.f, 0.f, 0.f}});
+  ExpectNear(path.GetPoint(1.f), {103.f, 2.f, 0.f}, 1e-4f);
+  root.GetTransform().SetPosition({0.f, 0.f, 0.f});
+  ExpectNear(path.GetPoint(1.f), {3.f, 0.f, 0.f}, 1e-4f);
 }
 
 TEST_F(SplinePathTest, PathsWithoutLengthAnswerWithTheirOnePlace) {
