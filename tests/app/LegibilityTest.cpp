@@ -144,8 +144,8 @@ struct Moment {
 TEST(Legibility, EveryLabelOverLevelThreeKeepsFourAndAHalfToOneAgainstWhatIsBehindIt) {
   std::vector<std::string> editions = {"QuadSnow", "BikeCoast"};
   if (const char* all = std::getenv("RIDGERUN_LEGIBILITY_ALL"); all && std::string(all) == "1")
-    editions = {"BikeHills", "QuadCoast", "BikeHills2", "QuadScrap", "BikeScrap2",
-                "QuadCoast2", "BikeSnow", "QuadSnow2", "BikeWorks", "QuadRuins"};
+    editions = {"BikeHills",  "QuadCoast", "BikeHills2", "QuadScrap", "BikeScrap2",
+                "QuadCoast2", "BikeSnow",  "QuadSnow2",  "BikeWorks", "QuadRuins"};
   // "Tap To Start" once the overlay has faded (it fades for 3 s from the level's build, about
   // 2 s in), and riding after the tap at 3 s and the throttle from "GO".
   const Moment moments[] = {{"tap-to-start", 4.9}, {"riding", 7.0}};
@@ -157,11 +157,25 @@ TEST(Legibility, EveryLabelOverLevelThreeKeepsFourAndAHalfToOneAgainstWhatIsBehi
     for (const Moment& m : moments) {
       SCOPED_TRACE(edition + " " + m.name);
       const std::string shot = edition + "-" + m.name;
-      std::vector<std::string> args = {"--edition",    edition, "--ride",     "3",         "--headless",
-                                       "--frame-time", "0.05",  "--size",     "1280x720",  "--config-dir",
-                                       "config",       "--at",  engine::FormatFixed(m.at, 2), "--seconds",
-                                       engine::FormatFixed(m.at + 0.05, 2), "--screenshot", shot + ".png",
-                                       "--dump-ui",    shot + ".json"};
+      std::vector<std::string> args = {"--edition",
+                                       edition,
+                                       "--ride",
+                                       "3",
+                                       "--headless",
+                                       "--frame-time",
+                                       "0.05",
+                                       "--size",
+                                       "1280x720",
+                                       "--config-dir",
+                                       "config",
+                                       "--at",
+                                       engine::FormatFixed(m.at, 2),
+                                       "--seconds",
+                                       engine::FormatFixed(m.at + 0.05, 2),
+                                       "--screenshot",
+                                       shot + ".png",
+                                       "--dump-ui",
+                                       shot + ".json"};
       if (std::string(m.name) == "riding") args.insert(args.end(), {"--script", "ride.txt"});
       const auto r = RunRidgerunIn(dir.Path(), args);
       ASSERT_EQ(r.status, 0) << r.err;
