@@ -1,6 +1,7 @@
 #include "game/course/CourseSounds.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,8 +13,9 @@ namespace {
 
 namespace Synth = engine::AudioSynth;
 
-void Add(std::string_view name, std::shared_ptr<engine::AudioClip> clip) {
-  engine::AudioClipLibrary::Register(std::string(name), std::move(clip));
+// Made when first played.
+void Add(std::string_view name, std::function<std::shared_ptr<engine::AudioClip>()> recipe) {
+  engine::AudioClipLibrary::RegisterRecipe(std::string(name), std::move(recipe));
 }
 
 Synth::Noise Burst(float seconds, float amplitude, float decay, float lowPassHz, uint32_t seed) {
@@ -65,14 +67,16 @@ std::shared_ptr<engine::AudioClip> Knock(std::string_view name, float hz, uint32
 
 void Register() {
   // The blast: a loud crack over a long low rumble.
-  const std::array<std::shared_ptr<engine::AudioClip>, 2> blast{
-      Synth::MakeNoise("MineBlastCrack", Burst(0.25f, 1.f, 18.f, 4000.f, 21)),
-      Synth::MakeNoise("MineBlastRumble", Burst(1.6f, 1.f, 2.5f, 300.f, 22))};
-  const std::array<float, 2> blastGains{0.45f, 0.7f};
-  Add(kMineBlast, Synth::Mix(std::string(kMineBlast), blast, blastGains));
+  Add(kMineBlast, [] {
+    const std::array<std::shared_ptr<engine::AudioClip>, 2> blast{
+        Synth::MakeNoise("MineBlastCrack", Burst(0.25f, 1.f, 18.f, 4000.f, 21)),
+        Synth::MakeNoise("MineBlastRumble", Burst(1.6f, 1.f, 2.5f, 300.f, 22))};
+    const std::array<float, 2> blastGains{0.45f, 0.7f};
+    return Synth::Mix(std::string(kMineBlast), blast, blastGains);
+  });
 
   // Loops: steady noise for the flame, a quick blade hum for the fan, a low drone for the belt.
-  Add(kFlameRoar, Synth::MakeNoise(std::string(kFlameRoar), Burst(2.f, 0.35f, 0.f, 700.f, 23)));
+  Add(kFlameRoar, [] { return Synth::MakeNoise(std::string(kFlameRoar), Burst(2.f, 0.35f, 0.f, 700.f, 23)); });
   Synth::EngineHum whirr;
   whirr.firingHz = 90.f;
   whirr.harmonics = 4;
@@ -80,7 +84,7 @@ void Register() {
   whirr.roughness = 0.5f;
   whirr.amplitude = 0.25f;
   whirr.seed = 24;
-  Add(kFanWhirr, Synth::MakeEngineHum(std::string(kFanWhirr), whirr));
+  Add(kFanWhirr, [whirr] { return Synth::MakeEngineHum(std::string(kFanWhirr), whirr); });
   Synth::EngineHum rumble;
   rumble.firingHz = 24.f;
   rumble.harmonics = 6;
@@ -88,12 +92,13 @@ void Register() {
   rumble.roughness = 0.35f;
   rumble.amplitude = 0.2f;
   rumble.seed = 25;
-  Add(kBeltRumble, Synth::MakeEngineHum(std::string(kBeltRumble), rumble));
+  Add(kBeltRumble, [rumble] { return Synth::MakeEngineHum(std::string(kBeltRumble), rumble); });
 
   const std::array<float, 3> bellHz{392.f, 523.25f, 659.25f};
-  for (size_t i = 0; i < 3; ++i) Add(kBell[i], Bell(kBell[i], bellHz[i]));
+  for (size_t i = 0; i < 3; ++i) Add(kBell[i], [i, bellHz] { return Bell(kBell[i], bellHz[i]); });
   const std::array<float, 3> knockHz{180.f, 220.f, 150.f};
-  for (size_t i = 0; i < 3; ++i) Add(kCrateKnock[i], Knock(kCrateKnock[i], knockHz[i], 31 + uint32_t(i)));
+  for (size_t i = 0; i < 3; ++i)
+    Add(kCrateKnock[i], [i, knockHz] { return Knock(kCrateKnock[i], knockHz[i], 31 + uint32_t(i)); });
 }
 
 }  // namespace game::CourseSounds

@@ -123,11 +123,13 @@ void Register() {
   Synth::Tone click = Note(1200.f, 0.04f, Synth::Waveform::Square, 0.25f);
   click.attackSeconds = 0.002f;
   click.releaseSeconds = 0.02f;
-  AudioClipLibrary::Register(std::string(kButtonClick), Synth::MakeTone(std::string(kButtonClick), click));
+  // Each is made when first played.
+  AudioClipLibrary::RegisterRecipe(std::string(kButtonClick),
+                                   [click] { return Synth::MakeTone(std::string(kButtonClick), click); });
 
-  AudioClipLibrary::Register(
-      std::string(kCountDownGo),
-      Synth::MakeTone(std::string(kCountDownGo), Note(1760.f, 0.45f, Synth::Waveform::Square, 0.3f)));
+  AudioClipLibrary::RegisterRecipe(std::string(kCountDownGo), [] {
+    return Synth::MakeTone(std::string(kCountDownGo), Note(1760.f, 0.45f, Synth::Waveform::Square, 0.3f));
+  });
 
   Synth::Noise crash;
   crash.seconds = 0.9f;
@@ -135,23 +137,27 @@ void Register() {
   crash.decayPerSecond = 5.f;
   crash.lowPassHz = 900.f;
   crash.seed = 11;
-  AudioClipLibrary::Register(std::string(kCrash), Synth::MakeNoise(std::string(kCrash), crash));
+  AudioClipLibrary::RegisterRecipe(std::string(kCrash),
+                                   [crash] { return Synth::MakeNoise(std::string(kCrash), crash); });
 
   const std::array<Synth::Tone, 4> jingle{
       Note(523.25f, 0.15f, Synth::Waveform::Square, 0.3f), Note(659.25f, 0.15f, Synth::Waveform::Square, 0.3f),
       Note(783.99f, 0.15f, Synth::Waveform::Square, 0.3f), Note(1046.5f, 0.5f, Synth::Waveform::Square, 0.3f)};
-  AudioClipLibrary::Register(std::string(kWinJingle), Synth::MakeMelody(std::string(kWinJingle), jingle));
+  AudioClipLibrary::RegisterRecipe(std::string(kWinJingle),
+                                   [jingle] { return Synth::MakeMelody(std::string(kWinJingle), jingle); });
 
   Synth::Tone boost = Note(300.f, 0.6f, Synth::Waveform::Sawtooth, 0.35f);
   boost.endFrequencyHz = 1400.f;
-  AudioClipLibrary::Register(std::string(kBoost), Synth::MakeTone(std::string(kBoost), boost));
+  AudioClipLibrary::RegisterRecipe(std::string(kBoost),
+                                   [boost] { return Synth::MakeTone(std::string(kBoost), boost); });
 
   RegisterMusic("");
 }
 
 void RegisterMusic(std::string_view setting) {
-  const std::vector<Synth::Tone> music = MusicNotes(setting);
-  engine::AudioClipLibrary::Register(std::string(kMenuMusic), Synth::MakeMelody(std::string(kMenuMusic), music, 22050));
+  engine::AudioClipLibrary::RegisterRecipe(std::string(kMenuMusic), [setting = std::string(setting)] {
+    return Synth::MakeMelody(std::string(kMenuMusic), MusicNotes(setting), 22050);
+  });
 }
 
 }  // namespace game::FlowSounds

@@ -9,7 +9,9 @@ namespace game::VehicleSounds {
 namespace {
 
 void RegisterHum(std::string_view name, const engine::AudioSynth::EngineHum& hum) {
-  engine::AudioClipLibrary::Register(std::string(name), engine::AudioSynth::MakeEngineHum(std::string(name), hum));
+  // Made when first played.
+  engine::AudioClipLibrary::RegisterRecipe(
+      std::string(name), [name = std::string(name), hum] { return engine::AudioSynth::MakeEngineHum(name, hum); });
 }
 
 }  // namespace
