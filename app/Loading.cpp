@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoading.h"
+#include "engine/store/Store.h"
 #include "game/content/GameContent.h"
 #include "game/flow/Edition.h"
 
@@ -18,10 +19,13 @@ constexpr int kGameSceneIndex = 1;
 // The load of the game scene: open its content, then build the scene, which reads what the title
 // needs as it goes. The courses, vehicles and course objects are read when a level first needs
 // them, behind that level's own loading screen, so the title comes up as soon as it can.
-std::unique_ptr<engine::AsyncSceneLoad> GameSceneLoad(const Options& options, ContentStores& stores) {
-  auto prepare = [&options, &stores](std::unique_ptr<engine::Scene>& target,
-                                     std::vector<engine::AsyncSceneLoad::Step>& steps) {
+std::unique_ptr<engine::AsyncSceneLoad> GameSceneLoad(const Options& options, ContentStores& stores,
+                                                      engine::Store* progress) {
+  auto prepare = [&options, &stores, progress](std::unique_ptr<engine::Scene>& target,
+                                               std::vector<engine::AsyncSceneLoad::Step>& steps) {
     target = std::make_unique<engine::Scene>();
+    // The game scene keeps the progress the loading scene was handed.
+    if (progress) target->Services().Provide<engine::Store>(*progress);
     std::string error;
     auto store = game::OpenContent(ContentDir(), target.get(), error, game::SettingName(RunEdition(options)));
     if (!store) {
@@ -53,7 +57,9 @@ bool BuildLoadingScene(engine::Scene& scene, const Options& options, ContentStor
   stores.push_back(std::move(store));
   engine::SceneList::Clear();
   engine::SceneList::Add(kLoadingSceneIndex, "Loading", {});
-  engine::SceneList::Add(kGameSceneIndex, "Game", [&options, &stores] { return GameSceneLoad(options, stores); });
+  engine::Store* progress = engine::FindService<engine::Store>(&scene);
+  engine::SceneList::Add(kGameSceneIndex, "Game",
+                         [&options, &stores, progress] { return GameSceneLoad(options, stores, progress); });
   return true;
 }
 

@@ -12,6 +12,7 @@
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
 #include "engine/services/UrlOpener.h"
 #include "engine/store/DataDir.h"
 #include "engine/store/Store.h"
@@ -87,6 +88,10 @@ std::unique_ptr<Session> Session::Open(const Options& options, std::string& erro
     engine::AudioDevice::OpenSystem();  // no sound card: runs silent after one log line
   }
   return session;
+}
+
+void Session::HandTo(engine::Scene& scene) const {
+  if (m_store) scene.Services().Provide<engine::Store>(*m_store);
 }
 
 Session::~Session() {

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -171,7 +172,19 @@ void TightenToOwner(int fd) {
 // the log and index files beside it) made with wider permissions is tightened to the user's.
 // SQLite gives the files it adds next to it (-wal, -shm) the permissions of the file.
 bool CreatePrivateFile(const std::filesystem::path& file, std::string& error, int* errorNumber = nullptr) {
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd >= 0) {
+    // A new file's name is durable only once its folder is synced; saves into a file whose name
+    // a power cut takes away would be lost with it.
+    if (const int folder =
+            ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        folder >= 0) {
+      (void)::fsync(folder);
+      ::close(folder);
+    }
+  } else if (errno == EEXIST) {
+    fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  }
   if (fd < 0) {
     if (errorNumber) *errorNumber = errno;
     error = std::strerror(errno);
@@ -540,12 +553,13 @@ void LogChecksum(bool bigEndian, const unsigned char* data, size_t size, uint32_
 
 }  // namespace
 
-bool LogHoldsUnreadSaves(const std::string& log) {
+bool LogHoldsUnreadSaves(const std::string& log, const std::string& file) {
   // SQLite reads a log's frames (a page each, with a header) up to the first one whose salts or
   // checksum are wrong and takes in the saves before it; everything after is dropped in silence.
   // A frame after that point whose own checksum holds (each frame header carries the running
-  // checksum up to it) is a save of this log that a damaged byte hid: the last frame torn by a
-  // power cut never has a whole save after it, a log of an earlier round has other salts.
+  // checksum up to it) belongs to a save of this log that a damaged byte hid, unless its pages
+  // went into the file already: a power cut that tears a frame of a log being started afresh
+  // leaves the earlier round's frames behind it, all copied into the file long before.
   constexpr size_t kHeader = 32, kFrameHeader = 24;
   if (log.size() < kHeader) return false;
   const auto* h = reinterpret_cast<const unsigned char*>(log.data());
@@ -559,6 +573,7 @@ bool LogHoldsUnreadSaves(const std::string& log) {
   bool broken = s1 != Get32(h + 24, true) || s2 != Get32(h + 28, true);
   uint32_t before1 = Get32(h + 24, true), before2 = Get32(h + 28, true);
   const size_t frameSize = kFrameHeader + pageSize;
+  std::map<uint32_t, size_t> pending, unread;  // page number -> offset of its newest whole frame
   for (size_t at = kHeader; at + frameSize <= log.size(); at += frameSize) {
     const unsigned char* f = h + at;
     uint32_t c1 = before1, c2 = before2;
@@ -568,11 +583,20 @@ bool LogHoldsUnreadSaves(const std::string& log) {
                        c2 == Get32(f + 20, true);
     if (!broken) {
       broken = !whole;
-    } else if (whole && Get32(f + 4, true) != 0) {
-      return true;  // the last frame of a save, whole, past the point where reading stops
+    } else if (whole) {
+      pending[Get32(f, true)] = at + kFrameHeader;
+      if (Get32(f + 4, true) != 0) {  // the last frame of a save: the save is whole
+        for (const auto& [page, offset] : pending) unread[page] = offset;
+        pending.clear();
+      }
     }
     before1 = Get32(f + 16, true);
     before2 = Get32(f + 20, true);
+  }
+  for (const auto& [page, offset] : unread) {
+    const size_t inFile = static_cast<size_t>(page - 1) * pageSize;
+    if (inFile + pageSize > file.size() || std::memcmp(file.data() + inFile, log.data() + offset, pageSize) != 0)
+      return true;
   }
   return false;
 }
@@ -582,7 +606,9 @@ void Store::KeepUnreadLogAside() {
   if (!NonEmptyFile(wal)) return;
   std::ifstream in(wal, std::ios::binary);
   const std::string log((std::istreambuf_iterator<char>(in)), {});
-  if (!LogHoldsUnreadSaves(log)) return;
+  std::ifstream db(m_file, std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(db)), {});
+  if (!LogHoldsUnreadSaves(log, file)) return;
   // Opening takes in the saves before the damage and later saves start the log afresh: the
   // copy keeps the rest for whoever can mend it.
   std::string target = Beside(m_file, ".unread-log-" + UtcStamp()).string();

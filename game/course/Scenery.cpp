@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <map>
 
 #include "engine/core/Log.h"
 #include "engine/render/Material.h"
@@ -62,7 +61,7 @@ public:
     if (len < 1e-8f) return;
     n = n * (1.f / len);
     if (Vector3::Dot(n, facing) < 0.f) n = n * -1.f;
-    Part& p = m_parts[colour];
+    Part& p = PartOf(colour);
     const auto first = static_cast<uint32_t>(p.vertices.size());
     for (const Vector3& v : {a, b, c}) p.vertices.push_back({v, n, {v.x * 0.25f, v.y * 0.25f}});
     p.indices.insert(p.indices.end(), {first, first + 1, first + 2});
@@ -72,20 +71,21 @@ public:
     Tri(colour, a, b, c, facing);
     Tri(colour, a, c, d, facing);
   }
-  // One mesh, a submesh per colour (in palette-name order, so that builds are alike), and the
+  // One mesh, a submesh per colour in the order the colours were first used (the near things
+  // first, so that the depth test spares the software renderer the far ones behind them), and the
   // materials in the same order.
   std::shared_ptr<engine::Mesh> Build(const SceneryKit& kit,
                                       std::vector<std::shared_ptr<engine::Material>>& materials) {
     std::vector<engine::MeshVertex> vertices;
     std::vector<uint32_t> indices;
     std::vector<engine::Mesh::Submesh> submeshes;
-    for (auto& [colour, part] : m_parts) {
+    for (auto& part : m_parts) {
       if (part.indices.empty()) continue;
       const auto base = static_cast<uint32_t>(vertices.size());
       submeshes.push_back({static_cast<uint32_t>(indices.size()), static_cast<uint32_t>(part.indices.size())});
       vertices.insert(vertices.end(), part.vertices.begin(), part.vertices.end());
       for (uint32_t i : part.indices) indices.push_back(base + i);
-      materials.push_back(engine::Material::Lit(kit.Colour(colour)));
+      materials.push_back(engine::Material::Lit(kit.Colour(part.colour)));
     }
     auto mesh = std::make_shared<engine::Mesh>();
     mesh->name = "Scenery";
@@ -95,10 +95,17 @@ public:
 
 private:
   struct Part {
+    std::string colour;
     std::vector<engine::MeshVertex> vertices;
     std::vector<uint32_t> indices;
   };
-  std::map<std::string, Part> m_parts;
+  Part& PartOf(const std::string& colour) {
+    for (Part& p : m_parts)
+      if (p.colour == colour) return p;
+    m_parts.push_back({colour, {}, {}});
+    return m_parts.back();
+  }
+  std::vector<Part> m_parts;
 };
 
 // The course's ground line sampled every metre, and the rim the terrain behind it follows: the
@@ -224,7 +231,7 @@ void BuildBody(Batch& batch, const std::vector<Vector2>& profile, const Ground& 
     const Vector2 p = profile[i];
     if (!top.empty()) {
       const Vector2 prev = top.back();
-      const int cuts = static_cast<int>((p.x - prev.x) / 3.f);
+      const int cuts = static_cast<int>((p.x - prev.x) / 5.f);
       for (int c = 1; c < cuts; ++c) {
         const float t = static_cast<float>(c) / static_cast<float>(cuts);
         top.push_back({prev.x + (p.x - prev.x) * t, prev.y + (p.y - prev.y) * t});
@@ -271,12 +278,16 @@ void BuildTerrain(Batch& batch, const Ground& ground, const Terrain& terrain, co
   const float x1 = ground.X1();
   const Vector3 up{0.f, 1.f, 0.f};
   const std::string plain = terrain.HasSea() ? kit.seaColour : kit.nearColour;
-  for (float x = x0; x < x1; x += kTerrainStep) {
+  int column = 0;
+  for (float x = x0; x < x1; x += kTerrainStep, ++column) {
     const float xb = x + kTerrainStep;
     for (int r = 0; r + 1 < kRowCount; ++r) {
+      // The plain is level: one quad for every four columns.
+      if (r + 1 > kHillRows && column % 4 != 0) continue;
+      const float xe = r + 1 > kHillRows ? x + 4.f * kTerrainStep : xb;
       const float za = terrain.Back() + kRows[r], zb = terrain.Back() + kRows[r + 1];
-      const Vector3 p00{x, terrain.At(x, r), za}, p10{xb, terrain.At(xb, r), za};
-      const Vector3 p01{x, terrain.At(x, r + 1), zb}, p11{xb, terrain.At(xb, r + 1), zb};
+      const Vector3 p00{x, terrain.At(x, r), za}, p10{xe, terrain.At(xe, r), za};
+      const Vector3 p01{x, terrain.At(x, r + 1), zb}, p11{xe, terrain.At(xe, r + 1), zb};
       const std::string& colour = r + 1 >= kHillRows ? plain : kit.nearColour;
       batch.Quad(colour, p00, p10, p11, p01, up);
     }
@@ -382,7 +393,7 @@ void BuildPart(Batch& batch, const KitPart& part, const Placer& place) {
     }
     case KitShape::Cylinder:
     case KitShape::Cone: {
-      constexpr int kSides = 7;
+      constexpr int kSides = 6;
       const float topR = part.shape == KitShape::Cone ? 0.f : 0.5f;
       for (int s = 0; s < kSides; ++s) {
         const float a0 = 2.f * kPi * s / kSides, a1 = 2.f * kPi * (s + 1) / kSides;
@@ -400,7 +411,7 @@ void BuildPart(Batch& batch, const KitPart& part, const Placer& place) {
       break;
     }
     case KitShape::Ball: {
-      constexpr int kSides = 6, kRings = 4;
+      constexpr int kSides = 5, kRings = 3;
       auto at = [](int s, int r) {
         const float lat = -kPi / 2.f + kPi * static_cast<float>(r) / kRings;
         const float lon = 2.f * kPi * static_cast<float>(s) / kSides + (r % 2) * 0.5f;
@@ -449,10 +460,11 @@ void Scenery::Awake() {
   const Ground ground(*profile);
   const Terrain terrain(ground, *kit, width);
   Batch batch;
+  // Nearest first: the body, the props, the terrain they stand on, the far silhouettes.
   BuildBody(batch, *profile, ground, *kit, width);
+  BuildProps(batch, props, *kit, terrain);
   BuildTerrain(batch, ground, terrain, *kit);
   BuildFar(batch, ground, terrain, *kit);
-  BuildProps(batch, props, *kit, terrain);
   std::vector<std::shared_ptr<engine::Material>> materials;
   m_mesh = batch.Build(*kit, materials);
   auto& renderer = self.AddComponent<engine::MeshRenderer>();

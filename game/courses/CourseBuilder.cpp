@@ -300,7 +300,7 @@ struct DressRow {
   float spacing;  // times the kit's spacing
 };
 constexpr DressRow kRows[] = {
-    {kRowNear, 1.f, 4.f, 1.f}, {kRowMid, 6.f, 15.f, 1.4f}, {kRowFar, 18.f, 36.f, 2.f}, {kRowSea, 55.f, 110.f, 5.f}};
+    {kRowNear, 1.f, 4.f, 1.25f}, {kRowMid, 6.f, 15.f, 1.7f}, {kRowFar, 18.f, 36.f, 2.5f}, {kRowSea, 55.f, 110.f, 5.f}};
 
 }  // namespace
 

@@ -23,6 +23,7 @@
 #include "game/flow/Readouts.h"
 #include "game/flow/RestoredCheckpoint.h"
 #include "game/flow/Settings.h"
+#include "game/progress/ProgressStore.h"
 #include "game/vehicle/Motorcycle_Controller.h"
 
 namespace game {
@@ -84,8 +85,7 @@ engine::Routine LevelLoader::LoadRoutine(int levelNumber, bool quick) {
   // Clears the checkpoint of the level played until now, before the number changes. The first
   // load after the start has played nothing yet: the stored attempt is an earlier run's, stored
   // with its level's checkpoint, and stays when that is the level now loaded.
-  const bool earlierRunsLevel =
-      f._LevelNumber == 0 && engine::Store::Current().Has(ProgressKeys::CheckPoint(levelNumber));
+  const bool earlierRunsLevel = f._LevelNumber == 0 && ProgressStore(&scene).Has(ProgressKeys::CheckPoint(levelNumber));
   if (f._LevelNumber != levelNumber && !earlierRunsLevel) f.m_run.DeleteCheckpoint();
   f._LevelNumber = levelNumber;
   // A quick restart takes the old vehicle and level away at the end of their frames and waits no
@@ -106,7 +106,7 @@ engine::Routine LevelLoader::LoadRoutine(int levelNumber, bool quick) {
   for (engine::GameObject* level : scene.FindGameObjectsWithTag(CourseContract::kLevelTag))
     scene.Destroy(*level, removeAfter);
   const std::string templateName = f.rideCourse.empty() ? CourseContract::LevelTemplate(levelNumber) : f.rideCourse;
-  engine::ResourceStore* resources = engine::ResourceStore::Current();
+  engine::ResourceStore* resources = engine::ResourceStore::For(&scene);
   engine::Template* levelTemplate = resources ? resources->GetTemplate(templateName) : nullptr;
   if (resources) ReportSharedCourses(*resources);
   if (quick) {
@@ -151,7 +151,7 @@ engine::Routine LevelLoader::LoadRoutine(int levelNumber, bool quick) {
   // "GO": the vehicle is released, and play runs from the next frame.
   PlayOnce(f._SFXSource, f._CountDownClip);
   SetText(f._LoadingLabel, "GO");
-  if (Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get()) vehicle->UnFreezeWheels();
+  if (Motorcycle_Controller* vehicle = Motorcycle_Controller::In(&scene)) vehicle->UnFreezeWheels();
   f.m_states.Go();
   if (f._PlayButton) {
     f._PlayButton->StartRecording();
@@ -192,7 +192,7 @@ bool LevelLoader::BuildLevel(engine::GameObject* levelTemplate, int levelNumber)
   scene.Instantiate(*levelTemplate, {}, engine::Quaternion::Identity());
   const engine::GameObject* start = scene.Find(CourseContract::kStartPosition);
 
-  engine::Store& store = engine::Store::Current();
+  engine::Store& store = ProgressStore(&scene);
   const std::string checkpointKey = ProgressKeys::CheckPoint(f._LevelNumber);
   engine::GameObject* checkpoint = nullptr;
   if (store.Has(checkpointKey)) {
@@ -237,7 +237,7 @@ bool LevelLoader::BuildLevel(engine::GameObject* levelTemplate, int levelNumber)
     engine::Log::Warning("flow", level + " has no object tagged \"" + std::string(CourseContract::kFinishTag) +
                                      "\": no distance read-out");
   engine::Transform* player = nullptr;
-  if (Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get())
+  if (Motorcycle_Controller* vehicle = Motorcycle_Controller::In(&scene))
     if (engine::Rigidbody* body = vehicle->body.Get()) player = &body->GetTransform();
   f.m_run.SetReadoutTargets(finish ? &finish->GetTransform() : nullptr, player);
   f.m_run.ShowReadouts();
@@ -249,7 +249,7 @@ bool LevelLoader::BuildLevel(engine::GameObject* levelTemplate, int levelNumber)
   if (!spline)
     engine::Log::Warning("flow", level + " has no \"" + std::string(CourseContract::kCameraSpline) +
                                      "\" with a path: the camera keeps its place");
-  if (CameraController* chase = CameraController::Instance.Get()) chase->_CameraSpline = spline;
+  if (CameraController* chase = CameraController::In(&scene)) chase->_CameraSpline = spline;
 
   if (f._Overlay) f._Overlay->CrossFadeAlpha(0.01f, 3.f, false);
   if (engine::CanvasGroup* group = f._GameScreen1 ? f._GameScreen1->GetComponent<engine::CanvasGroup>() : nullptr)
