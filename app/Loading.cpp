@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoading.h"
+#include "engine/store/Store.h"
 #include "game/content/GameContent.h"
 #include "game/flow/Edition.h"
 
@@ -15,13 +16,16 @@ namespace {
 constexpr int kLoadingSceneIndex = 0;
 constexpr int kGameSceneIndex = 1;
 
-// The load of the game scene: open its content, read every template the search path offers (the
-// edition's courses, the vehicles, the course objects, the interface), a few a frame, then build
-// the scene, which finds them all read.
-std::unique_ptr<engine::AsyncSceneLoad> GameSceneLoad(const Options& options, ContentStores& stores) {
-  auto prepare = [&options, &stores](std::unique_ptr<engine::Scene>& target,
-                                     std::vector<engine::AsyncSceneLoad::Step>& steps) {
+// The load of the game scene: open its content, then build the scene, which reads what the title
+// needs as it goes. The courses, vehicles and course objects are read when a level first needs
+// them, behind that level's own loading screen, so the title comes up as soon as it can.
+std::unique_ptr<engine::AsyncSceneLoad> GameSceneLoad(const Options& options, ContentStores& stores,
+                                                      engine::Store* progress) {
+  auto prepare = [&options, &stores, progress](std::unique_ptr<engine::Scene>& target,
+                                               std::vector<engine::AsyncSceneLoad::Step>& steps) {
     target = std::make_unique<engine::Scene>();
+    // The game scene keeps the progress the loading scene was handed.
+    if (progress) target->Services().Provide<engine::Store>(*progress);
     std::string error;
     auto store = game::OpenContent(ContentDir(), target.get(), error, game::SettingName(RunEdition(options)));
     if (!store) {
@@ -30,15 +34,6 @@ std::unique_ptr<engine::AsyncSceneLoad> GameSceneLoad(const Options& options, Co
     }
     engine::ResourceStore* resources = store.get();
     stores.push_back(std::move(store));
-    for (const std::string& name : resources->Names({".json"})) {
-      if (name == "Game" || name == "Loading") continue;
-      steps.push_back([resources, name](engine::Scene&) {
-        // A template that does not read is logged by the store; the scene's own load says
-        // whether the game can go on without it.
-        resources->GetTemplate(name);
-        return true;
-      });
-    }
     steps.push_back([resources, &options](engine::Scene& scene) {
       std::string why;
       if (BuildGameScene(scene, *resources, options, why)) return true;
@@ -62,7 +57,9 @@ bool BuildLoadingScene(engine::Scene& scene, const Options& options, ContentStor
   stores.push_back(std::move(store));
   engine::SceneList::Clear();
   engine::SceneList::Add(kLoadingSceneIndex, "Loading", {});
-  engine::SceneList::Add(kGameSceneIndex, "Game", [&options, &stores] { return GameSceneLoad(options, stores); });
+  engine::Store* progress = engine::FindService<engine::Store>(&scene);
+  engine::SceneList::Add(kGameSceneIndex, "Game",
+                         [&options, &stores, progress] { return GameSceneLoad(options, stores, progress); });
   return true;
 }
 

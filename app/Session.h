@@ -8,8 +8,9 @@
 #include "app/Options.h"
 
 namespace engine {
+class Scene;
 class Store;
-}
+}  // namespace engine
 
 namespace ridgerun {
 
@@ -23,6 +24,9 @@ public:
   static std::unique_ptr<Session> Open(const Options& options, std::string& error);
   /// Saves and closes the store, closes the sound output.
   ~Session();
+
+  /// Hands the progress store to `scene`'s components (the session outlives every scene).
+  void HandTo(engine::Scene& scene) const;
 
   /// For a headless run given a data folder (--data-dir or RIDGERUN_DATA_DIR): one line saying
   /// why its store cannot be kept there (in use, unwritable, ...); empty when it is kept.

@@ -48,6 +48,13 @@ ResourceStore::~ResourceStore() {
 
 ResourceStore* ResourceStore::Current() { return CurrentStore(); }
 
+ResourceStore* ResourceStore::For(const Scene* scene) {
+  if (ResourceStore* provided = FindService<ResourceStore>(scene)) return provided;
+  return Current();
+}
+
+void ResourceStore::ProvideTo(Scene& scene) { scene.Services().Provide<ResourceStore>(*this, m_alive); }
+
 std::string ResourceStore::DisplayName(const fs::path& file) {
   std::error_code ec;
   const fs::path here = fs::current_path(ec);

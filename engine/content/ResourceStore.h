@@ -39,8 +39,13 @@ public:
   ResourceStore(const ResourceStore&) = delete;
   ResourceStore& operator=(const ResourceStore&) = delete;
 
-  /// The most recently created store that is still alive (what game code uses), or nullptr.
+  /// The most recently created store that is still alive, or nullptr.
   static ResourceStore* Current();
+  /// The store `scene` was given (ProvideTo), else Current(): what game code uses, so that
+  /// each scene reads its own content.
+  static ResourceStore* For(const Scene* scene);
+  /// Hands this store to `scene`'s components; it reads absent there once this store is gone.
+  void ProvideTo(Scene& scene);
 
   const std::vector<std::filesystem::path>& SearchPaths() const { return m_searchPaths; }
 
@@ -105,6 +110,7 @@ public:
   static std::string DisplayName(const std::filesystem::path& file);
 
 private:
+  std::shared_ptr<const int> m_alive = std::make_shared<const int>(0);  // expires with the store, for ProvideTo
   struct TemplateEntry {
     std::unique_ptr<Template> tmpl;
     bool loading = false;

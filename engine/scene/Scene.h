@@ -28,6 +28,7 @@
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/ObjectStore.h"
+#include "engine/scene/SceneServices.h"
 #include "engine/scene/Time.h"
 
 namespace engine {
@@ -119,6 +120,10 @@ public:
   std::vector<GameObject*> Roots() const;
   ObjectStore& Store() { return m_store; }
 
+  /// What this scene hands to its components (SceneServices.h).
+  SceneServices& Services() { return m_services; }
+  const SceneServices& Services() const { return m_services; }
+
   /// While one is open, creation and enable callbacks of new components wait until the last
   /// scope closes, then run in creation order (loaders build whole trees this way).
   class BuildScope {
@@ -183,6 +188,7 @@ private:
   void FreeObjectTree(GameObject& o);
 
   Scene* m_previous;
+  SceneServices m_services;
   Clock m_clock;
   ObjectStore m_store{this};
   std::unique_ptr<InputState> m_input;
@@ -211,5 +217,12 @@ private:
   int m_buildDepth = 0;
   bool m_behavioursDirty = false;
 };
+
+/// The service of type T that `scene` hands out (SceneServices), or nullptr when there is no
+/// scene or it hands out none.
+template <class T>
+T* FindService(const Scene* scene) {
+  return scene ? scene->Services().Find<T>() : nullptr;
+}
 
 }  // namespace engine

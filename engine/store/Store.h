@@ -28,11 +28,12 @@
 //  - The file and the log files beside it are readable by the user only: a new one is made so,
 //    an existing one with wider permissions is tightened when opened.
 //
-// Game code reaches the open store through Store::Current():
-//   engine::Store& store = engine::Store::Current();
+// The program opens its store once at start-up (OpenInDataDir with ResolveDataDir's folder),
+// keeps it alive until exit and hands it to its scenes (SceneServices); game code reaches it
+// through its scene (game::ProgressStore), which falls back on Store::Current():
+//   engine::Store& store = game::ProgressStore(GetScene());
 //   if (!store.Has("levelMax")) { store.WriteInt("levelMax", 1); store.Save(); }
-// The program opens its store once at start-up (OpenInDataDir with ResolveDataDir's folder) and
-// keeps it alive until exit; tests open one in a temporary folder, or in memory.
+// Tests open one in a temporary folder, or in memory.
 
 #include <cstdint>
 #include <filesystem>

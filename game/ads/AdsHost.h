@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/Object.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Scene.h"
 
 namespace game {
 
@@ -30,12 +31,11 @@ public:
   /// Moves the game on to the next level; `finished` true as after a finish (no interstitial).
   virtual void LoadNextLevel(bool finished) = 0;
 
-  /// The current host, or nullptr when there is none or its object was destroyed.
-  static AdsHost* Current();
-  /// Makes `host` the current host while `owner` lives.
-  static void Serve(AdsHost& host, engine::Object& owner);
-  /// Drops `host` if it is the current one.
-  static void StopServing(const AdsHost& host);
+  /// The host in `scene` (by default the scene that runs), or nullptr when there is none or its
+  /// object was destroyed. Each scene has its own.
+  static AdsHost* Current(const engine::Scene* scene = engine::Scene::Current());
+  /// Makes `host` the host of `owner`'s scene while `owner` lives.
+  static void Serve(AdsHost& host, engine::Component& owner);
 };
 
 }  // namespace game

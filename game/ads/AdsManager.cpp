@@ -21,8 +21,8 @@ std::string EditionEntry(const std::vector<std::string>& ids, int edition, const
   return {};
 }
 
-void RestoreVolume() {
-  if (const AdsHost* host = AdsHost::Current(); host && host->SoundOn()) engine::AudioListener::SetVolume(1.f);
+void RestoreVolume(const engine::Scene* scene) {
+  if (const AdsHost* host = AdsHost::Current(scene); host && host->SoundOn()) engine::AudioListener::SetVolume(1.f);
 }
 
 }  // namespace
@@ -34,11 +34,16 @@ void AdsManager::Reflect(engine::TypeBuilder<AdsManager>& t) {
   t.Operation("ShowAd", &AdsManager::ShowAd);
 }
 
-void AdsManager::Awake() { Instance = this; }
+AdsManager* AdsManager::In(const engine::Scene* scene) { return engine::FindService<AdsManager>(scene); }
+
+void AdsManager::Awake() {
+  Instance = this;
+  if (engine::Scene* scene = GetScene()) scene->Services().Publish<AdsManager>(*this, *this);
+}
 
 void AdsManager::Start() {
   std::string videoId;
-  if (const AdsHost* host = AdsHost::Current()) {
+  if (const AdsHost* host = AdsHost::Current(GetScene())) {
     const int e = host->EditionIndex();
     BannerAdId = EditionEntry(host->BannerAdIds(), e, "_BannerAdIds");
     InterstitialAdId = EditionEntry(host->InterstitialAdIds(), e, "_InterstitialAdIds");
@@ -147,7 +152,7 @@ void AdsManager::ShowAd(std::string zone) {
 // ---- handlers ----
 
 void AdsManager::HandleInterstitialClosed() {
-  RestoreVolume();
+  RestoreVolume(GetScene());
   if (interstitial) interstitial->Destroy();
 }
 
@@ -169,14 +174,14 @@ void AdsManager::HandleShowResult(game::VideoAds::ShowResult result) {
 
 void AdsManager::HandleRewardBasedVideoRewarded() {
   engine::Log::Info("ads", "HandleRewardBasedVideoRewarded");
-  if (AdsHost* host = AdsHost::Current()) host->LoadNextLevel(true);
-  RestoreVolume();
+  if (AdsHost* host = AdsHost::Current(GetScene())) host->LoadNextLevel(true);
+  RestoreVolume(GetScene());
   RequestRewardBasedVideo();
 }
 
 void AdsManager::HandleRewardOnAdClosed() {
   engine::Log::Info("ads", "HandleRewardOnAdClosed");
-  RestoreVolume();
+  RestoreVolume(GetScene());
   RequestRewardBasedVideo();
 }
 

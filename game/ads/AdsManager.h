@@ -28,6 +28,8 @@ public:
 
   /// The one ad manager: set when it is created; absent once it is destroyed.
   static engine::Ref<AdsManager> Instance;
+  /// The ad manager of `scene`, or nullptr (each scene has its own).
+  static AdsManager* In(const engine::Scene* scene);
 
   std::unique_ptr<game::HouseAds::BannerView> bannerView;
   std::unique_ptr<game::HouseAds::InterstitialAd> interstitial;

@@ -16,8 +16,8 @@ namespace {
 constexpr engine::Key kKeys[3] = {engine::Key::Up, engine::Key::Left, engine::Key::Right};
 constexpr double kLeanPulseSeconds = 0.3;
 
-bool TapPromptShown() {
-  const MenuManager* flow = MenuManager::Instance.Get();
+bool TapPromptShown(const engine::Scene& scene) {
+  const MenuManager* flow = MenuManager::In(&scene);
   const engine::TextLabel* label = flow ? flow->_LoadingLabel.Get() : nullptr;
   return label && label->GetGameObject().ActiveInHierarchy() && label->GetText() == "Tap To Start";
 }
@@ -61,7 +61,7 @@ bool NaiveRider::Done(double frameStart) const {
 
 void NaiveRider::BeforeFrame(engine::Scene& scene, engine::InputState& input, double t) {
   if (m_finished || (m_maxLives > 0 && m_lives >= m_maxLives && m_lifeEnded)) return;
-  if (TapPromptShown()) {
+  if (TapPromptShown(scene)) {
     if (m_waitingForPrompt && m_lives > 0) return;  // this prompt was tapped already
     const engine::Vector2 centre = input.ScreenSize() * 0.5f;
     engine::InputEvent e;
@@ -78,7 +78,7 @@ void NaiveRider::BeforeFrame(engine::Scene& scene, engine::InputState& input, do
     return;
   }
   m_waitingForPrompt = false;
-  Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get();
+  Motorcycle_Controller* vehicle = Motorcycle_Controller::In(&scene);
   if (m_lives == 0 || m_lifeEnded || !vehicle || !vehicle->body.Get()) return;
   m_watch.BeforeFrame(scene, t);
   if (m_lives == 1) m_firstLifeX = std::max(m_firstLifeX, m_watch.FarthestX());

@@ -53,7 +53,7 @@ int StyleCount() { return static_cast<int>(sizeof kStyles / sizeof kStyles[0]); 
 
 void FinishWatch::BeforeFrame(engine::Scene& scene, double frameStart) {
   if (m_finished) return;
-  Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get();
+  Motorcycle_Controller* vehicle = Motorcycle_Controller::In(&scene);
   engine::Rigidbody* body = vehicle ? vehicle->body.Get() : nullptr;
   if (!body) return;
   const float x = body->Position().x;
@@ -64,7 +64,7 @@ void FinishWatch::BeforeFrame(engine::Scene& scene, double frameStart) {
   }
   // The vehicle's body trigger met the finish gate: the run is finished as the game counts it.
   // The gate is looked up only then, not every frame.
-  if (!BodyTrigger::finish || vehicle->crash) return;
+  if (!BodyTrigger::ReachedFinish(&scene) || vehicle->crash) return;
   engine::GameObject* finish = scene.FindWithTag(CourseContract::kFinishTag);
   if (finish && x > finish->GetTransform().Position().x - 2.f) {
     m_finished = true;
@@ -97,9 +97,9 @@ void RiderBot::Apply(engine::InputState& input, const Keys& want, double t) {
   }
 }
 
-RiderBot::Keys RiderBot::Decide() const {
+RiderBot::Keys RiderBot::Decide(const engine::Scene& scene) const {
   Keys keys;
-  const Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get();
+  const Motorcycle_Controller* vehicle = Motorcycle_Controller::In(&scene);
   const engine::Rigidbody* body = vehicle ? vehicle->body.Get() : nullptr;
   if (!body || m_watch.Finished()) return keys;
   const engine::Vector3 velocity = body->Velocity();
@@ -156,12 +156,12 @@ void RiderBot::BeforeFrame(engine::Scene& scene, engine::InputState& input, doub
     m_nextLook = t + kDecisionSeconds;
     return;
   }
-  Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get();
+  Motorcycle_Controller* vehicle = Motorcycle_Controller::In(&scene);
   if (!vehicle || !vehicle->body.Get() || m_watch.Crashed()) return;
   m_watch.BeforeFrame(scene, t);
   // It looks, and what it decides moves the keys a reaction time later.
   if (t + 1e-9 >= m_nextLook) {
-    m_pending.emplace_back(t + kReactionSeconds, Decide());
+    m_pending.emplace_back(t + kReactionSeconds, Decide(scene));
     m_nextLook = t + kDecisionSeconds;
   }
   while (!m_pending.empty() && m_pending.front().first <= t + 1e-9) {

@@ -76,7 +76,7 @@ private:
   struct Keys {
     bool down[4] = {};
   };
-  Keys Decide() const;
+  Keys Decide(const engine::Scene& scene) const;
   /// Moves the keys toward `want` as far as the limits allow at `t`.
   void Apply(engine::InputState& input, const Keys& want, double t);
   bool Set(engine::InputState& input, int key, bool down, double t);

@@ -15,6 +15,10 @@ RIDGERUN_DEFINE_COMPONENT(CameraController)
 
 engine::Ref<CameraController> CameraController::Instance;
 
+CameraController* CameraController::In(const engine::Scene* scene) {
+  return engine::FindService<CameraController>(scene);
+}
+
 void CameraController::Reflect(engine::TypeBuilder<CameraController>& t) {
   t.Field("target", &CameraController::target);
   t.Field("isOverview", &CameraController::isOverview);
@@ -23,6 +27,7 @@ void CameraController::Reflect(engine::TypeBuilder<CameraController>& t) {
 
 void CameraController::Awake() {
   Instance = this;
+  if (engine::Scene* scene = GetScene()) scene->Services().Publish<CameraController>(*this, *this);
   _Transform = &GetTransform();
 }
 

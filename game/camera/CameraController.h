@@ -41,6 +41,8 @@ public:
 
   /// The live chase camera: the most recently created one; absent once it is destroyed.
   static engine::Ref<CameraController> Instance;
+  /// The chase camera of `scene`, or nullptr (each scene has its own).
+  static CameraController* In(const engine::Scene* scene);
 
   /// The transform followed (the vehicle's chassis); none makes the camera hold still.
   engine::Ref<engine::Transform> target;

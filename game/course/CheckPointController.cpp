@@ -5,6 +5,7 @@
 #include "game/flow/MenuManager.h"
 #include "game/flow/ProgressKeys.h"
 #include "game/ghost/PlayButton.h"
+#include "game/progress/ProgressStore.h"
 
 namespace game {
 
@@ -32,10 +33,10 @@ void CheckPointController::Activate() {
 }
 
 void CheckPointController::OnTriggerEnter(engine::Collider& other) {
-  MenuManager* flow = MenuManager::Instance.Get();
+  MenuManager* flow = MenuManager::In(GetScene());
   if (!flow || flow->_Crashed || !other.GetGameObject().CompareTag("Player")) return;
   Activate();
-  engine::Store& store = engine::Store::Current();
+  engine::Store& store = ProgressStore(GetScene());
   engine::Store::Transaction save(store);  // the checkpoint and the recorder's time there, as one
   store.WriteText(ProgressKeys::CheckPoint(flow->_LevelNumber), GetGameObject().Name());
   store.WriteFloat(ProgressKeys::CheckPointTime(flow->_LevelNumber), flow->_LevelTimer);

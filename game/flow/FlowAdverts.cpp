@@ -6,16 +6,16 @@
 namespace game {
 
 bool FlowAdverts::RewardAdReady() const {
-  const AdsManager* ads = AdsManager::Instance.Get();
+  const AdsManager* ads = AdsManager::In(m_flow.GetScene());
   return ads && ads->GetRewardAdReady();
 }
 
 void FlowAdverts::ShowInterstitial() {
-  if (AdsManager* ads = AdsManager::Instance.Get()) ads->ShowInterstitial();
+  if (AdsManager* ads = AdsManager::In(m_flow.GetScene())) ads->ShowInterstitial();
 }
 
 void FlowAdverts::WatchRewardAd() {
-  if (AdsManager* ads = AdsManager::Instance.Get()) ads->WatchRewardAdPressed();
+  if (AdsManager* ads = AdsManager::In(m_flow.GetScene())) ads->WatchRewardAdPressed();
 }
 
 std::vector<std::string> FlowAdverts::OtherEditionTitles() const {

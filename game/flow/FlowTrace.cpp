@@ -32,8 +32,7 @@ constexpr ScreenField kScreens[] = {
 };
 
 MenuManager* FlowIn(engine::Scene& scene) {
-  MenuManager* flow = MenuManager::Instance.Get();
-  if (flow && flow->GetScene() == &scene) return flow;
+  if (MenuManager* flow = MenuManager::In(&scene)) return flow;
   return scene.FindObjectOfType<MenuManager>();
 }
 

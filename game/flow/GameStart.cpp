@@ -15,7 +15,7 @@ MenuManager* LoadGameScene(engine::Scene& scene, engine::ResourceStore& resource
     error = "the game scene does not load (run ridgerun check-content to see why)";
     return nullptr;
   }
-  MenuManager* flow = MenuManager::Instance.Get();
+  MenuManager* flow = MenuManager::In(&scene);
   if (!flow) {
     error = "the game scene has no flow controller (MenuManager)";
     return nullptr;

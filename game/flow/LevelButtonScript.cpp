@@ -5,6 +5,7 @@
 #include "game/flow/MenuManager.h"
 #include "game/flow/ProgressKeys.h"
 #include "game/flow/Readouts.h"
+#include "game/progress/ProgressStore.h"
 
 namespace game {
 
@@ -22,7 +23,7 @@ void LevelButtonScript::SetLevelNumber(int levelNumber) {
   _Text = GetGameObject().GetComponentInChildren<engine::TextLabel>(true);
   LevelName = levelNumber;
   LevelLocked = true;
-  const engine::Store& store = engine::Store::Current();
+  const engine::Store& store = ProgressStore(GetScene());
   const std::string n = std::to_string(levelNumber);
   std::string caption;
   engine::Color colour = kOpenColour;
@@ -47,7 +48,7 @@ void LevelButtonScript::SetLevelNumber(int levelNumber) {
 }
 
 void LevelButtonScript::LoadLevel() {
-  MenuManager* flow = MenuManager::Instance.Get();
+  MenuManager* flow = MenuManager::In(GetScene());
   if (!flow) return;
   flow->PlayButtonSound();
   if (!LevelLocked) flow->LoadLevel(LevelName);

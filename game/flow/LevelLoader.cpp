@@ -23,6 +23,7 @@
 #include "game/flow/Readouts.h"
 #include "game/flow/RestoredCheckpoint.h"
 #include "game/flow/Settings.h"
+#include "game/progress/ProgressStore.h"
 #include "game/vehicle/Motorcycle_Controller.h"
 
 namespace game {
@@ -34,6 +35,18 @@ using flow::PlayOnce;
 
 void SetText(const engine::Ref<engine::TextLabel>& label, const std::string& text) {
   if (label) label->SetText(text);
+}
+
+// The load screen's label: its notices ("LOADING", "Tap To Start") at the size the scene gives,
+// the countdown's "3", "2", "1", "GO" much larger, in the middle of the screen where the eye is.
+constexpr float kCountdownScale = 2.2f;
+
+void SetLoadText(const engine::Ref<engine::TextLabel>& label, const std::string& text, bool countdown,
+                 float& noticeSize) {
+  if (!label) return;
+  if (noticeSize <= 0.f) noticeSize = label->fontSize;
+  label->fontSize = countdown ? noticeSize * kCountdownScale : noticeSize;
+  label->SetText(text);
 }
 
 }  // namespace
@@ -80,12 +93,11 @@ engine::Routine LevelLoader::LoadRoutine(int levelNumber, bool quick) {
   // Cover the view at once and take the previous vehicle away.
   engine::Scene& scene = *f.GetGameObject().GetScene();
   f.m_states.BeginLoading();
-  SetText(f._LoadingLabel, "LOADING");
+  SetLoadText(f._LoadingLabel, "LOADING", false, m_noticeSize);
   // Clears the checkpoint of the level played until now, before the number changes. The first
   // load after the start has played nothing yet: the stored attempt is an earlier run's, stored
   // with its level's checkpoint, and stays when that is the level now loaded.
-  const bool earlierRunsLevel =
-      f._LevelNumber == 0 && engine::Store::Current().Has(ProgressKeys::CheckPoint(levelNumber));
+  const bool earlierRunsLevel = f._LevelNumber == 0 && ProgressStore(&scene).Has(ProgressKeys::CheckPoint(levelNumber));
   if (f._LevelNumber != levelNumber && !earlierRunsLevel) f.m_run.DeleteCheckpoint();
   f._LevelNumber = levelNumber;
   // A quick restart takes the old vehicle and level away at the end of their frames and waits no
@@ -106,7 +118,7 @@ engine::Routine LevelLoader::LoadRoutine(int levelNumber, bool quick) {
   for (engine::GameObject* level : scene.FindGameObjectsWithTag(CourseContract::kLevelTag))
     scene.Destroy(*level, removeAfter);
   const std::string templateName = f.rideCourse.empty() ? CourseContract::LevelTemplate(levelNumber) : f.rideCourse;
-  engine::ResourceStore* resources = engine::ResourceStore::Current();
+  engine::ResourceStore* resources = engine::ResourceStore::For(&scene);
   engine::Template* levelTemplate = resources ? resources->GetTemplate(templateName) : nullptr;
   if (resources) ReportSharedCourses(*resources);
   if (quick) {
@@ -122,12 +134,12 @@ engine::Routine LevelLoader::LoadRoutine(int levelNumber, bool quick) {
   // controller's A) starts too, for players without a pointer.
   // A quick restart skips the prompt: the player is already at the keys.
   if (quick) {
-    SetText(f._LoadingLabel, "3");
+    SetLoadText(f._LoadingLabel, "3", true, m_noticeSize);
   } else {
-    SetText(f._LoadingLabel, "Tap To Start");
+    SetLoadText(f._LoadingLabel, "Tap To Start", false, m_noticeSize);
     while (true) {
       if (flow::PrimaryPressBegan() || engine::Input::GetKeyDown(engine::Key::Return)) {
-        SetText(f._LoadingLabel, "3");
+        SetLoadText(f._LoadingLabel, "3", true, m_noticeSize);
         break;
       }
       co_await engine::WaitPhysicsStep();
@@ -140,18 +152,18 @@ engine::Routine LevelLoader::LoadRoutine(int levelNumber, bool quick) {
   const float step = quick ? MenuManager::kQuickCountdownStep : 0.5f;
   PlayOnce(f._SFXSource, f._ButtonClip);
   co_await engine::WaitSeconds(step);
-  SetText(f._LoadingLabel, "2");
+  SetLoadText(f._LoadingLabel, "2", true, m_noticeSize);
   PlayOnce(f._SFXSource, f._ButtonClip);
   co_await engine::WaitSeconds(step);
-  SetText(f._LoadingLabel, "1");
+  SetLoadText(f._LoadingLabel, "1", true, m_noticeSize);
   PlayOnce(f._SFXSource, f._ButtonClip);
   f.m_states.ShowFirstGameScreen();
   co_await engine::WaitSeconds(step);
 
   // "GO": the vehicle is released, and play runs from the next frame.
   PlayOnce(f._SFXSource, f._CountDownClip);
-  SetText(f._LoadingLabel, "GO");
-  if (Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get()) vehicle->UnFreezeWheels();
+  SetLoadText(f._LoadingLabel, "GO", true, m_noticeSize);
+  if (Motorcycle_Controller* vehicle = Motorcycle_Controller::In(&scene)) vehicle->UnFreezeWheels();
   f.m_states.Go();
   if (f._PlayButton) {
     f._PlayButton->StartRecording();
@@ -192,7 +204,7 @@ bool LevelLoader::BuildLevel(engine::GameObject* levelTemplate, int levelNumber)
   scene.Instantiate(*levelTemplate, {}, engine::Quaternion::Identity());
   const engine::GameObject* start = scene.Find(CourseContract::kStartPosition);
 
-  engine::Store& store = engine::Store::Current();
+  engine::Store& store = ProgressStore(&scene);
   const std::string checkpointKey = ProgressKeys::CheckPoint(f._LevelNumber);
   engine::GameObject* checkpoint = nullptr;
   if (store.Has(checkpointKey)) {
@@ -237,7 +249,7 @@ bool LevelLoader::BuildLevel(engine::GameObject* levelTemplate, int levelNumber)
     engine::Log::Warning("flow", level + " has no object tagged \"" + std::string(CourseContract::kFinishTag) +
                                      "\": no distance read-out");
   engine::Transform* player = nullptr;
-  if (Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get())
+  if (Motorcycle_Controller* vehicle = Motorcycle_Controller::In(&scene))
     if (engine::Rigidbody* body = vehicle->body.Get()) player = &body->GetTransform();
   f.m_run.SetReadoutTargets(finish ? &finish->GetTransform() : nullptr, player);
   f.m_run.ShowReadouts();
@@ -249,7 +261,7 @@ bool LevelLoader::BuildLevel(engine::GameObject* levelTemplate, int levelNumber)
   if (!spline)
     engine::Log::Warning("flow", level + " has no \"" + std::string(CourseContract::kCameraSpline) +
                                      "\" with a path: the camera keeps its place");
-  if (CameraController* chase = CameraController::Instance.Get()) chase->_CameraSpline = spline;
+  if (CameraController* chase = CameraController::In(&scene)) chase->_CameraSpline = spline;
 
   if (f._Overlay) f._Overlay->CrossFadeAlpha(0.01f, 3.f, false);
   if (engine::CanvasGroup* group = f._GameScreen1 ? f._GameScreen1->GetComponent<engine::CanvasGroup>() : nullptr)

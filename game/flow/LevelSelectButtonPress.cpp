@@ -18,11 +18,11 @@ void LevelSelectButtonPress::ButtonPress() {
     if (engine::GameObject* gui = scene->Find("InGameGUI")) gui->SetActive(false);
     if (engine::GameObject* vehicle = scene->Find("Motorcycle")) scene->Destroy(*vehicle);
   }
-  if (MenuManager* flow = MenuManager::Instance.Get()) flow->PausePressed();
+  if (MenuManager* flow = MenuManager::In(GetScene())) flow->PausePressed();
 }
 
 void LevelSelectButtonPress::RestartPress() {
-  if (MenuManager* flow = MenuManager::Instance.Get()) flow->RestartLevel();
+  if (MenuManager* flow = MenuManager::In(GetScene())) flow->RestartLevel();
 }
 
 }  // namespace game

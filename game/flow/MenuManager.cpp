@@ -7,12 +7,26 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
 #include "engine/store/Store.h"
+#include "engine/ui/Notice.h"
 #include "game/flow/FlowScreens.h"
 #include "game/flow/ProgressKeys.h"
 #include "game/flow/Settings.h"
+#include "game/progress/ProgressStore.h"
 #include "game/vehicle/Motorcycle_Controller.h"
 
 namespace game {
+namespace {
+
+// The store's reason in a few words for the screen; the log has the whole line.
+std::string_view StoreNoticeReason(const engine::Store& store) {
+  const std::string& p = store.Problem();
+  if (p.find("in use by another copy") != std::string::npos) return "another copy of the game is running";
+  if (p.find("symbolic link") != std::string::npos) return "the progress file is a link elsewhere";
+  if (p.find("disk full") != std::string::npos) return "the disk is full";
+  return "the progress file cannot be written (see the log)";
+}
+
+}  // namespace
 
 engine::Ref<MenuManager> MenuManager::Instance;
 bool MenuManager::_HasAutoLoggedIn = false;
@@ -26,17 +40,17 @@ using flow::PlayOnce;
 using flow::PrimaryPressBegan;
 using flow::Show;
 
-// Writes one input flag of the current vehicle; nothing when no vehicle exists (never made, or
+// Writes one input flag of the scene's vehicle; nothing when no vehicle exists (never made, or
 // destroyed).
-void SetInput(bool Motorcycle_Controller::*flag, bool on) {
-  if (Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get()) vehicle->*flag = on;
+void SetInput(const engine::Scene* scene, bool Motorcycle_Controller::*flag, bool on) {
+  if (Motorcycle_Controller* vehicle = Motorcycle_Controller::In(scene)) vehicle->*flag = on;
 }
 
 // One lean side's flag, then leftORright to the same value: releasing either side clears it
 // even while the other is held, until that side's next start.
-void SetLean(bool Motorcycle_Controller::*side, bool on) {
-  SetInput(side, on);
-  SetInput(&Motorcycle_Controller::leftORright, on);
+void SetLean(const engine::Scene* scene, bool Motorcycle_Controller::*side, bool on) {
+  SetInput(scene, side, on);
+  SetInput(scene, &Motorcycle_Controller::leftORright, on);
 }
 
 // One row of the keyboard mapping: a vehicle input driven by an action's two keys, its fixed one
@@ -178,8 +192,11 @@ RIDGERUN_DEFINE_COMPONENT(MenuManager)
 
 // ---- creation and the first frame ----
 
+MenuManager* MenuManager::In(const engine::Scene* scene) { return engine::FindService<MenuManager>(scene); }
+
 void MenuManager::Awake() {
   Instance = this;
+  if (engine::Scene* scene = GetScene()) scene->Services().Publish<MenuManager>(*this, *this);
   VehicleEvents::Listen(*this, *this);
   GhostHost::Listen(*this, *this);
   AdsHost::Serve(*this, *this);
@@ -198,11 +215,15 @@ void MenuManager::Awake() {
 void MenuManager::OnDestroy() { engine::AppLifecycle::RemoveListener(m_lifecycleListener); }
 
 void MenuManager::Start() {
-  engine::Store& store = engine::Store::Current();
+  engine::Store& store = ProgressStore(GetScene());
   if (!store.Has(ProgressKeys::kLevelMax)) {
     store.WriteInt(ProgressKeys::kLevelMax, 1);
     store.Save();
   }
+  // A store that lost its file (in use by another copy, unwritable) plays on in memory: the
+  // player is told on the screen as well as in the log.
+  if (!store.IsPersistent() && !store.Problem().empty())
+    engine::Notice::Show("YOUR PROGRESS WILL NOT BE SAVED THIS TIME\n" + std::string(StoreNoticeReason(store)), 8.f);
   StartRoutine(FadeMusic(true));
   _PlayButton = GetGameObject().GetComponent<PlayButton>();
   SetUpEdition();
@@ -275,7 +296,7 @@ void MenuManager::ApplyKeyboardMapping() {
     bool released = engine::Input::GetKeyUp(first) || engine::Input::GetKeyUp(second);
     // Auto-throttle (for touch players): the throttle is held whenever the brake is not.
     if (pair.action == Action::Throttle && Settings::Current().autoThrottle) {
-      const Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get();
+      const Motorcycle_Controller* vehicle = Motorcycle_Controller::In(GetScene());
       held = vehicle && !vehicle->brake;
       released = !held;
     }
@@ -292,14 +313,14 @@ void MenuManager::ApplyKeyboardMapping() {
 
 // ---- on-screen controls ----
 
-void MenuManager::AccelerateStart() { SetInput(&Motorcycle_Controller::accelerate, true); }
-void MenuManager::AccelerateStop() { SetInput(&Motorcycle_Controller::accelerate, false); }
-void MenuManager::BrakeStart() { SetInput(&Motorcycle_Controller::brake, true); }
-void MenuManager::BrakeStop() { SetInput(&Motorcycle_Controller::brake, false); }
-void MenuManager::LeftStart() { SetLean(&Motorcycle_Controller::left, true); }
-void MenuManager::LeftStop() { SetLean(&Motorcycle_Controller::left, false); }
-void MenuManager::RightStart() { SetLean(&Motorcycle_Controller::right, true); }
-void MenuManager::RightStop() { SetLean(&Motorcycle_Controller::right, false); }
+void MenuManager::AccelerateStart() { SetInput(GetScene(), &Motorcycle_Controller::accelerate, true); }
+void MenuManager::AccelerateStop() { SetInput(GetScene(), &Motorcycle_Controller::accelerate, false); }
+void MenuManager::BrakeStart() { SetInput(GetScene(), &Motorcycle_Controller::brake, true); }
+void MenuManager::BrakeStop() { SetInput(GetScene(), &Motorcycle_Controller::brake, false); }
+void MenuManager::LeftStart() { SetLean(GetScene(), &Motorcycle_Controller::left, true); }
+void MenuManager::LeftStop() { SetLean(GetScene(), &Motorcycle_Controller::left, false); }
+void MenuManager::RightStart() { SetLean(GetScene(), &Motorcycle_Controller::right, true); }
+void MenuManager::RightStop() { SetLean(GetScene(), &Motorcycle_Controller::right, false); }
 
 // ---- pause, ground, sounds ----
 

@@ -64,6 +64,9 @@ class MenuManager : public engine::Behaviour, public VehicleEvents, public Ghost
 public:
   /// The flow controller: set when one is created; absent once it is destroyed.
   static engine::Ref<MenuManager> Instance;
+  /// The flow controller of `scene`, or nullptr: what game code uses, so that each scene has its
+  /// own (Instance is the one made last, anywhere).
+  static MenuManager* In(const engine::Scene* scene);
 
   // ---- fields, in declaration order (public ones are set by the scene content) ----
   engine::Ref<engine::GameObject> _LevelButtonTemplate;    ///< level-select button template

@@ -10,6 +10,7 @@
 #include "game/flow/LevelButtonScript.h"
 #include "game/flow/MenuManager.h"
 #include "game/flow/ProgressKeys.h"
+#include "game/progress/ProgressStore.h"
 
 namespace game {
 namespace {
@@ -108,7 +109,7 @@ void FlowMenus::OnlineSavesButton() { m_flow.m_states.HideLoginPanel(); }
 void FlowMenus::LocalSavesButton() {
   MenuManager& f = m_flow;
   Hide(f._LogOutButton);
-  engine::Store& store = engine::Store::Current();
+  engine::Store& store = ProgressStore(f.GetScene());
   store.WriteText(ProgressKeys::kCurrentMode, "LocalSave");
   store.Save();
   if (store.Has(ProgressKeys::kLevelMax)) {

@@ -56,8 +56,8 @@ std::optional<float> FindParTime(engine::ResourceStore& store, GameName edition,
   return par ? par->For(edition, level) : std::nullopt;
 }
 
-std::optional<float> FindParTime(GameName edition, int level) {
-  engine::ResourceStore* store = engine::ResourceStore::Current();
+std::optional<float> FindParTime(const engine::Scene* scene, GameName edition, int level) {
+  engine::ResourceStore* store = engine::ResourceStore::For(scene);
   return store ? FindParTime(*store, edition, level) : std::nullopt;
 }
 

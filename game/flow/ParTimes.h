@@ -53,8 +53,8 @@ Medal MedalFor(float seconds, std::optional<float> par);
 /// edition's setting folder first); nullopt when there is no such template, it carries no
 /// ParTimes, or it has no par for that level.
 std::optional<float> FindParTime(engine::ResourceStore& store, GameName edition, int level);
-/// The same from the current resource store; nullopt without one.
-std::optional<float> FindParTime(GameName edition, int level);
+/// The same from the resource store of `scene` (ResourceStore::For); nullopt without one.
+std::optional<float> FindParTime(const engine::Scene* scene, GameName edition, int level);
 
 /// The content check of the par files: every `contentDir`/settings/<setting>/ParTimes.json must
 /// carry a ParTimes on its root with at most ten pars per vehicle kind, none negative. Writes one

@@ -17,6 +17,7 @@
 #include "game/flow/Readouts.h"
 #include "game/flow/Settings.h"
 #include "game/ghost/PlayButton.h"
+#include "game/progress/ProgressStore.h"
 #include "game/runs/RecordBook.h"
 #include "game/runs/RunFile.h"
 
@@ -148,7 +149,7 @@ void RunSession::TickRestartTimer() {
 // ---- finish and next level ----
 
 void RunSession::UnlockNextLevel() {
-  engine::Store& store = engine::Store::Current();
+  engine::Store& store = ProgressStore(m_flow.GetScene());
   if (m_flow._LevelNumber >= ProgressKeys::ReadLevelMax(store)) {
     store.WriteInt(ProgressKeys::kLevelMax, m_flow._LevelNumber + 1);
     store.Save();
@@ -158,12 +159,12 @@ void RunSession::UnlockNextLevel() {
 void RunSession::Finished() {
   MenuManager& f = m_flow;
   // The unlock, the cleared checkpoint, the best time and its run: one save, all or nothing.
-  engine::Store::Transaction save(engine::Store::Current());
+  engine::Store::Transaction save(ProgressStore(m_flow.GetScene()));
   UnlockNextLevel();
   f.m_states.Finish();
   DeleteCheckpoint();
 
-  engine::Store& store = engine::Store::Current();
+  engine::Store& store = ProgressStore(m_flow.GetScene());
   AddToRecordBook(store, f._LevelNumber, f._LevelTimer);
   const std::string bestKey = ProgressKeys::Best(f._LevelNumber);
   const float previousBest = store.ReadFloat(bestKey, 0.f);
@@ -182,7 +183,7 @@ void RunSession::Finished() {
 
 void RunSession::LoadNextLevel(bool finished) {
   MenuManager& f = m_flow;
-  engine::Store::Transaction save(engine::Store::Current());  // the cleared checkpoint and the unlock
+  engine::Store::Transaction save(ProgressStore(m_flow.GetScene()));  // the cleared checkpoint and the unlock
   DeleteCheckpoint();
   f.m_states.LeaveRunEnd();
   UnlockNextLevel();  // a skipped level counts as passed
@@ -201,7 +202,7 @@ void RunSession::LoadNextLevel(bool finished) {
 
 void RunSession::DeleteCheckpoint() {
   m_deathCount = 0;
-  engine::Store& store = engine::Store::Current();
+  engine::Store& store = ProgressStore(m_flow.GetScene());
   store.Delete(ProgressKeys::kRecordingDistance);
   store.Delete(ProgressKeys::kRecording);
   store.Delete(ProgressKeys::kCurrentTime);

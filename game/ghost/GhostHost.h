@@ -3,7 +3,8 @@
 // ghost library owns this interface and the flow library implements it, so the dependency runs
 // one way: flow -> ghost.
 
-#include "engine/scene/Object.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Scene.h"
 
 namespace game {
 
@@ -17,12 +18,12 @@ public:
   /// attempt resumed there).
   virtual float RunSeconds() const = 0;
 
-  /// The current host, or nullptr when there is none or its object was destroyed.
-  static GhostHost* Current();
-  /// Makes `host` the host while `owner` lives; `owner` is the object that implements it.
-  static void Listen(GhostHost& host, engine::Object& owner);
-  /// Drops `host` if it is the current one.
-  static void StopListening(const GhostHost& host);
+  /// The host in `scene` (by default the scene that runs), or nullptr when there is none or its
+  /// object was destroyed. Each scene has its own.
+  static GhostHost* Current(const engine::Scene* scene = engine::Scene::Current());
+  /// Makes `host` the host of `owner`'s scene while `owner` lives; `owner` is the component
+  /// that implements it.
+  static void Listen(GhostHost& host, engine::Component& owner);
 };
 
 }  // namespace game

@@ -14,13 +14,14 @@
 #include "game/ghost/RecordingText.h"
 #include "game/ghost/VectorText.h"
 #include "game/progress/ProgressKeys.h"
+#include "game/progress/ProgressStore.h"
 #include "game/vehicle/Motorcycle_Controller.h"
 
 namespace game {
 namespace {
 
-int LevelNumber() {
-  const GhostHost* host = GhostHost::Current();
+int LevelNumber(const engine::Scene* scene) {
+  const GhostHost* host = GhostHost::Current(scene);
   return host ? host->LevelNumber() : 0;
 }
 
@@ -56,14 +57,14 @@ void PlayButton::Reflect(engine::TypeBuilder<PlayButton>& t) {
 RIDGERUN_DEFINE_COMPONENT(PlayButton)
 
 bool PlayButton::BindPlayerRecorder() {
-  Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get();
+  Motorcycle_Controller* vehicle = Motorcycle_Controller::In(GetScene());
   if (!vehicle) return false;
   playerVCR = vehicle->GetGameObject().GetComponentInChildren<Recorder>();
   return static_cast<bool>(playerVCR);
 }
 
 void PlayButton::StartRecording() {
-  if (playerVCR || !Motorcycle_Controller::Instance) return;
+  if (playerVCR || !Motorcycle_Controller::In(GetScene())) return;
   if (!BindPlayerRecorder()) return;  // a vehicle without a recorder records nothing
   recordingStartRot = playerVCR->GetTransform().Rotation();
   playerVCR->NewRecording();
@@ -71,7 +72,7 @@ void PlayButton::StartRecording() {
 }
 
 void PlayButton::StopRecording(bool isBest) {
-  Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get();
+  Motorcycle_Controller* vehicle = Motorcycle_Controller::In(GetScene());
   if (!vehicle) return;
   engine::Log::Info("ghost", "StopRecording");
   if (!isRecording) {
@@ -83,7 +84,7 @@ void PlayButton::StopRecording(bool isBest) {
     recorder->Stop();
     const Recording recording = recorder->GetRecording();
     const float x = BodyX(*vehicle);
-    engine::Store& store = engine::Store::Current();
+    engine::Store& store = ProgressStore(GetScene());
     const std::string text = RecordingToText(recording);
     // What the ghost player could not read back is never stored (an attempt longer than the
     // reader takes, a position that is not a number): the stored one stays.
@@ -93,7 +94,7 @@ void PlayButton::StopRecording(bool isBest) {
       engine::Log::Warning(
           "ghost", "this attempt is not stored: its recording would not read back (" + problem.ToString() + ")");
     } else if (isBest) {
-      const int level = LevelNumber();
+      const int level = LevelNumber(GetScene());
       store.WriteFloat(ProgressKeys::RecordingDistanceOf(level), x);
       store.WriteText(ProgressKeys::RecordingOf(level), text);
       store.WriteFloat(ProgressKeys::RecordingLengthOf(level), WholeSeconds(recording));
@@ -128,11 +129,11 @@ void PlayButton::StartPlay() {
 }
 
 void PlayButton::SavePlayTime() {
-  if (!Motorcycle_Controller::Instance) return;
+  if (!Motorcycle_Controller::In(GetScene())) return;
   if (!playerVCR) BindPlayerRecorder();
   engine::Log::Info("ghost", "SavePlayTime");
   if (!playerVCR) return;
-  engine::Store& store = engine::Store::Current();
+  engine::Store& store = ProgressStore(GetScene());
   store.WriteFloat(ProgressKeys::kCurrentTime, playerVCR->CurrentTime());
   store.Save();
   if (m_race) ShowRaceGap();
@@ -164,8 +165,8 @@ std::optional<float> RecordingTimeAtX(const Recording& recording, float x) {
 // At a checkpoint of a race: how far ahead (-) or behind (+) the raced run the rider is, by the
 // run timer against the moment the raced run got as far along the course.
 void PlayButton::ShowRaceGap() {
-  const GhostHost* host = GhostHost::Current();
-  Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get();
+  const GhostHost* host = GhostHost::Current(GetScene());
+  Motorcycle_Controller* vehicle = Motorcycle_Controller::In(GetScene());
   if (!host || !vehicle || !raceGapLabel || m_race->level != host->LevelNumber()) return;
   const std::optional<float> ghostTime = RecordingTimeAtX(m_race->recording, BodyX(*vehicle));
   if (!ghostTime) return;
@@ -203,8 +204,8 @@ void PlayButton::DestroyGhost() {
 }
 
 engine::Routine PlayButton::Player() {
-  engine::Store& store = engine::Store::Current();
-  const int level = LevelNumber();
+  engine::Store& store = ProgressStore(GetScene());
+  const int level = LevelNumber(GetScene());
   // A raced run of this level replaces the stored ghost; it plays to its end and stays there.
   const RaceRun* race = m_race && m_race->level == level ? &*m_race : nullptr;
   // The level's best run first, else the farthest unfinished attempt.
@@ -227,7 +228,7 @@ engine::Routine PlayButton::Player() {
   store.Save();
   // A raced run resumes at the moment it got as far as the checkpoint the rider starts at.
   if (race && startTime > 0.f)
-    if (Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get())
+    if (Motorcycle_Controller* vehicle = Motorcycle_Controller::In(GetScene()))
       startTime = RecordingTimeAtX(race->recording, BodyX(*vehicle)).value_or(0.f);
 
   // Read before anything is created: a text that does not read gives no ghost at all.

@@ -66,11 +66,10 @@ engine::Routine RunReplay::Director() {
 
   // The rider's own vehicle stays at the start, unseen, and its standing still is kept nowhere.
   playButton->isRecording = false;
-  if (Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get())
+  if (Motorcycle_Controller* vehicle = Motorcycle_Controller::In(scene))
     for (engine::MeshRenderer* renderer : vehicle->GetGameObject().GetComponentsInChildren<engine::MeshRenderer>(true))
       renderer->SetEnabled(false);
-  if (CameraController* camera = CameraController::Instance.Get())
-    camera->target = &playButton->Ghost()->GetTransform();
+  if (CameraController* camera = CameraController::In(scene)) camera->target = &playButton->Ghost()->GetTransform();
   Caption(*playButton, kCaption);
 
   float played = 0.f;
@@ -110,7 +109,7 @@ void RunReplay::Steer() {
     m_slow = !m_slow;
     engine::Time::SetTimeScale(m_slow ? kSlowMotionScale : 1.f);
   }
-  CameraController* camera = CameraController::Instance.Get();
+  CameraController* camera = CameraController::In(GetScene());
   if (!camera || !ghost) return;
   if (engine::Input::GetKeyDown(engine::Key::F)) {
     m_freeCamera = !m_freeCamera;

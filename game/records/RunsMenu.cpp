@@ -15,6 +15,7 @@
 #include "game/ghost/PlayButton.h"
 #include "game/ghost/RecordingText.h"
 #include "game/progress/ProgressKeys.h"
+#include "game/progress/ProgressStore.h"
 #include "game/records/RunReplay.h"
 #include "game/runs/RecordBook.h"
 #include "game/runs/RunFile.h"
@@ -30,7 +31,7 @@ void Say(const engine::Ref<engine::TextLabel>& label, const std::string& text) {
 
 // The level's best run from the live store, as a run file.
 std::optional<RunFile> BestRunNow(const MenuManager& flow, int level, std::string& error) {
-  const engine::Store& store = engine::Store::Current();
+  const engine::Store& store = ProgressStore(flow.GetScene());
   const std::string bestKey = ProgressKeys::Best(level), runKey = ProgressKeys::RecordingOf(level),
                     bookKey = ProgressKeys::Records(level);
   const float best = store.ReadFloat(bestKey);
@@ -197,7 +198,7 @@ void RunsMenu::RaceFile(const std::string& path) {
   std::optional<PlayButton::RaceRun> race;
   if (run &&
       CheckRunFits(*run, path, EditionName(flow->_GameName), VehicleKindName(flow->_GameName), run->level, error)) {
-    if (run->level > engine::Store::Current().ReadInt(ProgressKeys::kLevelMax, 1))
+    if (run->level > ProgressStore(GetScene()).ReadInt(ProgressKeys::kLevelMax, 1))
       error = "level " + std::to_string(run->level) + " is still locked: finish the level before it first";
     else
       race = ToRace(*run, error);
@@ -214,9 +215,9 @@ void RunsMenu::RaceFile(const std::string& path) {
 std::string RunsMenu::RecordsText(int level) const {
   const MenuManager* flow = GetGameObject().GetComponent<MenuManager>();
   const std::vector<RecordEntry> book =
-      ParseRecordBook(engine::Store::Current().ReadText(ProgressKeys::Records(level)));
+      ParseRecordBook(ProgressStore(GetScene()).ReadText(ProgressKeys::Records(level)));
   if (book.empty()) return "No finishes yet";
-  const std::optional<float> par = flow ? FindParTime(flow->_GameName, level) : std::nullopt;
+  const std::optional<float> par = flow ? FindParTime(GetScene(), flow->_GameName, level) : std::nullopt;
   std::string text;
   int place = 0;
   for (const RecordEntry& entry : book) {

@@ -14,12 +14,35 @@ namespace game {
 
 RIDGERUN_DEFINE_COMPONENT(BodyTrigger)
 
-bool BodyTrigger::finish = false;
+namespace {
+// What a scene's body triggers share.
+struct FinishState {
+  bool reached = false;
+};
+}  // namespace
+
+BodyTrigger::FinishFlag BodyTrigger::finish;
+
+bool BodyTrigger::ReachedFinish(const engine::Scene* scene) {
+  const FinishState* state = engine::FindService<FinishState>(scene);
+  return state && state->reached;
+}
+
+void BodyTrigger::SetReachedFinish(engine::Scene* scene, bool reached) {
+  if (scene) scene->Services().Own<FinishState>().reached = reached;
+}
+
+BodyTrigger::FinishFlag::operator bool() const { return ReachedFinish(engine::Scene::Current()); }
+
+BodyTrigger::FinishFlag& BodyTrigger::FinishFlag::operator=(bool reached) {
+  SetReachedFinish(engine::Scene::Current(), reached);
+  return *this;
+}
 
 void BodyTrigger::Reflect(engine::TypeBuilder<BodyTrigger>&) {}
 
 void BodyTrigger::Awake() {
-  finish = false;
+  SetReachedFinish(GetScene(), false);
   // The trigger sits inside its parent's collider: it must never report its own parent.
   engine::Transform* parent = GetTransform().Parent();
   const auto* own = GetGameObject().GetComponent<engine::Collider>();
@@ -29,18 +52,18 @@ void BodyTrigger::Awake() {
 }
 
 void BodyTrigger::OnTriggerEnter(engine::Collider& other) {
-  if (finish) return;
+  if (ReachedFinish(GetScene())) return;
   engine::GameObject& touched = other.GetGameObject();
-  Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get();
+  Motorcycle_Controller* vehicle = Motorcycle_Controller::In(GetScene());
 
   if (touched.CompareTag(CourseContract::kFinishTag) && vehicle && !vehicle->crash) {
-    finish = true;
+    SetReachedFinish(GetScene(), true);
     vehicle->isControllable = false;
     // The vehicle this trigger belongs to skids to a stop on a locked rear wheel.
     engine::GameObject& root = GetTransform().Root()->GetGameObject();
     if (auto* own = root.GetComponentInChildren<Motorcycle_Controller>())
       if (own->rearWheel) own->rearWheel->SetFreezeRotation(true);
-    if (VehicleEvents* events = VehicleEvents::Listener()) events->Finished();
+    if (VehicleEvents* events = VehicleEvents::Listener(GetScene())) events->Finished();
     return;
   }
 

@@ -19,8 +19,18 @@ public:
   static constexpr const char* kGroundTag = "Ground";
   static constexpr const char* kUntagged = "Untagged";
 
-  /// Some body trigger has reached the finish in this level run.
-  static bool finish;
+  /// Whether some body trigger of `scene` has reached the finish in this level run: shared by
+  /// the scene's body triggers, cleared whenever one is created. Each scene keeps its own.
+  static bool ReachedFinish(const engine::Scene* scene);
+  static void SetReachedFinish(engine::Scene* scene, bool reached);
+
+  /// The running scene's flag (engine::Scene::Current()), read and written like a bool: a view
+  /// that holds no state of its own.
+  struct FinishFlag {
+    operator bool() const;  // NOLINT(google-explicit-constructor): reads like the flag it views
+    FinishFlag& operator=(bool reached);
+  };
+  static FinishFlag finish;
 
   BodyTrigger() = default;
 

@@ -54,8 +54,13 @@ void Motorcycle_Controller::Reflect(engine::TypeBuilder<Motorcycle_Controller>& 
   t.NamedRoutine("StartSequence", &Motorcycle_Controller::StartSequence);
 }
 
+Motorcycle_Controller* Motorcycle_Controller::In(const engine::Scene* scene) {
+  return engine::FindService<Motorcycle_Controller>(scene);
+}
+
 void Motorcycle_Controller::Awake() {
   Instance = this;
+  if (engine::Scene* scene = GetScene()) scene->Services().Publish<Motorcycle_Controller>(*this, *this);
   // The vehicle and its rider never sleep: every step of a ride is simulated alike, still at the
   // start line or not, so that a recorded ride replays the same way.
   for (engine::Rigidbody* part : GetGameObject().GetComponentsInChildren<engine::Rigidbody>(true))
@@ -235,7 +240,7 @@ void Motorcycle_Controller::UpdateGroundState() {
   const bool touching = frontGround || rearGround;
   if (touching != onGround) {
     onGround = touching;
-    if (VehicleEvents* events = VehicleEvents::Listener()) events->GroundStateChanged(touching);
+    if (VehicleEvents* events = VehicleEvents::Listener(GetScene())) events->GroundStateChanged(touching);
   }
   inAir = !touching;
 }
@@ -243,7 +248,7 @@ void Motorcycle_Controller::UpdateGroundState() {
 // ---- operations ----
 
 void Motorcycle_Controller::Boost(float amount) {
-  if (VehicleEvents* events = VehicleEvents::Listener()) events->BoostStarted();
+  if (VehicleEvents* events = VehicleEvents::Listener(GetScene())) events->BoostStarted();
   _SpeedBoostTimer = kBoostSeconds;
   _BoostAmount = amount;
   SetWheelSpinCap(speed * amount);
@@ -265,7 +270,7 @@ void Motorcycle_Controller::Ollie() {
 
 void Motorcycle_Controller::Crashed() {
   if (crashed) return;
-  if (Motorcycle_Controller* current = Instance.Get()) current->crash = true;
+  if (Motorcycle_Controller* current = In(GetScene())) current->crash = true;
   if (engine::Camera* main = engine::Camera::Main())
     if (auto* chase = main->GetGameObject().GetComponent<CameraController>()) chase->target = nullptr;
 
@@ -290,7 +295,7 @@ void Motorcycle_Controller::Crashed() {
 
   isControllable = false;
   crashed = true;
-  if (VehicleEvents* events = VehicleEvents::Listener()) events->Crashed();
+  if (VehicleEvents* events = VehicleEvents::Listener(GetScene())) events->Crashed();
 
   for (engine::Rigidbody* wheel : {frontWheel.Get(), rearWheel.Get()})
     if (wheel) wheel->SetFreezeRotation(true);

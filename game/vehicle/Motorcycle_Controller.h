@@ -67,6 +67,9 @@ public:
 
   /// The most recently created vehicle controller; reads absent once its object is destroyed.
   static engine::Ref<Motorcycle_Controller> Instance;
+  /// The vehicle made last in `scene`, or nullptr: what game code uses, so that each scene has
+  /// its own (Instance is the one made last, anywhere).
+  static Motorcycle_Controller* In(const engine::Scene* scene);
 
   /// The vehicle has started to crash (set on Instance when a crash begins; cleared at start).
   bool crash = false;

@@ -12,7 +12,7 @@ void SendCollisionToParent::Reflect(engine::TypeBuilder<SendCollisionToParent>& 
 }
 
 void SendCollisionToParent::Report(bool touching) const {
-  Motorcycle_Controller* vehicle = Motorcycle_Controller::Instance.Get();
+  Motorcycle_Controller* vehicle = Motorcycle_Controller::In(GetScene());
   if (!vehicle) return;
   (isFront ? vehicle->frontGround : vehicle->rearGround) = touching;
 }

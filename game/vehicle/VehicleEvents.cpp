@@ -1,14 +1,11 @@
 #include "game/vehicle/VehicleEvents.h"
 
-#include "engine/scene/ListenerSlot.h"
-
 namespace game {
-namespace {
-engine::ListenerSlot<VehicleEvents> g_listener;
-}  // namespace
 
-VehicleEvents* VehicleEvents::Listener() { return g_listener.Get(); }
-void VehicleEvents::Listen(VehicleEvents& events, engine::Object& owner) { g_listener.Set(events, owner); }
-void VehicleEvents::StopListening(const VehicleEvents& events) { g_listener.Clear(events); }
+VehicleEvents* VehicleEvents::Listener(const engine::Scene* scene) { return engine::FindService<VehicleEvents>(scene); }
+
+void VehicleEvents::Listen(VehicleEvents& events, engine::Component& owner) {
+  if (engine::Scene* scene = owner.GetScene()) scene->Services().Publish<VehicleEvents>(events, owner);
+}
 
 }  // namespace game

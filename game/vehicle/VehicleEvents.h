@@ -5,11 +5,12 @@
 // while nobody listens is dropped.
 //
 // To add a report: a pure virtual function here, the call at the vehicle's side through
-// VehicleEvents::Listener(), and the implementation in the listener (MenuManager).
+// VehicleEvents::Listener(GetScene()), and the implementation in the listener (MenuManager).
 
 #include <string>
 
-#include "engine/scene/Object.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Scene.h"
 
 namespace game {
 
@@ -28,12 +29,12 @@ public:
   /// The vehicle template of the edition being played ("Moto", "Quad").
   virtual std::string VehicleTemplate() const = 0;
 
-  /// The current listener, or nullptr when there is none or its object was destroyed.
-  static VehicleEvents* Listener();
-  /// Makes `events` the listener while `owner` lives; `owner` is the object that implements it.
-  static void Listen(VehicleEvents& events, engine::Object& owner);
-  /// Drops `events` if it is the listener.
-  static void StopListening(const VehicleEvents& events);
+  /// The listener in `scene` (by default the scene that runs), or nullptr when there is none or
+  /// its object was destroyed. Each scene has its own.
+  static VehicleEvents* Listener(const engine::Scene* scene = engine::Scene::Current());
+  /// Makes `events` the listener of `owner`'s scene while `owner` lives; `owner` is the
+  /// component that implements it.
+  static void Listen(VehicleEvents& events, engine::Component& owner);
 };
 
 }  // namespace game
