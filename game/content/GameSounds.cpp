@@ -82,7 +82,8 @@ void LoadGameSounds(const fs::path& contentDir) {
     if (r.name.starts_with(kMusicPrefix))
       MusicRecipes()[r.name] = r;
     else
-      engine::AudioClipLibrary::Register(r.name, engine::MakeSoundClip(r));
+      // Made when first played: a run pays only for the sounds it plays.
+      engine::AudioClipLibrary::RegisterRecipe(r.name, [r] { return engine::MakeSoundClip(r); });
   }
   RegisterMusic("");  // until an edition names its setting
 }
@@ -92,7 +93,8 @@ void RegisterMusic(std::string_view setting) {
   auto it = music.find(std::string(kMusicPrefix) + std::string(setting));
   if (it == music.end()) it = music.find(std::string(kMusicPrefix) + "hills");
   if (it == music.end()) return;  // the load logged the missing recipe
-  engine::AudioClipLibrary::Register(std::string(FlowSounds::kMenuMusic), engine::MakeSoundClip(it->second));
+  engine::AudioClipLibrary::RegisterRecipe(std::string(FlowSounds::kMenuMusic),
+                                           [recipe = it->second] { return engine::MakeSoundClip(recipe); });
 }
 
 int CheckGameSounds(const fs::path& contentDir, std::ostream& err) {
