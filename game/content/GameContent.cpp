@@ -100,6 +100,7 @@ std::vector<std::string> CourseNames(const engine::ResourceStore& store) {
   }
   std::sort(numbered.begin(), numbered.end());
   std::vector<std::string> names;
+  names.reserve(numbered.size());
   for (auto& n : numbered) names.push_back(std::move(n.second));
   return names;
 }
