@@ -274,7 +274,57 @@ await step('storage refused', async () => {
   ok('with the storage refused the game reached its title, and the page said: ' + notice.slice(6));
 });
 
-// 7. A phone: 2400 x 1080 pixels (800 x 360 at a pixel ratio of 3), touch only; GAS held by a
+// 7. A game pad (the browser's Gamepad API, a pad in its "standard" layout, played by the test):
+//    A starts the countdown, the right trigger throttles. Then the tab is hidden, as when the
+//    player switches tabs or a phone's screen locks: play pauses; shown again, it stays paused.
+await step('a game pad, and the tab hidden and shown', async () => {
+  const padTab = await Tab.open(devtools, 'pad', desktop);
+  await padTab.send('Page.addScriptToEvaluateOnNewDocument', {
+    source: `(() => {
+      const pad = { id: 'Test pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard', timestamp: 1,
+                    axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+      navigator.getGamepads = () => [pad, null, null, null];
+      window.testPad = (button, down) => {
+        pad.buttons[button] = { pressed: down, touched: down, value: down ? 1 : 0 };
+        pad.timestamp += 1;
+      };
+      let hidden = false;
+      Object.defineProperty(document, 'hidden', { get: () => hidden, configurable: true });
+      Object.defineProperty(document, 'visibilityState', { get: () => (hidden ? 'hidden' : 'visible'), configurable: true });
+      window.testHide = (on) => { hidden = on; document.dispatchEvent(new Event('visibilitychange')); };
+    })();`,
+  });
+  await padTab.navigate(`index.html?edition=${edition}&ride=1&trace=1`);
+  await padTab.until('"Tap To Start"', () => padTab.lastTrace((t) => /tap/i.test(label(t, 'Canvas/LoadScreen/LoadingLabel') || '')), 60000);
+  const pressFor = async (button, ms) => {
+    await padTab.evaluate(`testPad(${button}, true)`);
+    await sleep(ms);
+    await padTab.evaluate(`testPad(${button}, false)`);
+  };
+  await pressFor(0, 150);  // A
+  const go = await padTab.until('"GO" after the pad\'s A', () => padTab.lastTrace((t) => screensOf(t).includes('_GameScreen1') && t.vehicle), 30000);
+  await padTab.evaluate('testPad(7, true)');  // the right trigger
+  await sleep(2500);
+  const held = padTab.traces.at(-1);
+  await padTab.evaluate('testPad(7, false)');
+  const moved = held.vehicle.position[0] - go.vehicle.position[0];
+  if (!(moved > 2)) throw new Error(`the right trigger held for 2.5 s moved the vehicle ${moved.toFixed(2)} m`);
+  ok(`a game pad: A started the ride, the right trigger drove the vehicle ${moved.toFixed(1)} m forward`);
+
+  await padTab.evaluate('testHide(true)');
+  const paused = await padTab.until('play paused in the background ("_PausedScreen", time scale 0)',
+                                    () => padTab.lastTrace((t) => screensOf(t).includes('_PausedScreen') && t.timeScale === 0), 10000);
+  await padTab.evaluate('testHide(false)');
+  await sleep(1000);
+  const back = padTab.traces.at(-1);
+  if (!(screensOf(back).includes('_PausedScreen') && back.timeScale === 0 && back.frame > paused.frame))
+    throw new Error('after the tab came back the game is not paused: ' + JSON.stringify(screensOf(back)));
+  await padTab.screenshot('web-back-from-background.png');
+  await padTab.close();
+  ok('hiding the tab paused the ride; shown again, it stays paused until the player resumes');
+});
+
+// 8. A phone: 2400 x 1080 pixels (800 x 360 at a pixel ratio of 3), touch only; GAS held by a
 //    finger drives the vehicle forward.
 const phone = await Tab.open(devtools, 'phone', { width: 800, height: 360, deviceScaleFactor: 3, mobile: true });
 await step('a ride on a phone with GAS held', async () => {

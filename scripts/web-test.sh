@@ -10,7 +10,7 @@
 #   bash scripts/web-test.sh
 #
 # Chromium: $RIDGERUN_CHROMIUM, else chromium on PATH (installed with apt when missing). The
-# native figure comes from build/release/ridgerun (built when missing); RIDGERUN_WEB_NATIVE=0
+# native figure comes from build/release/ridgerun (brought up to date first); RIDGERUN_WEB_NATIVE=0
 # skips it. Nothing reaches the network: the page and its files come from 127.0.0.1 only.
 set -euo pipefail
 
@@ -58,13 +58,13 @@ pids+=($!)
 # The native build's frame rate on the same machine, the peer of the page's.
 native_fps=""
 if [[ ${RIDGERUN_WEB_NATIVE:-1} != 0 ]]; then
-  if [[ ! -x build/release/ridgerun ]]; then
-    say "building the native release build for the frame-rate comparison"
-    cmake --preset release >/dev/null && cmake --build --preset release -j "${RIDGERUN_WEB_JOBS:-6}" >/dev/null
-  fi
-  native_fps="$(env -u DISPLAY -u WAYLAND_DISPLAY build/release/ridgerun --benchmark --edition "$edition" 2>/dev/null |
+  say "bringing the native release build up to date for the frame-rate comparison"
+  [[ -f build/release/build.ninja ]] || cmake --preset release >/dev/null
+  cmake --build --preset release -j "${RIDGERUN_WEB_JOBS:-6}" >"$work/release-build.log" 2>&1 ||
+    { say "the native release build failed:"; tail -n 20 "$work/release-build.log"; exit 1; }
+  native_fps="$( (env -u DISPLAY -u WAYLAND_DISPLAY build/release/ridgerun --benchmark --edition "$edition" 2>"$work/native.log" || true) |
     sed -n 's/^figure benchmark_fps = \([0-9.]*\).*/\1/p')"
-  [[ -n $native_fps ]] || say "the native benchmark printed no frame rate; the comparison is left out"
+  [[ -n $native_fps ]] || { say "the native benchmark printed no frame rate; the comparison is left out:"; tail -n 3 "$work/native.log"; }
 fi
 
 flags=(--headless=new --disable-gpu --use-angle=swiftshader --enable-unsafe-swiftshader --disable-quic

@@ -157,6 +157,24 @@ bool DrawsNowhere(const char* driver) {
   return d.empty() || d == "offscreen" || d == "dummy" || d == "evdev";
 }
 
+#ifdef __EMSCRIPTEN__
+// Browsers report game pads through the Gamepad API, nearly all in its "standard" layout, which
+// SDL has no mapping for. A pad SDL does not know gets that layout; SDL then reports it as a
+// game controller (SDL_CONTROLLERDEVICEADDED) like any other.
+void MapStandardGamepad(int deviceIndex) {
+  if (SDL_IsGameController(deviceIndex)) return;
+  char guid[64];
+  SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(deviceIndex), guid, sizeof guid);
+  const std::string mapping = std::string(guid) +
+                              ",Standard gamepad,a:b0,b:b1,x:b2,y:b3,leftshoulder:b4,rightshoulder:b5,"
+                              "lefttrigger:b6,righttrigger:b7,back:b8,start:b9,leftstick:b10,rightstick:b11,"
+                              "dpup:b12,dpdown:b13,dpleft:b14,dpright:b15,guide:b16,leftx:a0,lefty:a1,"
+                              "rightx:a2,righty:a3,";
+  if (SDL_GameControllerAddMapping(mapping.c_str()) < 0)
+    Log::Warning("platform", std::string("cannot map the game pad: ") + SDL_GetError());
+}
+#endif
+
 }  // namespace
 
 std::string Platform::WindowProblem() {
@@ -433,6 +451,11 @@ void Platform::PumpEvents(InputState& input) {
         }
         break;
       }
+#ifdef __EMSCRIPTEN__
+      case SDL_JOYDEVICEADDED:
+        MapStandardGamepad(e.jdevice.which);
+        break;
+#endif
       // Hot-plugging: SDL reports every pad connected at start and every one plugged in later.
       case SDL_CONTROLLERDEVICEADDED:
         if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
@@ -545,7 +568,7 @@ bool Platform::PushDeviceEvent(const DeviceEvent& d) {
   return SDL_PushEvent(&e) == 1;
 }
 
-void Platform::Present() {
+void Platform::Present(bool pace) {
 #ifdef __EMSCRIPTEN__
   // A page shows what was drawn when the browser gets control back, which it must every frame,
   // in the background too, or the tab stops answering; the browser paces the frames.
@@ -554,7 +577,10 @@ void Platform::Present() {
 #endif
   if (!m_impl->window || AppLifecycle::InBackground()) return;
   SDL_GL_SwapWindow(m_impl->window);
-  if (m_options.mode != PlatformMode::Window || !m_options.paceToDisplay) return;
+  if (m_options.mode != PlatformMode::Window || !m_options.paceToDisplay || !pace) {
+    m_impl->nextPresent = std::chrono::steady_clock::now();
+    return;
+  }
   // Wait out the rest of the display period when the swap did not (drivers that refuse a swap
   // interval return at once). With a real vsync the swap already took a period and this is a no-op.
   using clock = std::chrono::steady_clock;
