@@ -71,9 +71,10 @@ std::optional<ProjectSettings> ReadProjectSettings(const JsonDocument& document,
       }
     } else if (key == "physicsStepSeconds") {
       const std::optional<float> h = value.AsFloat();
-      if (!h || *h <= 0.f || *h > 1.f)
-        error(value.Offset(),
-              "\"physicsStepSeconds\" takes a step length above 0 and at most 1 (seconds), such as 0.02");
+      // A very short step makes every frame run thousands of steps; a long one lets bodies pass
+      // through each other.
+      if (!h || !(*h >= kMinPhysicsStepSeconds) || *h > kMaxPhysicsStepSeconds)
+        error(value.Offset(), "\"physicsStepSeconds\" takes a step length from 0.001 to 0.1 (seconds), such as 0.02");
       else
         settings.physicsStepSeconds = *h;
     } else if (key == "gravity") {

@@ -18,11 +18,15 @@
 
 namespace engine {
 
+/// The physics step lengths a project may set, in seconds.
+inline constexpr float kMinPhysicsStepSeconds = 0.001f;
+inline constexpr float kMaxPhysicsStepSeconds = 0.1f;
+
 class Scene;
 
 struct ProjectSettings {
   std::vector<std::string> layers{"Default"};  ///< names of layers 0..31; "" leaves one unnamed
-  float physicsStepSeconds = 0.02f;            ///< physics step length h, in (0, 1] s
+  float physicsStepSeconds = 0.02f;            ///< physics step length h, from 0.001 to 0.1 s
   Vector3 gravity{0.f, -9.81f, 0.f};           ///< m/s^2, finite
   std::vector<std::string> searchPaths{"."};   ///< content folders, relative to the project's content folder
 

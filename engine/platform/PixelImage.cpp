@@ -1,7 +1,10 @@
 #include "engine/platform/PixelImage.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <stb_image.h>
@@ -37,9 +40,29 @@ bool PixelImage::WritePng(const std::string& path, std::string& error) const {
     error = "cannot write '" + path + "': the picture is empty (no frame was rendered)";
     return false;
   }
-  if (stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) == 0) {
+  // Every write is checked: a full disk must not leave a cut-off picture that looks written.
+  struct Out {
+    std::FILE* file;
+    int error;
+  } out{std::fopen(path.c_str(), "wb"), 0};
+  if (out.file == nullptr) {
     error = "cannot write the PNG file '" + path + "' (" + std::strerror(errno) +
             "); check that its folder exists and is writable";
+    return false;
+  }
+  const auto write = [](void* context, void* data, int size) {
+    auto* o = static_cast<Out*>(context);
+    if (o->error == 0 && std::fwrite(data, 1, static_cast<size_t>(size), o->file) != static_cast<size_t>(size))
+      o->error = errno ? errno : EIO;
+  };
+  const bool encoded = stbi_write_png_to_func(write, &out, width, height, 4, rgba.data(), width * 4) != 0;
+  if (out.error == 0 && std::fflush(out.file) != 0) out.error = errno ? errno : EIO;
+  if (std::fclose(out.file) != 0 && out.error == 0) out.error = errno ? errno : EIO;
+  if (!encoded || out.error != 0) {
+    error = "cannot write the PNG file '" + path + "' (" +
+            (out.error ? std::strerror(out.error) : "the picture could not be encoded") + "); nothing was kept";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(path.c_str());  // never a device
     return false;
   }
   return true;

@@ -15,6 +15,9 @@ Scene*& CurrentScene() {
 }
 
 constexpr float kMaxFrameSeconds = 1.f / 3.f;
+// At the shortest step a project may set (1 ms), a whole frame of the longest length at time
+// scale 3 still runs all of its steps.
+constexpr int kMaxPhysicsStepsPerFrame = 1000;
 
 }  // namespace
 
@@ -327,7 +330,14 @@ void Scene::RunPhysicsSteps(double scaledFrame) {
   const float h = m_clock.fixedDeltaTime;
   m_clock.accumulator += scaledFrame;
   const float frameDelta = m_clock.deltaTime;
+  int steps = 0;
   while (h > 0.f && m_clock.accumulator + 1e-7 >= h) {
+    if (++steps > kMaxPhysicsStepsPerFrame) {
+      // A frame that would need more steps than this (a tiny step length, a huge time scale)
+      // drops the rest of its time instead of taking ever longer frames to catch up.
+      m_clock.accumulator = 0.0;
+      break;
+    }
     m_clock.accumulator -= h;
     if (m_clock.accumulator < 0.0) m_clock.accumulator = 0.0;
     m_clock.inPhysicsStep = true;

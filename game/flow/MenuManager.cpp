@@ -7,6 +7,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
 #include "engine/store/Store.h"
+#include "engine/ui/Notice.h"
 #include "game/flow/FlowScreens.h"
 #include "game/flow/ProgressKeys.h"
 #include "game/flow/Settings.h"
@@ -14,6 +15,18 @@
 #include "game/vehicle/Motorcycle_Controller.h"
 
 namespace game {
+namespace {
+
+// The store's reason in a few words for the screen; the log has the whole line.
+std::string_view StoreNoticeReason(const engine::Store& store) {
+  const std::string& p = store.Problem();
+  if (p.find("in use by another copy") != std::string::npos) return "another copy of the game is running";
+  if (p.find("symbolic link") != std::string::npos) return "the progress file is a link elsewhere";
+  if (p.find("disk full") != std::string::npos) return "the disk is full";
+  return "the progress file cannot be written (see the log)";
+}
+
+}  // namespace
 
 engine::Ref<MenuManager> MenuManager::Instance;
 bool MenuManager::_HasAutoLoggedIn = false;
@@ -207,6 +220,10 @@ void MenuManager::Start() {
     store.WriteInt(ProgressKeys::kLevelMax, 1);
     store.Save();
   }
+  // A store that lost its file (in use by another copy, unwritable) plays on in memory: the
+  // player is told on the screen as well as in the log.
+  if (!store.IsPersistent() && !store.Problem().empty())
+    engine::Notice::Show("YOUR PROGRESS WILL NOT BE SAVED THIS TIME\n" + std::string(StoreNoticeReason(store)), 8.f);
   StartRoutine(FadeMusic(true));
   _PlayButton = GetGameObject().GetComponent<PlayButton>();
   SetUpEdition();
@@ -283,12 +300,10 @@ void MenuManager::ApplyKeyboardMapping() {
       held = vehicle && !vehicle->brake;
       released = !held;
     }
-    if (released) {
+    if (released || (!held && m_keyPairHeld[i])) {
       (this->*pair.stop)();
     } else if (held) {
       (this->*pair.start)();
-    } else if (m_keyPairHeld[i]) {
-      (this->*pair.stop)();
     }
     m_keyPairHeld[i] = held;
   }

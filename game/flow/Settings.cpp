@@ -292,6 +292,11 @@ void SettingsFile::Load(const std::filesystem::path& folder) {
   const std::filesystem::path file = folder / Settings::kFileName;
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    // A pipe would block the start until someone writes to it; a device or a folder is no file.
+    engine::Log::Warning("settings", file.string() + " is not a regular file; using the default settings");
+    return;
+  }
   std::string text, error;
   bool newer = false;
   std::optional<Settings> read;

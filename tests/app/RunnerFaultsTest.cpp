@@ -114,6 +114,8 @@ TEST(RunnerOutput, OutputsThatCannotBeWrittenWholeFailWithStatusOne) {
   const Case cases[] = {
       {{"--trace", "/dev/full"}, "ridgerun: cannot write the trace file /dev/full: No space left on device"},
       {{"--log", "/dev/full"}, "ridgerun: cannot write the log file /dev/full: No space left on device"},
+      {{"--screenshot", "/dev/full", "--at", "0.5", "--size", "160x90"},
+       "cannot write the PNG file '/dev/full' (No space left on device)"},
       {{"--screenshot", "late.png", "--at", "5", "--size", "160x90"},
        "ridgerun: the run ended at 1 s, before the screenshot's time 5 s; no screenshot was taken"},
   };

@@ -71,8 +71,14 @@ inline RunResult RunRidgerunIn(const std::filesystem::path& workDir, const std::
     for (const auto& k : unset) unsetenv(k.c_str());
     // A run that draws (a screenshot, the benchmark) loads Mesa's software driver, which is
     // unloaded at exit with allocations of its own still live: as in the GL test programs, leak
-    // checking is off for such runs in sanitizer builds; every other check stays on.
-    bool draws = false;
+    // checking is off for such runs in sanitizer builds; every other check stays on. So is a run
+    // that tries to open a window (no --headless): SDL's video start-up keeps D-Bus allocations
+    // to the end even when the display cannot be opened.
+    const bool tool = !args.empty() && (args[0] == "check-content" || args[0] == "build-courses" ||
+                                        args[0] == "ghost-text" || args[0] == "store-dump" || args[0] == "export-run" ||
+                                        args[0] == "soak" || args[0] == "--help" || args[0] == "--version");
+    bool draws = !tool;
+    for (const std::string& a : args) draws = draws && a != "--headless";
     for (const std::string& a : args) draws = draws || a == "--screenshot" || a == "--benchmark" || a == "--dump-ui";
     if (draws) {
       const char* given = getenv("ASAN_OPTIONS");

@@ -146,7 +146,9 @@ TEST(ProjectSettings, FaultsAreReportedAndNothingIsApplied) {
   const Case cases[] = {
       {R"({"project": {"layers": ["Ground"]}})", R"(layer 0 is "Default")"},
       {R"({"project": {"layers": ["Default", "A", "A"]}})", R"(layer name "A" is given twice)"},
-      {R"({"project": {"physicsStepSeconds": 0}})", "above 0 and at most 1"},
+      {R"({"project": {"physicsStepSeconds": 0}})", "from 0.001 to 0.1"},
+      {R"({"project": {"physicsStepSeconds": 1e-9}})", "from 0.001 to 0.1"},  // would step forever
+      {R"({"project": {"physicsStepSeconds": 0.5}})", "from 0.001 to 0.1"},
       {R"({"project": {"gravity": [0, -9.81]}})", R"("gravity" takes [x, y, z])"},
       {R"({"project": {"graviti": [0, 0, 0]}})", R"(did you mean "gravity"?)"},
       {R"({"project": {"searchPaths": []}})", R"("searchPaths" takes an array)"},

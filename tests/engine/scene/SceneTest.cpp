@@ -79,6 +79,11 @@ TEST_F(SceneTest, PhysicsStepsFollowScaledTimeAndStopAtScaleZero) {
   EXPECT_EQ(steps(0.02f, 10), 0);
   Time::SetTimeScale(1.f);
   EXPECT_EQ(steps(1.f, 1), 16);  // a frame is capped at 1/3 s: 16 whole steps of 0.02 s
+  // A step far too short for its frame: the frame runs at most 1000 steps, and the next frame
+  // does not try to catch up.
+  scene.GetClock().fixedDeltaTime = 1e-6f;
+  EXPECT_EQ(steps(0.02f, 1), 1000);
+  EXPECT_EQ(steps(0.0005f, 1), 500);
 }
 
 TEST_F(SceneTest, BehaviourCreatedDuringUpdateStartsBeforeItsFirstUpdateNextFrame) {

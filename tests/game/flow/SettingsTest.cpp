@@ -1,6 +1,7 @@
 #include "game/flow/Settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioListener.h"
+#include "engine/core/Log.h"
 #include "support/RunRidgerun.h"
 
 namespace game {
@@ -82,6 +84,19 @@ TEST(Settings, ADamagedOrNewerFileIsKeptAsideAndTheDefaultsAreUsed) {
     EXPECT_EQ(testsupport::ReadAll(dir / (std::string(c.aside) + ".1")), c.text) << "kept, under a free name";
     EXPECT_EQ(testsupport::ReadAll(dir / c.aside), "an older one kept aside before");
   }
+  SettingsFile::UseNone();
+  Settings::Current() = Settings();
+}
+
+TEST(Settings, APipeInTheFilesPlaceNeitherBlocksTheStartNorIsRead) {
+  testsupport::TempDir dir("ridgerun-settings");
+  ASSERT_EQ(mkfifo((dir / "settings.json").c_str(), 0600), 0);
+  Settings::Current().masterVolume = 0.1f;
+  engine::LogCapture log;
+  SettingsFile::Load(dir.Path());  // returns at once: nothing opens the pipe
+  EXPECT_FLOAT_EQ(Settings::Current().masterVolume, 1.f);
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_NE(log.Lines()[0].text.find("is not a regular file"), std::string::npos);
   SettingsFile::UseNone();
   Settings::Current() = Settings();
 }
