@@ -16,9 +16,9 @@ namespace {
 constexpr int kLoadingSceneIndex = 0;
 constexpr int kGameSceneIndex = 1;
 
-// The load of the game scene: open its content, read every template the search path offers (the
-// edition's courses, the vehicles, the course objects, the interface), a few a frame, then build
-// the scene, which finds them all read.
+// The load of the game scene: open its content, then build the scene, which reads what the title
+// needs as it goes. The courses, vehicles and course objects are read when a level first needs
+// them, behind that level's own loading screen, so the title comes up as soon as it can.
 std::unique_ptr<engine::AsyncSceneLoad> GameSceneLoad(const Options& options, ContentStores& stores,
                                                       engine::Store* progress) {
   auto prepare = [&options, &stores, progress](std::unique_ptr<engine::Scene>& target,
@@ -34,15 +34,6 @@ std::unique_ptr<engine::AsyncSceneLoad> GameSceneLoad(const Options& options, Co
     }
     engine::ResourceStore* resources = store.get();
     stores.push_back(std::move(store));
-    for (const std::string& name : resources->Names({".json"})) {
-      if (name == "Game" || name == "Loading") continue;
-      steps.push_back([resources, name](engine::Scene&) {
-        // A template that does not read is logged by the store; the scene's own load says
-        // whether the game can go on without it.
-        resources->GetTemplate(name);
-        return true;
-      });
-    }
     steps.push_back([resources, &options](engine::Scene& scene) {
       std::string why;
       if (BuildGameScene(scene, *resources, options, why)) return true;

@@ -328,7 +328,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       }
       continue;
     }
-    if (a.rfind("-", 0) == 0) return fail("unknown option '" + engine::ShortQuote(a) + "'");
+    if (a.rfind('-', 0) == 0) return fail("unknown option '" + engine::ShortQuote(a) + "'");
     // export-run and replay take their run file anywhere among the options.
     if ((o.command == Command::ExportRun || o.command == Command::Replay) && o.runFile.empty() && !a.empty()) {
       o.runFile = a;

@@ -1,6 +1,7 @@
 #include "app/Session.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -19,6 +20,17 @@
 #include "game/flow/Settings.h"
 
 namespace ridgerun {
+namespace {
+
+// Where a headless run keeps its throwaway store: TMPDIR when set, else /dev/shm (memory) when it
+// is there to write in, else the system's temporary folder.
+std::filesystem::path ScratchBase() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  if (!(tmpdir && *tmpdir) && ::access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
+  return std::filesystem::temp_directory_path();
+}
+
+}  // namespace
 
 std::unique_ptr<Session> Session::Open(const Options& options, std::string& error) {
   std::unique_ptr<Session> session(new Session());
@@ -31,10 +43,13 @@ std::unique_ptr<Session> Session::Open(const Options& options, std::string& erro
   if (keepsNothing) {
     // Tests, bots and checks run headless: unless told where, they keep progress in a folder of
     // their own that goes away at exit, never in the player's store.
-    std::string tmpl = (std::filesystem::temp_directory_path() / "ridgerun-headless-XXXXXX").string();
+    // In memory where the system offers a folder for it (and TMPDIR does not say otherwise):
+    // the store's writes wait for no disk, and nothing of it has to outlive the run anyway.
+    const std::filesystem::path base = ScratchBase();
+    std::string tmpl = (base / "ridgerun-headless-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) {
-      error = "cannot make a temporary folder for the progress of a headless run in " +
-              std::filesystem::temp_directory_path().string() + ": " + std::strerror(errno) + "; pass --data-dir DIR";
+      error = "cannot make a temporary folder for the progress of a headless run in " + base.string() + ": " +
+              std::strerror(errno) + "; pass --data-dir DIR";
       return nullptr;
     }
     session->m_tempFolder = tmpl;

@@ -25,6 +25,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoading.h"
 #include "game/content/GameContent.h"
+#include "game/content/GameSounds.h"
 #include "game/courses/BuildCoursesCommand.h"
 #include "game/flow/Edition.h"
 #include "game/flow/ParTimes.h"
@@ -146,7 +147,8 @@ int main(int argc, char** argv) {
       game::RegisterContentAssets(dir);
       const int status = engine::RunCheckContentCommand(dir, std::cout, std::cerr);
       const int courseFaults = game::CheckCourseDescriptions(dir, std::cerr) +
-                               game::CheckCourseContents(dir, std::cerr) + game::CheckParTimes(dir, std::cerr);
+                               game::CheckCourseContents(dir, std::cerr) + game::CheckParTimes(dir, std::cerr) +
+                               game::CheckGameSounds(dir, std::cerr);
       if (courseFaults) std::cout << "check-content: " << courseFaults << " fault(s) in the courses\n";
       return status != 0 ? status : courseFaults ? 1 : 0;
     }

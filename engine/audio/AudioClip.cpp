@@ -63,6 +63,26 @@ std::shared_ptr<AudioClip> AudioClip::CreateFromFloat(std::string name, std::spa
   return Create(std::move(name), std::move(pcm), channels, sampleRateHz);
 }
 
+std::shared_ptr<AudioClip> AudioClip::Later(std::string name, std::function<std::shared_ptr<AudioClip>()> recipe) {
+  auto clip = std::shared_ptr<AudioClip>(new AudioClip(std::move(name), {0}, 1, 44100));
+  clip->m_recipe = std::move(recipe);
+  return clip;
+}
+
+void AudioClip::MakeNow() const {
+  // Taken first: the recipe runs once even if it reads this clip.
+  const std::function<std::shared_ptr<AudioClip>()> recipe = std::move(m_recipe);
+  m_recipe = nullptr;
+  const std::shared_ptr<AudioClip> made = recipe ? recipe() : nullptr;
+  if (!made) {
+    Log::Error("audio", "clip '" + m_name + "' could not be made; it stays silent");
+    return;
+  }
+  m_samples = made->Samples();
+  m_channels = made->Channels();
+  m_sampleRateHz = made->SampleRateHz();
+}
+
 AudioClipResult AudioClip::DecodeWav(std::span<const uint8_t> bytes, std::string name) {
   const std::string shown = name;
   return FromWav(bytes, shown, std::move(name));

@@ -32,6 +32,11 @@ void AudioClipLibrary::Register(std::string name, std::shared_ptr<AudioClip> cli
     named.erase(name);
 }
 
+void AudioClipLibrary::RegisterRecipe(std::string name, std::function<std::shared_ptr<AudioClip>()> recipe) {
+  std::shared_ptr<AudioClip> clip = AudioClip::Later(name, std::move(recipe));
+  Register(std::move(name), std::move(clip));
+}
+
 std::shared_ptr<AudioClip> AudioClipLibrary::Find(std::string_view name) {
   const auto& named = State().named;
   auto it = named.find(name);

@@ -4,6 +4,7 @@
 // shared by every field that names them. Main thread only.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ class AudioClipLibrary {
 public:
   /// Registers `clip` under `name`, replacing any clip of that name. A null clip removes it.
   static void Register(std::string name, std::shared_ptr<AudioClip> clip);
+  /// Registers the clip `recipe` makes under `name`; the recipe runs when the clip is first used
+  /// (see AudioClip::Later), so a sound that is never played is never made.
+  static void RegisterRecipe(std::string name, std::function<std::shared_ptr<AudioClip>()> recipe);
   /// The clip registered under `name`, or null.
   static std::shared_ptr<AudioClip> Find(std::string_view name);
   /// A registered name first; otherwise a WAV file at `reference` (relative to `contentDir` unless

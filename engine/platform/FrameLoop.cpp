@@ -8,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneLoading.h"
 
 namespace engine {
 
@@ -90,7 +91,8 @@ bool RunFrameLoop(Scene& firstScene, Platform& platform, const FrameLoopOptions&
       if (options.quitAfterScreenshot) return true;
       shotTaken = true;
     }
-    platform.Present();
+    // While a scene loads in the background the frames are not paced: they only show progress.
+    platform.Present(SceneList::Pending() == nullptr);
     const bool quit = current->Input().QuitRequested();
     if (options.afterFrame)
       if (Scene* next = options.afterFrame(*current)) current = next;

@@ -568,7 +568,7 @@ bool Platform::PushDeviceEvent(const DeviceEvent& d) {
   return SDL_PushEvent(&e) == 1;
 }
 
-void Platform::Present() {
+void Platform::Present(bool pace) {
 #ifdef __EMSCRIPTEN__
   // A page shows what was drawn when the browser gets control back, which it must every frame,
   // in the background too, or the tab stops answering; the browser paces the frames.
@@ -577,7 +577,10 @@ void Platform::Present() {
 #endif
   if (!m_impl->window || AppLifecycle::InBackground()) return;
   SDL_GL_SwapWindow(m_impl->window);
-  if (m_options.mode != PlatformMode::Window || !m_options.paceToDisplay) return;
+  if (m_options.mode != PlatformMode::Window || !m_options.paceToDisplay || !pace) {
+    m_impl->nextPresent = std::chrono::steady_clock::now();
+    return;
+  }
   // Wait out the rest of the display period when the swap did not (drivers that refuse a swap
   // interval return at once). With a real vsync the swap already took a period and this is a no-op.
   using clock = std::chrono::steady_clock;

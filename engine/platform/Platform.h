@@ -117,8 +117,9 @@ public:
   bool PushDeviceEvent(const DeviceEvent& event);
   /// Shows the frame: swaps buffers, then waits for the display's next refresh when pacing is on
   /// and the driver does not block on its own. Does nothing headless or in the background (a
-  /// phone has taken the surface away).
-  void Present();
+  /// phone has taken the surface away). With `pace` false it never waits (a loading screen's
+  /// frames: the next scene is ready as soon as the work is done, not a refresh later).
+  void Present(bool pace = true);
 
   /// Size of the drawable in pixels (larger than the window on high-DPI screens); the surface
   /// size headless.

@@ -652,6 +652,17 @@ GlRenderer::~GlRenderer() {
 
 bool GlRenderer::Ok() const { return m_impl->ok; }
 uint64_t GlRenderer::Generation() const { return m_impl->generation; }
+std::shared_ptr<GlRenderer> GlRenderer::Shared(bool gles) {
+  static std::weak_ptr<GlRenderer> live;
+  static bool liveGles = false;
+  std::shared_ptr<GlRenderer> gl = live.lock();
+  if (gl && gl->Generation() == Platform::GraphicsGeneration() && !gl->m_impl->abandoned && liveGles == gles) return gl;
+  gl = std::make_shared<GlRenderer>(gles);
+  live = gl;
+  liveGles = gles;
+  return gl;
+}
+
 void GlRenderer::Abandon() { m_impl->abandoned = true; }
 
 size_t GlRenderer::DropUploads() {

@@ -90,6 +90,12 @@ public:
   GlRenderer(const GlRenderer&) = delete;
   GlRenderer& operator=(const GlRenderer&) = delete;
 
+  /// The backend every scene's renderer draws with: the live one when it was made in the current
+  /// context for the same profile, else a new one. Sharing it keeps the shaders compiled and the
+  /// meshes and textures uploaded when one scene hands over to the next (the loading screen to
+  /// the game), which a software driver pays dearly for.
+  static std::shared_ptr<GlRenderer> Shared(bool gles);
+
   bool Ok() const;
   /// The platform's context generation this backend was made in.
   uint64_t Generation() const;

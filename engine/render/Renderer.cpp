@@ -173,7 +173,7 @@ void Renderer::Render() {
     m_gl.reset();
   }
   if (!m_gl) {
-    m_gl = std::make_unique<GlRenderer>(platform->IsGles());
+    m_gl = GlRenderer::Shared(platform->IsGles());
     if (!m_gl->Ok()) Log::Error("render", "the renderer's shaders failed to build; nothing will be drawn");
   }
   if (!m_gl->Ok()) return;

@@ -151,7 +151,7 @@ private:
   int m_nextOverlay = 1;
   SpriteBatch m_batch;
   RenderStats m_stats;
-  std::unique_ptr<GlRenderer> m_gl;
+  std::shared_ptr<GlRenderer> m_gl;  // GlRenderer::Shared
   int m_lifecycleListener = 0;
 };
 

@@ -18,6 +18,8 @@ void TextLabel::Reflect(TypeBuilder<TextLabel>& t) {
   t.Field("alignment", &TextLabel::alignment);
   t.Field("lineSpacing", &TextLabel::lineSpacing);
   t.Field("wrap", &TextLabel::wrap);
+  t.Field("outline", &TextLabel::outline);
+  t.Field("outlineColor", &TextLabel::outlineColor);
 }
 
 RIDGERUN_DEFINE_COMPONENT(TextLabel)
@@ -47,7 +49,9 @@ std::vector<std::string> TextLabel::BreakLines(const Font& f, const std::string&
         size_t end = paragraph.find(' ', i);
         if (end == std::string::npos) end = paragraph.size();
         std::string word = paragraph.substr(i, end - i);
-        const std::string candidate = line.empty() ? word : line + " " + word;
+        std::string candidate = line;
+        if (!candidate.empty()) candidate += ' ';
+        candidate += word;
         if (f.MeasureLine(candidate, px) <= maxWidth) {
           line = candidate;
         } else {
@@ -110,6 +114,12 @@ void TextLabel::Paint(SpriteBatch& batch, const Canvas& canvas) {
   const bool upright = std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f && std::fabs(m.a - 1.f) < 1e-6f &&
                        std::fabs(m.d - 1.f) < 1e-6f && std::fabs(k - 1.f) < 0.02f;
 
+  // The glyphs' quads, all of them, so that the outline goes under every glyph's fill.
+  struct GlyphQuad {
+    std::array<Vector2, 4> at;
+    std::array<Vector2, 4> uv;
+  };
+  std::vector<GlyphQuad> quads;
   float baseline = top + f->Ascent(px);
   for (const std::string& line : lines) {
     const std::vector<uint32_t> cps = DecodeUtf8(line);
@@ -126,13 +136,28 @@ void TextLabel::Paint(SpriteBatch& batch, const Canvas& canvas) {
           const float gw = g.x1 - g.x0, gh = g.y1 - g.y0;
           q = {o, Vector2{o.x + gw, o.y}, Vector2{o.x + gw, o.y + gh}, Vector2{o.x, o.y + gh}};
         }
-        batch.AddQuad(q, {Vector2{g.u0, g.v0}, Vector2{g.u1, g.v0}, Vector2{g.u1, g.v1}, Vector2{g.u0, g.v1}}, c,
-                      atlas.texture);
+        quads.push_back({q, {Vector2{g.u0, g.v0}, Vector2{g.u1, g.v0}, Vector2{g.u1, g.v1}, Vector2{g.u0, g.v1}}});
       }
       pen += f->Advance(cp, i + 1 < cps.size() ? cps[i + 1] : 0, px);
     }
     baseline += lineHeight;
   }
+  if (outline > 0.f && outlineColor.a > 0.f) {
+    // Eight copies around each glyph, whole pixels apart when the label is upright, make a ring
+    // as wide as the outline.
+    const float w = upright ? std::max(1.f, std::round(outline * scale)) : std::max(0.5f, outline * scale);
+    const float d = upright ? std::max(1.f, std::round(w * 0.7071f)) : w * 0.7071f;
+    const Vector2 offsets[] = {{w, 0.f}, {-w, 0.f}, {0.f, w}, {0.f, -w}, {d, d}, {-d, d}, {d, -d}, {-d, -d}};
+    Color ring = outlineColor;
+    ring.a *= c.a;
+    for (const GlyphQuad& g : quads)
+      for (const Vector2& o : offsets) {
+        std::array<Vector2, 4> at = g.at;
+        for (Vector2& p : at) p = {p.x + o.x, p.y + o.y};
+        batch.AddQuad(at, g.uv, ring, atlas.texture);
+      }
+  }
+  for (const GlyphQuad& g : quads) batch.AddQuad(g.at, g.uv, c, atlas.texture);
 }
 
 }  // namespace engine

@@ -44,6 +44,10 @@ public:
   TextAlignment alignment = TextAlignment::UpperLeft;
   float lineSpacing = 1.f;  ///< multiple of the font's line height
   bool wrap = true;         ///< break lines at the rectangle's width
+  /// A ring of `outlineColor` this wide around every glyph (canvas units; 0: none), so that a
+  /// label drawn over the scene reads whatever is behind it: light sand, snow or sky.
+  float outline = 0.f;
+  Color outlineColor{0.f, 0.f, 0.f, 1.f};
 
   static void Reflect(TypeBuilder<TextLabel>& t);
 

@@ -1,5 +1,8 @@
 #include "engine/ui/UiDump.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/content/JsonWriter.h"
 #include "engine/core/NumberText.h"
 #include "engine/scene/GameObject.h"
@@ -8,6 +11,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLabel.h"
 
 namespace engine {
@@ -49,7 +53,26 @@ void DumpNode(const GameObject& object, std::string& out) {
   AppendNumber(out, (graphic ? graphic->GetAlpha() : 1.f) * CanvasGroup::GroupAlpha(object));
   out += ",\"button\":";
   const Button* button = object.GetComponent<Button>();
-  out += button && button->IsActiveAndEnabled() && button->IsInteractable() ? "true}" : "false}";
+  out += button && button->IsActiveAndEnabled() && button->IsInteractable() ? "true" : "false";
+  // Where it is on the screen, in pixels from the top-left corner: left, top, right, bottom.
+  if (const RectTransform* rect = object.GetComponent<RectTransform>()) {
+    const auto corners = rect->ScreenCorners();
+    float left = corners[0].x, top = corners[0].y, right = left, bottom = top;
+    for (const Vector2& p : corners) {
+      left = std::min(left, p.x);
+      right = std::max(right, p.x);
+      top = std::min(top, p.y);
+      bottom = std::max(bottom, p.y);
+    }
+    const float box[] = {left, top, right, bottom};
+    out += ",\"rect\":[";
+    for (size_t i = 0; i < 4; ++i) {
+      if (i) out += ',';
+      AppendNumber(out, std::round(box[i]));
+    }
+    out += ']';
+  }
+  out += '}';
   for (const Transform* child : object.GetTransform().Children()) DumpNode(child->GetGameObject(), out);
 }
 

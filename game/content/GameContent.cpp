@@ -17,11 +17,9 @@
 #include "engine/scene/Reflect.h"
 #include "engine/scene/Transform.h"
 #include "engine/spline/SplinePath.h"
+#include "game/content/GameSounds.h"
 #include "game/contract/CourseContract.h"
-#include "game/course/CourseSounds.h"
 #include "game/courses/SceneryKit.h"
-#include "game/flow/FlowSounds.h"
-#include "game/vehicle/VehicleSounds.h"
 
 namespace game {
 
@@ -44,15 +42,13 @@ void RegisterContentAssets(const std::filesystem::path& contentDir) {
         }
         return std::make_shared<SceneryKit>(std::move(*kit));
       });
-  game::FlowSounds::Register();
-  game::VehicleSounds::Register();
-  game::CourseSounds::Register();
+  LoadGameSounds(contentDir);
 }
 
 std::unique_ptr<engine::ResourceStore> OpenContent(const std::filesystem::path& contentDir, engine::Scene* scene,
                                                    std::string& error, const std::string& setting) {
   RegisterContentAssets(contentDir);
-  game::FlowSounds::RegisterMusic(setting);
+  RegisterMusic(setting);
   engine::ContentErrors errors;
   const auto settings = engine::LoadProjectSettings(contentDir / "project.json", errors);
   if (!settings) {
@@ -100,6 +96,7 @@ std::vector<std::string> CourseNames(const engine::ResourceStore& store) {
   }
   std::sort(numbered.begin(), numbered.end());
   std::vector<std::string> names;
+  names.reserve(numbered.size());
   for (auto& n : numbered) names.push_back(std::move(n.second));
   return names;
 }

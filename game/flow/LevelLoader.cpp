@@ -37,6 +37,18 @@ void SetText(const engine::Ref<engine::TextLabel>& label, const std::string& tex
   if (label) label->SetText(text);
 }
 
+// The load screen's label: its notices ("LOADING", "Tap To Start") at the size the scene gives,
+// the countdown's "3", "2", "1", "GO" much larger, in the middle of the screen where the eye is.
+constexpr float kCountdownScale = 2.2f;
+
+void SetLoadText(const engine::Ref<engine::TextLabel>& label, const std::string& text, bool countdown,
+                 float& noticeSize) {
+  if (!label) return;
+  if (noticeSize <= 0.f) noticeSize = label->fontSize;
+  label->fontSize = countdown ? noticeSize * kCountdownScale : noticeSize;
+  label->SetText(text);
+}
+
 }  // namespace
 
 void LevelLoader::Load(int levelNumber) {
@@ -81,7 +93,7 @@ engine::Routine LevelLoader::LoadRoutine(int levelNumber, bool quick) {
   // Cover the view at once and take the previous vehicle away.
   engine::Scene& scene = *f.GetGameObject().GetScene();
   f.m_states.BeginLoading();
-  SetText(f._LoadingLabel, "LOADING");
+  SetLoadText(f._LoadingLabel, "LOADING", false, m_noticeSize);
   // Clears the checkpoint of the level played until now, before the number changes. The first
   // load after the start has played nothing yet: the stored attempt is an earlier run's, stored
   // with its level's checkpoint, and stays when that is the level now loaded.
@@ -122,12 +134,12 @@ engine::Routine LevelLoader::LoadRoutine(int levelNumber, bool quick) {
   // controller's A) starts too, for players without a pointer.
   // A quick restart skips the prompt: the player is already at the keys.
   if (quick) {
-    SetText(f._LoadingLabel, "3");
+    SetLoadText(f._LoadingLabel, "3", true, m_noticeSize);
   } else {
-    SetText(f._LoadingLabel, "Tap To Start");
+    SetLoadText(f._LoadingLabel, "Tap To Start", false, m_noticeSize);
     while (true) {
       if (flow::PrimaryPressBegan() || engine::Input::GetKeyDown(engine::Key::Return)) {
-        SetText(f._LoadingLabel, "3");
+        SetLoadText(f._LoadingLabel, "3", true, m_noticeSize);
         break;
       }
       co_await engine::WaitPhysicsStep();
@@ -140,17 +152,17 @@ engine::Routine LevelLoader::LoadRoutine(int levelNumber, bool quick) {
   const float step = quick ? MenuManager::kQuickCountdownStep : 0.5f;
   PlayOnce(f._SFXSource, f._ButtonClip);
   co_await engine::WaitSeconds(step);
-  SetText(f._LoadingLabel, "2");
+  SetLoadText(f._LoadingLabel, "2", true, m_noticeSize);
   PlayOnce(f._SFXSource, f._ButtonClip);
   co_await engine::WaitSeconds(step);
-  SetText(f._LoadingLabel, "1");
+  SetLoadText(f._LoadingLabel, "1", true, m_noticeSize);
   PlayOnce(f._SFXSource, f._ButtonClip);
   f.m_states.ShowFirstGameScreen();
   co_await engine::WaitSeconds(step);
 
   // "GO": the vehicle is released, and play runs from the next frame.
   PlayOnce(f._SFXSource, f._CountDownClip);
-  SetText(f._LoadingLabel, "GO");
+  SetLoadText(f._LoadingLabel, "GO", true, m_noticeSize);
   if (Motorcycle_Controller* vehicle = Motorcycle_Controller::In(&scene)) vehicle->UnFreezeWheels();
   f.m_states.Go();
   if (f._PlayButton) {

@@ -44,6 +44,7 @@ private:
   void ReportSharedCourses(const engine::ResourceStore& resources) const;
 
   MenuManager& m_flow;
+  float m_noticeSize = 0.f;              // the load screen label's own font size, read at the first load
   std::vector<double> m_recentRestarts;  // unscaled times of the latest restarts, for the tip
 };
 

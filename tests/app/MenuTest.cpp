@@ -40,7 +40,7 @@ std::vector<std::string> Lines(const std::string& text) {
   return out;
 }
 
-TEST(LoadingScene, APlainRunShowsTheLoadingProgressThenTheTitleWithinHalfASecond) {
+TEST(LoadingScene, APlainRunShowsTheLoadingProgressThenTheTitleWithinATenthOfASecond) {
   TempDir dir("ridgerun-loading");
   const auto r =
       RunRidgerunIn(dir.Path(), {"--headless", "--edition", "BikeCoast", "--seconds", "0.5", "--trace", "trace.jsonl"});
@@ -65,8 +65,8 @@ TEST(LoadingScene, APlainRunShowsTheLoadingProgressThenTheTitleWithinHalfASecond
       titleAt = i;
     }
   }
-  EXPECT_GT(lastPercent, 0);
-  EXPECT_LT(titleAt, lines.size()) << "the title follows the loading screen";
+  EXPECT_GE(lastPercent, 0) << "the loading screen shows first";
+  EXPECT_LT(titleAt, 6u) << "the title follows the loading screen within 0.1 s: it reads only what the title needs";
   EXPECT_NE(lines[titleAt].find("\"Canvas/MainMenu/TapToStart\":\"Tap To Start\""), std::string::npos);
 }
 

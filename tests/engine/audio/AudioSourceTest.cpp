@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "LoopbackFixture.h"
+#include "engine/audio/AudioClipLibrary.h"
 #include "engine/core/Log.h"
 #include "engine/scene/ObjectStore.h"
 
@@ -275,6 +276,36 @@ TEST_F(AudioSourceTest, ContentValuesOutsideTheRangesAreBroughtIntoThemOnCreatio
   EXPECT_EQ(copy->Volume(), 1.f);
   EXPECT_EQ(copy->Pitch(), AudioSource::kMinPitch);
   EXPECT_EQ(type.FindField("clip")->type->assetKind, "AudioClip");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AudioSourceTest, ARegisteredRecipeIsMadeWhenFirstPlayedOnceAndSoundsAsItsClip) {
+  int made = 0;
+  AudioClipLibrary::RegisterRecipe("LaterTone", [&made] {
+    ++made;
+    return Sine(440.f, 0.25f);
+  });
+  const std::shared_ptr<AudioClip> clip = AudioClipLibrary::Find("LaterTone");
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip->Name(), "LaterTone");
+  EXPECT_FALSE(clip->IsMade());
+  AudioSource& source = MakeSource();
+  source.SetClip(clip);
+  Render(0.05f);
+  EXPECT_EQ(made, 0) << "nothing asked for it yet";
+  source.Play();
+  const auto out = Render(0.4f);
+  EXPECT_EQ(made, 1);
+  EXPECT_GT(out.Rms(0.03f, 0.22f), 0.1f) << "it sounds for its 0.25 s";
+  EXPECT_LT(out.Rms(0.3f, 0.4f), kSilent);
+  EXPECT_NEAR(clip->LengthSeconds(), 0.25f, 1e-3f);
+  source.Play();
+  Render(0.1f);
+  EXPECT_EQ(made, 1) << "made once";
+  AudioClipLibrary::Register("LaterTone", nullptr);
 }
 
 }  // namespace
