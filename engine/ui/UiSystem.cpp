@@ -104,6 +104,7 @@ std::vector<Graphic*> UiSystem::DrawOrder() const {
   std::vector<Node> nodes;
   Collect(nodes);
   std::vector<Graphic*> out;
+  out.reserve(nodes.size());
   for (const Node& n : nodes) out.push_back(n.graphic);
   return out;
 }

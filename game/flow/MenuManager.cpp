@@ -300,12 +300,10 @@ void MenuManager::ApplyKeyboardMapping() {
       held = vehicle && !vehicle->brake;
       released = !held;
     }
-    if (released) {
+    if (released || (!held && m_keyPairHeld[i])) {
       (this->*pair.stop)();
     } else if (held) {
       (this->*pair.start)();
-    } else if (m_keyPairHeld[i]) {
-      (this->*pair.stop)();
     }
     m_keyPairHeld[i] = held;
   }

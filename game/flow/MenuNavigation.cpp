@@ -130,12 +130,9 @@ void MenuNavigation::ShowFocus() {
     return;
   }
   if (!marker) {
-    marker = &GetScene()->CreateObject("Focus", &focus->GetGameObject().GetTransform());
-    auto& rect = marker->AddComponent<engine::RectTransform>();
-    rect.anchorMin = {0.f, 0.f};
-    rect.anchorMax = {1.f, 1.f};
-    rect.pivot = {0.5f, 0.5f};
-    rect.sizeDelta = {10.f, 10.f};
+    marker = &engine::CreateRect(focus->GetGameObject(), "Focus",
+                                 {{0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {10.f, 10.f}})
+                  .GetGameObject();
     auto& image = marker->AddComponent<engine::Image>();
     image.color = kFocusFrame;
     image.raycastTarget = false;
