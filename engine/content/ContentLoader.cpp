@@ -26,6 +26,7 @@ constexpr const char* kDefaultObjectName = "GameObject";
 
 std::vector<std::string> ChildNames(const std::vector<GameObject*>& objects) {
   std::vector<std::string> names;
+  names.reserve(objects.size());
   for (const GameObject* o : objects) names.push_back(o->Name());
   return names;
 }
@@ -480,6 +481,7 @@ private:
       const FieldInfo* field = type.FindField(key);
       if (!field) {
         std::vector<std::string> names;
+        names.reserve(all.size());
         for (const FieldInfo* f : all) names.push_back(f->name);
         ErrorAt(fields.KeyOffset(i),
                 type.name + " has no field " + Quoted(key) +

@@ -34,7 +34,8 @@ float BodyX(const Motorcycle_Controller& vehicle) {
 // Whole seconds of a recording: frame count / frame rate in integer division.
 float WholeSeconds(const Recording& recording) {
   if (recording.frameRate <= 0) return 0.f;
-  return static_cast<float>(recording.FrameCount() / recording.frameRate);
+  const auto whole = recording.FrameCount() / recording.frameRate;  // whole seconds, by design
+  return static_cast<float>(whole);
 }
 
 }  // namespace
