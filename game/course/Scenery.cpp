@@ -8,9 +8,12 @@
 
 #include "engine/content/ResourceStore.h"
 #include "engine/core/Log.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "game/courses/CourseBuilder.h"
@@ -475,7 +478,57 @@ std::shared_ptr<SceneryKit> SettingKit() {
   return nullptr;
 }
 
+// The weather's particle system, in world space so that what falls stays where it fell while the
+// camera runs on; about a hundred particles in the air at once.
+void SetUpWeather(engine::ParticleSystem& p, const SceneryKit& kit) {
+  p.simulationSpace = engine::SimulationSpace::World;
+  p.coneAngle = 180.f;
+  p.shapeRadius = 16.f;
+  p.maxParticles = 240;
+  p.seed = 17;
+  engine::Color colour{1.f, 1.f, 1.f, 0.85f};
+  switch (kit.weather) {
+    case KitWeather::Snow:
+      p.emissionRate = 60.f, p.startLifetime = 5.f, p.startSpeed = 0.4f, p.startSize = 0.18f;
+      p.gravity = {0.6f, -1.4f, 0.f};
+      break;
+    case KitWeather::Dust:
+      colour = {0.8f, 0.7f, 0.55f, 0.3f};
+      p.emissionRate = 14.f, p.startLifetime = 6.f, p.startSpeed = 0.8f, p.startSize = 0.9f, p.endSizeFactor = 2.f;
+      p.gravity = {0.5f, 0.05f, 0.f};
+      break;
+    case KitWeather::Spray:
+      colour = {0.95f, 0.97f, 1.f, 0.45f};
+      p.emissionRate = 20.f, p.startLifetime = 2.5f, p.startSpeed = 1.5f, p.startSize = 0.3f, p.endSizeFactor = 1.8f;
+      p.gravity = {1.2f, -0.6f, 0.f};
+      break;
+    case KitWeather::Leaves:
+      colour = {0.85f, 0.5f, 0.15f, 0.9f};
+      p.emissionRate = 10.f, p.startLifetime = 6.f, p.startSpeed = 0.5f, p.startSize = 0.14f;
+      p.gravity = {0.8f, -0.7f, 0.f};
+      break;
+    case KitWeather::None:
+      break;
+  }
+  if (!kit.weatherColour.empty()) {
+    const engine::Color c = kit.Colour(kit.weatherColour);
+    colour = {c.r, c.g, c.b, colour.a};
+  }
+  p.startColor = colour;
+  p.endColor = {colour.r, colour.g, colour.b, 0.f};
+}
+
 }  // namespace
+
+void Scenery::LateUpdate() {
+  if (!m_weather) return;
+  engine::Renderer* renderer = engine::Renderer::Of(GetScene());
+  engine::Camera* camera = renderer ? renderer->MainCamera() : nullptr;
+  if (!camera) return;
+  // Ahead of the camera and above the course, where the rider is seen.
+  const engine::Vector3 eye = camera->GetTransform().Position();
+  m_weather->SetPosition({eye.x + 10.f, eye.y + 7.f, eye.z + 10.f});
+}
 
 void Scenery::Awake() {
   engine::GameObject& self = GetGameObject();
@@ -518,6 +571,11 @@ void Scenery::Awake() {
   renderer.receiveShadows = false;
   renderer.materials = std::move(materials);
   renderer.mesh = m_mesh;
+  if (kit->weather != KitWeather::None) {
+    engine::GameObject& weather = self.CreateChild("Weather");
+    SetUpWeather(weather.AddComponent<engine::ParticleSystem>(), *kit);
+    m_weather = &weather.GetTransform();
+  }
 }
 
 }  // namespace game
