@@ -5,7 +5,8 @@
 // the course, the far silhouettes (or a sea) and the props the course builder placed. All of it
 // is static and has no colliders: it is batched into one mesh with one submesh per palette
 // colour, built along x, so that the renderer's culling of mesh runs draws only what is in view.
-// The kit's weather (snow, dust, spray, leaves) drifts in a particle system kept over the camera.
+// The kit's weather (snow, dust, spray, leaves) drifts in a particle system kept over the camera;
+// its ambient sound loops under play, and the wind rises and falls with the camera's speed.
 // A level that several settings share names no kit: it takes the kit of the edition's setting
 // and is dressed when it is made, as the course builder dresses a course.
 
@@ -19,6 +20,7 @@
 #include "game/courses/SceneryKit.h"
 
 namespace engine {
+class AudioSource;
 class Mesh;
 class Transform;
 }  // namespace engine
@@ -49,12 +51,15 @@ public:
 
 protected:
   void Awake() override;
-  /// Keeps the weather's emitter over the camera.
+  /// Keeps the weather's emitter over the camera and sets the wind's level from its speed.
   void LateUpdate() override;
 
 private:
   std::shared_ptr<engine::Mesh> m_mesh;
   engine::Transform* m_weather = nullptr;
+  engine::AudioSource* m_wind = nullptr;
+  engine::Vector3 m_lastEye;
+  bool m_haveEye = false;
 };
 
 }  // namespace game

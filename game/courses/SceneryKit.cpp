@@ -179,6 +179,14 @@ SceneryKit ReadSceneryKit(const std::string& text, std::vector<CourseFault>& fau
         kit.weatherColour = w[2];
         uses.emplace_back(lineNo, w[2]);
       }
+    } else if (word == "ambient") {
+      const auto v = w.size() == 3 ? Number(w[2], 0.f, 1.f) : std::nullopt;
+      if (!name(1) || !v) {
+        fault("write ambient SOUND VOLUME (a sound of content/sounds/Sounds.recipes, 0 to 1)");
+        continue;
+      }
+      kit.ambient = w[1];
+      kit.ambientVolume = *v;
     } else if (word == "spacing") {
       const auto v = w.size() == 2 ? Number(w[1], 2.f, 50.f) : std::nullopt;
       if (!v) {

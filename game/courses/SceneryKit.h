@@ -16,6 +16,7 @@
 //   sea water                      # a sea behind the near terrain (optional)
 //   spacing 6                      # metres between props along a row
 //   weather snow                   # snow, dust, spray or leaves in the air around the camera
+//   ambient Ambient-sea 0.5        # the sound bed under play: a sound's name, its volume
 //   prop Pine 1.4 near mid far     # a prop: name, footprint radius, the rows it may stand in
 //                                  # (and `rare` for a landmark, chosen a quarter as often)
 //     cylinder 0.3 1.4 bark at 0 0.7 0
@@ -84,6 +85,8 @@ struct SceneryKit {
   float spacing = 6.f;
   KitWeather weather = KitWeather::None;
   std::string weatherColour;  ///< a palette entry; empty: the weather's own
+  std::string ambient;        ///< `ambient SOUND VOLUME`: a looping sound under play; empty: none
+  float ambientVolume = 0.5f;
   std::vector<KitProp> props;
 
   /// The palette's colour of `entry`, or magenta (so that a missing one shows).
