@@ -177,6 +177,7 @@ void InputState::Latch() {
   m_up.fill(false);
   m_pointerDown = false;
   m_pointerUp = false;
+  m_wheel = 0.f;
   m_appEvents.clear();
   m_clicks.clear();
   // Fingers that ended last frame are gone; the rest are stationary until they move.
@@ -208,6 +209,7 @@ void InputState::Latch() {
         break;
       case T::PointerDown:
         m_pointerPosition = e.position;
+        m_pointerSeen = true;
         if (!m_pointerHeld) {
           m_pointerHeld = true;
           m_pointerDown = true;
@@ -215,6 +217,10 @@ void InputState::Latch() {
         break;
       case T::PointerMove:
         m_pointerPosition = e.position;
+        m_pointerSeen = true;
+        break;
+      case T::Wheel:
+        m_wheel += e.axisValue;
         break;
       case T::PointerUp:
         if (m_pointerDown) {
