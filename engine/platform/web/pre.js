@@ -103,6 +103,14 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     FS.registerDevice(trace, lineDevice('trace '));
     FS.mkdev('/dev/ridgerun-trace', trace);
 
+    // The settings are saved by writing a new file and renaming it over the old one, with no
+    // sync: a rename below HOME copies the files to IndexedDB as a store's sync does.
+    var rename = FS.rename;
+    FS.rename = function(from, to) {
+      rename(from, to);
+      if (String(to).indexOf(home + '/') === 0) Module['ridgerunPersist']();
+    };
+
     // The player's files: IndexedDB below HOME, read in before the game starts.
     addRunDependency('ridgerun-storage');
     var usable = false;
