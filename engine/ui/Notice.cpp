@@ -65,6 +65,11 @@ void Notice::Show(std::string_view text, float seconds) {
   notice->m_left = std::max(seconds, 0.f) + kFadeSeconds;
 }
 
+void Notice::Hide() {
+  Scene* scene = Scene::Current();
+  if (Notice* notice = scene ? Find(*scene) : nullptr) notice->GetGameObject().SetActive(false);
+}
+
 std::string Notice::Shown() {
   Scene* scene = Scene::Current();
   Notice* notice = scene ? Find(*scene) : nullptr;

@@ -114,6 +114,17 @@ bool FindCourse(const engine::ResourceStore& store, const std::string& name, std
   return false;
 }
 
+bool FindRideableCourse(engine::ResourceStore& store, const std::string& name, std::string& error) {
+  if (!FindCourse(store, name, error)) return false;
+  engine::Log::SetStderr(false);
+  const engine::Template* t = store.GetTemplate(name);
+  engine::Log::SetStderr(true);
+  if (t && t->Root().CompareTag(CourseContract::kLevelTag)) return true;
+  error = engine::Quoted(name) + " is not a course: its template's root is not tagged \"" +
+          std::string(CourseContract::kLevelTag) + "\"" + engine::SuggestNames(name, CourseNames(store), "courses");
+  return false;
+}
+
 int CheckCourseContents(const std::filesystem::path& contentDir, std::ostream& err) {
   std::string error;
   engine::Log::SetStderr(false);

@@ -327,6 +327,7 @@ void MenuManager::PausePressed() {
     m_states.Resume();
   } else {
     m_states.Pause();
+    engine::Notice::Hide();  // the pause screen lists the keys itself, and its buttons stay clear
   }
 }
 
