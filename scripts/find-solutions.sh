@@ -17,7 +17,7 @@ if [ ${#editions[@]} -eq 0 ]; then
             BikeCoast2 QuadCoast2 BikeSnow QuadSnow BikeSnow2 QuadSnow2 BikeWorks QuadWorks BikeRuins QuadRuins)
 fi
 levels=${LEVELS:-"1 2 3 4 5 6 7 8 9 10"}
-styles=${STYLES:-"0 1 2 3 4"}
+styles=${STYLES:-"0 1 2 3 4 5 6 7 8"}
 bin=${RIDGERUN_BIN:-build/release/ridgerun}
 if [ ! -x "$bin" ]; then
   cmake --preset release >/dev/null && cmake --build --preset release

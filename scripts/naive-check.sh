@@ -37,7 +37,7 @@ ride() {
   scratch=$(mktemp -d)
   # 3 s before the first tap, then 5 minutes of riding and restarts.
   limit=(--seconds 303)
-  if [ -n "$FIRST_LIFE" ] || [ "$level" -lt 5 ]; then limit=(--seconds 400 --lives 1); fi
+  if [ -n "$FIRST_LIFE" ]; then limit=(--seconds 400 --lives 1); fi
   line=$("$bin" --edition "$edition" --ride "$level" --headless "${limit[@]}" --naive "$pattern" \
            --data-dir "$scratch" 2>/dev/null | grep '^ridgerun: naive ' || true)
   rm -rf "$scratch"

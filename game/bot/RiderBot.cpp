@@ -19,10 +19,10 @@ namespace {
 
 constexpr float kRadToDeg = 57.2957795f;
 // The keys in the order the bot's decisions move them when the rate limit leaves room for
-// only some: the lean first (a landing depends on it), then the throttle and the brake.
+// only some: the lean first (a landing depends on it), then the throttle, then the brake.
 constexpr int kUp = 0, kDown = 1, kBack = 2, kForward = 3;
 constexpr engine::Key kKeys[4] = {engine::Key::Up, engine::Key::Down, engine::Key::Left, engine::Key::Right};
-constexpr int kPriority[4] = {kBack, kForward, kDown, kUp};
+constexpr int kPriority[4] = {kBack, kForward, kUp, kDown};
 // A frame at the slowest frame time the runner allows is well inside this.
 constexpr double kWindowMargin = 0.05;
 
@@ -32,6 +32,10 @@ const RiderStyle kStyles[] = {
     {10.f, 1.5f, 12.f, 18.f},  // careful
     {18.f, 0.6f, 25.f, 30.f},  // loose in the air
     {7.f, 1.2f, 10.f, 15.f},   // crawl
+    {12.f, 1.2f, 15.f, 20.f},  // brisk
+    {9.f, 1.5f, 12.f, 18.f},   // gentle
+    {11.f, 0.8f, 14.f, 20.f},  // easy in the air
+    {8.f, 1.3f, 10.f, 16.f},   // slow and tidy
 };
 
 // A frame's start written so that the script applies it at that same frame: microseconds,
@@ -104,10 +108,12 @@ RiderBot::Keys RiderBot::Decide(const engine::Scene& scene) const {
   const float spinDeg = body->AngularVelocity().z * kRadToDeg;  // positive: nose going up
   const float speed = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y);
 
-  // Throttle up to the style's speed limit and again a little under it, the brake well above it.
-  const bool throttle = m_held[kUp] ? velocity.x < m_style.speedLimit : velocity.x < m_style.speedLimit - 1.5f;
-  keys.down[kUp] = throttle;
-  keys.down[kDown] = velocity.x > m_style.speedLimit + 3.f;
+  // Throttle up to a little under the style's speed limit (its keys move a reaction time later,
+  // while the vehicle still gathers speed) and again well under it; the brake once it runs a
+  // metre a second over, until it is back near the limit (a slope or a landing can push it
+  // past, and coasting alone does not bring it back).
+  keys.down[kUp] = m_held[kUp] ? velocity.x < m_style.speedLimit - 0.5f : velocity.x < m_style.speedLimit - 2.f;
+  keys.down[kDown] = m_held[kDown] ? velocity.x > m_style.speedLimit + 0.3f : velocity.x > m_style.speedLimit + 1.f;
 
   // Lean: the pitch error it wants to take out, judged where the pitch will be when its keys
   // move (the spin over the reaction time and half a look).

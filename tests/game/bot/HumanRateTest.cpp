@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/input/Input.h"
 #include "game/bot/HumanRate.h"
+#include "support/RunRidgerun.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -68,4 +72,26 @@ TEST(HumanRate, MeasuresChangesPeakAndShortestHold) {
   EXPECT_EQ(rate.peakChangesPerSecond, 4);  // 3.0 to 3.5; 4.1 is past the first second
   EXPECT_NEAR(rate.shortestHold, 0.1, 1e-9);
   EXPECT_NEAR(rate.shortestDecisionGap, 0.1, 1e-9);
+}
+// Every stored solution is something a person could ride.
+TEST(HumanRate, EverySolutionKeepsToTheLimits) {
+  const fs::path root = fs::path(RIDGERUN_SOURCE_DIR) / "content" / "solutions";
+  int files = 0;
+  std::string report;
+  for (const auto& edition : fs::directory_iterator(root)) {
+    for (const auto& file : fs::directory_iterator(edition.path())) {
+      if (file.path().extension() != ".txt") continue;
+      ++files;
+      std::string error;
+      auto script = engine::InputScript::Parse(testsupport::ReadAll(file.path()), error);
+      const std::string name = edition.path().filename().string() + "/" + file.path().filename().string();
+      if (!script) {
+        report += name + ": " + error + "\n";
+        continue;
+      }
+      for (const std::string& fault : game::HumanRateFaults(*script)) report += name + ": " + fault + "\n";
+    }
+  }
+  EXPECT_EQ(files, 200);
+  EXPECT_TRUE(report.empty()) << report;
 }
