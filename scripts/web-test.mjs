@@ -311,6 +311,24 @@ await step('storage refused', async () => {
   ok('with the storage refused the game reached its title, and the page said: ' + notice.slice(6));
 });
 
+// 6b. Two tabs: the first keeps progress, the second says it does not.
+await step('two tabs', async () => {
+  const first = await Tab.open(devtools, 'first-tab', desktop);
+  await first.navigate('index.html?trace=1');
+  await first.until('the title in the first tab', () => first.lastTrace((t) => screensOf(t).includes('_MainMenu')), 60000);
+  const second = await Tab.open(devtools, 'second-tab', desktop);
+  await second.navigate('index.html?trace=1');
+  await second.until('the title in the second tab', () => second.lastTrace((t) => screensOf(t).includes('_MainMenu')), 60000);
+  const noticeOf = (t) => t.evaluate("getComputedStyle(document.getElementById('notice')).display + ' ' + document.getElementById('notice').textContent");
+  const one = await noticeOf(first), two = await noticeOf(second);
+  const otherTab = await second.evaluate('!!Module.otherTab');
+  await second.close();
+  await first.close();
+  if (one.startsWith('block')) throw new Error('the first tab shows a notice: ' + one);
+  if (!two.startsWith('block') || !otherTab) throw new Error('the second tab keeps progress too: ' + two);
+  ok('a second tab of the game keeps nothing and says: ' + two.slice(6));
+});
+
 // 7. A game pad (the browser's Gamepad API, a pad in its "standard" layout, played by the test):
 //    A starts the countdown, the right trigger throttles. Then the tab is hidden, as when the
 //    player switches tabs or a phone's screen locks: play pauses; shown again, it stays paused.
