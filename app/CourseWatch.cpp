@@ -114,13 +114,9 @@ void CourseWatch::ShowFault(engine::Scene& scene, const std::string& text) {
     auto& canvas = root.AddComponent<engine::Canvas>();
     canvas.referenceResolution = {1280.f, 720.f};
     canvas.sortingOrder = 900;
-    engine::GameObject& o = scene.CreateObject("Fault", &root.GetTransform());
-    auto& r = o.AddComponent<engine::RectTransform>();
-    r.anchorMin = {0.f, 1.f};
-    r.anchorMax = {1.f, 1.f};
-    r.pivot = {0.5f, 1.f};
-    r.anchoredPosition = {0.f, -60.f};
-    r.sizeDelta = {-40.f, 80.f};
+    engine::GameObject& o =
+        engine::CreateRect(root, "Fault", {{0.f, 1.f}, {1.f, 1.f}, {0.5f, 1.f}, {0.f, -60.f}, {-40.f, 80.f}})
+            .GetGameObject();
     label = &o.AddComponent<engine::TextLabel>();
     label->fontSize = 22.f;
     label->color = engine::Color{1.f, 0.35f, 0.3f, 1.f};

@@ -106,12 +106,8 @@ MeshRenderer& Shape(Scene& scene, const std::string& name, MeshShape shape, Vect
 
 RectTransform& Rect(Scene& scene, const std::string& name, Transform& parent, Vector2 anchor, Vector2 position,
                     Vector2 size) {
-  GameObject& o = scene.CreateObject(name, &parent);
-  auto& r = o.AddComponent<RectTransform>();
-  r.anchorMin = r.anchorMax = r.pivot = anchor;
-  r.anchoredPosition = position;
-  r.sizeDelta = size;
-  return r;
+  (void)scene;  // the parent's scene
+  return CreateRect(parent.GetGameObject(), name, {anchor, anchor, anchor, position, size});
 }
 
 TextLabel& Label(Scene& scene, const std::string& name, Transform& parent, Vector2 anchor, Vector2 position,

@@ -208,6 +208,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                                          : Command::Ride;
       const bool takesArg = o.command == Command::CheckContent || o.command == Command::BuildCourses ||
                             o.command == Command::Ride || o.command == Command::Benchmark;
+      if (o.command == Command::Ride && i + 1 < args.size() && args[i + 1].empty())
+        return fail("--ride takes a level number from 1 to 10 or a course name, not an empty text");
       if (takesArg && i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.commandArg = args[++i];
       if (o.command == Command::Benchmark && !o.commandArg.empty()) {
         const auto level = RideLevel(o.commandArg);
@@ -251,7 +253,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (i + 1 >= args.size()) return fail("option " + a + " needs a value");
       const std::string& v = args[++i];
       if (a == "--edition") {
-        if (!game::ParseEdition(v)) return fail("unknown edition '" + v + "'; the editions are " + game::EditionList());
+        if (!game::ParseEdition(v))
+          return fail("unknown edition '" + engine::ShortQuote(v) + "'; the editions are " + game::EditionList());
         o.edition = v;
       } else if (a == "--config-dir") {
         if (v.empty()) return fail("--config-dir needs a folder");
@@ -325,7 +328,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       }
       continue;
     }
-    if (a.rfind("-", 0) == 0) return fail("unknown option '" + engine::ShortQuote(a) + "'");
+    if (a.rfind('-', 0) == 0) return fail("unknown option '" + engine::ShortQuote(a) + "'");
     // export-run and replay take their run file anywhere among the options.
     if ((o.command == Command::ExportRun || o.command == Command::Replay) && o.runFile.empty() && !a.empty()) {
       o.runFile = a;

@@ -130,7 +130,8 @@ bool PlayerDriver::RunUntil(const std::function<bool()>& done, double limitSecon
       // What the player sees then: the screens shown and their labels, as the trace has them.
       std::string seen;
       game::AppendFlowTrace(m_scene, seen);
-      error = "waited " + std::to_string(static_cast<int>(limitSeconds)) + " s for " + what + " in vain; shown" + seen;
+      error = "waited " + std::to_string(static_cast<int>(limitSeconds)) + " s for " + what + " in vain; shown";
+      error += seen;
       return false;
     }
     Frame();

@@ -95,7 +95,7 @@ int RunGame(ridgerun::Options o, ridgerun::LogFile& log) {
   auto store = game::OpenContent(ridgerun::ContentDir(), &scene, error, game::SettingName(ridgerun::RunEdition(o)));
   if (store && o.command == ridgerun::Command::Ride &&
       !(o.rideCourse.empty() ? game::FindCourse(*store, o.rideLevel, error)
-                             : game::FindCourse(*store, o.rideCourse, error))) {
+                             : game::FindRideableCourse(*store, o.rideCourse, error))) {
     std::cerr << "ridgerun: " << error << "\n";
     return 2;
   }

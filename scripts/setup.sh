@@ -16,6 +16,10 @@ packages=(
   glslang-tools
   # a display for the window without a screen, and Mesa's software GL
   xvfb xauth libgl1-mesa-dri libegl-mesa0
+  # the Debian package's test: CPack's DEB generator runs file and dpkg-shlibdeps
+  file dpkg-dev
+  # the par-time tool (scripts/par-times.py) and its test
+  python3
 )
 
 missing=()

@@ -25,6 +25,25 @@ fi
 echo "== debug build and tests"
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
+echo "== clang-tidy"
+# The project's .clang-tidy over every source of engine/, game/ and app/ (their headers come
+# with them); any finding fails. RIDGERUN_TIDY=changed checks only the sources that differ from
+# main, for a quick look before landing. Tests are left out: they compare bit patterns and
+# build odd strings on purpose.
+tidy_files=("$PWD/(engine|game|app)/.*\.cpp$")
+rm -f /tmp/ridgerun-tidy.log
+if [ "${RIDGERUN_TIDY:-all}" = changed ]; then
+  mapfile -t tidy_files < <(git diff --name-only --diff-filter=d "$(git merge-base HEAD main)" -- 'engine/*.cpp' 'game/*.cpp' 'app/*.cpp')
+fi
+command -v run-clang-tidy-14 >/dev/null || { echo "run-clang-tidy-14 is missing: run scripts/setup.sh"; exit 1; }
+if [ ${#tidy_files[@]} -gt 0 ]; then
+  run-clang-tidy-14 -p build/dev -j "$jobs" -quiet "${tidy_files[@]}" >/tmp/ridgerun-tidy.log 2>&1 || true
+fi
+if grep -qE "(warning|error):" /tmp/ridgerun-tidy.log 2>/dev/null; then
+  grep -E "(warning|error):" /tmp/ridgerun-tidy.log | sort -u | head -n 40
+  echo "clang-tidy found the above; fix them (or, where the code is right as it stands, say why in a NOLINT)"
+  exit 1
+fi
 echo "== content check"
 build/dev/ridgerun check-content content
 ctest --preset dev -j "$jobs" --timeout 600

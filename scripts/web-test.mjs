@@ -157,6 +157,13 @@ class Tab {
     for (const type of ['mouseMoved', 'mousePressed', 'mouseReleased'])
       await this.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
   }
+  async key(code, keyCode) {
+    const key = code;
+    for (const type of ['rawKeyDown', 'keyUp']) {
+      await this.send('Input.dispatchKeyEvent', { type, code, key, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode });
+      await sleep(80);
+    }
+  }
   async touch(type, x, y) {
     await this.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1 }] });
   }
@@ -202,6 +209,28 @@ await step('a tap to the level select', async () => {
   ok('a tap on the title opened the level select');
 });
 
+// 2b. A setting changed by keys (SETTINGS, then Left on the focused master volume) is saved.
+const masterOf = (t) => Object.values(t.labels || {}).find((v) => /MASTER VOLUME: /.test(v));
+let masterVolume = null;
+await step('a setting changed', async () => {
+  await tab.click(150, 60);  // SETTINGS, top left of the level select
+  const before = masterOf(await tab.until('the settings screen', () => tab.lastTrace((t) => masterOf(t)), 10000));
+  await sleep(500);  // the screen takes keys once it has settled
+  await tab.key('ArrowLeft', 37);
+  const after = await tab.until('the master volume stepped down', () => tab.lastTrace((t) => masterOf(t) && masterOf(t) !== before), 10000);
+  masterVolume = masterOf(after).replace(/[<>]/g, '').trim();
+  await sleep(300);
+  await tab.screenshot('web-settings.png');
+  let persisted = 0;
+  for (let waited = 0; waited < 10000 && !(persisted > 0); waited += 250) {
+    persisted = await tab.evaluate('Module.persisted || 0');
+    if (!(persisted > 0)) await sleep(250);
+  }
+  if (!(persisted > 0)) throw new Error('the saved settings never reached IndexedDB');
+  await tab.key('Escape', 27);
+  ok(`the left key stepped the master volume down ("${before.replace(/[<>]/g, '').trim()}" to "${masterVolume}"), saved to IndexedDB`);
+});
+
 // 3. Level 1 ridden to the finish by its stored solution, through the trace.
 let finishTime = null;
 await step('level 1 by its stored solution', async () => {
@@ -240,7 +269,15 @@ await step('a reload keeps the best time', async () => {
   if (!levelOne || !/\d\d:\d\d/.test(levelOne)) throw new Error('the level select after the reload shows ' + JSON.stringify(levelOne) + ' for level 1, not a time');
   await sleep(700);
   await tab.screenshot('web-after-reload.png');
-  ok('after a reload the store holds ' + best.map(([k, v]) => `${k} = ${v.value}`).join(', ') + ` and the level select shows "${levelOne}"`);
+  if (masterVolume) {
+    await tab.click(150, 60);
+    const settings = masterOf(await tab.until('the settings screen after the reload', () => tab.lastTrace((t) => masterOf(t)), 10000));
+    if (settings.replace(/[<>]/g, '').trim() !== masterVolume)
+      throw new Error(`after the reload the settings show "${settings}", not "${masterVolume}"`);
+    await tab.key('Escape', 27);
+  }
+  ok('after a reload the store holds ' + best.map(([k, v]) => `${k} = ${v.value}`).join(', ') + `, the level select shows "${levelOne}"` +
+     (masterVolume ? ` and the settings "${masterVolume}"` : ''));
 });
 
 // 5. The frame rate at 1280 x 720: the game's own benchmark in the page.
@@ -272,6 +309,24 @@ await step('storage refused', async () => {
   await refused.screenshot('web-no-storage.png');
   await refused.close();
   ok('with the storage refused the game reached its title, and the page said: ' + notice.slice(6));
+});
+
+// 6b. Two tabs: the first keeps progress, the second says it does not.
+await step('two tabs', async () => {
+  const first = await Tab.open(devtools, 'first-tab', desktop);
+  await first.navigate('index.html?trace=1');
+  await first.until('the title in the first tab', () => first.lastTrace((t) => screensOf(t).includes('_MainMenu')), 60000);
+  const second = await Tab.open(devtools, 'second-tab', desktop);
+  await second.navigate('index.html?trace=1');
+  await second.until('the title in the second tab', () => second.lastTrace((t) => screensOf(t).includes('_MainMenu')), 60000);
+  const noticeOf = (t) => t.evaluate("getComputedStyle(document.getElementById('notice')).display + ' ' + document.getElementById('notice').textContent");
+  const one = await noticeOf(first), two = await noticeOf(second);
+  const otherTab = await second.evaluate('!!Module.otherTab');
+  await second.close();
+  await first.close();
+  if (one.startsWith('block')) throw new Error('the first tab shows a notice: ' + one);
+  if (!two.startsWith('block') || !otherTab) throw new Error('the second tab keeps progress too: ' + two);
+  ok('a second tab of the game keeps nothing and says: ' + two.slice(6));
 });
 
 // 7. A game pad (the browser's Gamepad API, a pad in its "standard" layout, played by the test):

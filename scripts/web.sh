@@ -169,7 +169,8 @@ pc epoxy "-I$root/engine/platform/web/include" ""
 
 say "building the game"
 cd "$root"
-cmake --preset web >"$deps/game-config.log" 2>&1 || { cat "$deps/game-config.log"; exit 1; }
+# Configured afresh each time (a few seconds): the toolchain file's flags apply to a new cache only.
+cmake --preset web --fresh >"$deps/game-config.log" 2>&1 || { cat "$deps/game-config.log"; exit 1; }
 cmake --build --preset web -j "$jobs"
 
 rm -rf "$root/build/web" && mkdir -p "$root/build/web"

@@ -94,7 +94,7 @@ void AudioSource::Play() {
 
 void AudioSource::Stop() { StopAll(); }
 
-void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale) {
+void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale) {
   if (!clip) {
     Log::Warning(kTag, "PlayOneShot on '" + GetGameObject().Path() + "' was given no clip; nothing plays");
     return;

@@ -63,7 +63,7 @@ public:
   void Stop();
   /// Plays `clip` once at volume x `volumeScale` (clipped to [0, 1]), overlapping whatever this
   /// source is already playing. A null clip is logged and ignored.
-  void PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale = 1.f);
+  void PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale = 1.f);
   /// True while the clip or any one-shot of this source is sounding.
   bool IsPlaying() const;
 

@@ -41,7 +41,7 @@ bool Binding::Invoke() const {
 
 void InvokeAll(const std::vector<Binding>& bindings) {
   // A call may change the list's owner (a button destroyed by its own click); copy first.
-  const std::vector<Binding> calls = bindings;
+  const std::vector<Binding> calls = bindings;  // NOLINT(performance-unnecessary-copy-initialization)
   for (const Binding& b : calls) b.Invoke();
 }
 

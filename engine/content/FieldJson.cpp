@@ -207,6 +207,7 @@ bool LoadStruct(const JsonValue& json, const std::vector<FieldInfo>& fields, voi
       if (f.name == key) field = &f;
     if (!field) {
       std::vector<std::string> names;
+      names.reserve(fields.size());
       for (const FieldInfo& f : fields) names.push_back(f.name);
       context.ErrorAt(json.KeyOffset(i), what + " has no member " + Quoted(key) + SuggestNames(key, names, "members"));
       ok = false;

@@ -13,7 +13,14 @@ namespace {
 std::string PathFrom(const GameObject& top, const GameObject& o) {
   std::string path;
   for (const GameObject* g = &o;;) {
-    path = path.empty() ? g->Name() : g->Name() + "/" + path;
+    if (path.empty()) {
+      path = g->Name();
+    } else {
+      std::string longer = g->Name();
+      longer += '/';
+      longer += path;
+      path = std::move(longer);
+    }
     if (g == &top) return path;
     const Transform* parent = g->GetTransform().Parent();
     if (!parent) return "";

@@ -135,6 +135,7 @@ std::vector<fs::path> ResourceStore::AllContentFiles() const {
     return a->folder != b->folder ? a->folder < b->folder : a->path < b->path;
   });
   std::vector<fs::path> out;
+  out.reserve(entries.size());
   for (const FileEntry* f : entries) out.push_back(f->path);
   return out;
 }

@@ -33,11 +33,27 @@ std::string ByteSize(unsigned long long bytes) {
 }
 
 std::string ShortQuote(std::string_view text, size_t maxChars) {
-  if (text.size() <= maxChars) return std::string(text);
-  // Cut before a UTF-8 continuation byte's lead so the quote stays valid text.
-  size_t cut = maxChars;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return std::string(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " characters)";
+  size_t cut = text.size();
+  if (text.size() > maxChars) {
+    // Cut before a UTF-8 continuation byte's lead so the quote stays valid text.
+    cut = maxChars;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  }
+  // Control bytes (a terminal's escape sequences among them) are shown, never sent as they are.
+  std::string out;
+  for (const char c : text.substr(0, cut)) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) {
+      static const char* hex = "0123456789ABCDEF";
+      out += "\\x";
+      out += hex[b >> 4];
+      out += hex[b & 15];
+    } else {
+      out += c;
+    }
+  }
+  if (cut < text.size()) out += "... (" + std::to_string(text.size()) + " characters)";
+  return out;
 }
 
 bool ReadFileText(const std::string& path, size_t maxBytes, std::string& text, std::string& error) {

@@ -177,6 +177,7 @@ void InputState::Latch() {
   m_up.fill(false);
   m_pointerDown = false;
   m_pointerUp = false;
+  m_wheel = 0.f;
   m_appEvents.clear();
   m_clicks.clear();
   // Fingers that ended last frame are gone; the rest are stationary until they move.
@@ -208,6 +209,7 @@ void InputState::Latch() {
         break;
       case T::PointerDown:
         m_pointerPosition = e.position;
+        m_pointerSeen = true;
         if (!m_pointerHeld) {
           m_pointerHeld = true;
           m_pointerDown = true;
@@ -215,6 +217,10 @@ void InputState::Latch() {
         break;
       case T::PointerMove:
         m_pointerPosition = e.position;
+        m_pointerSeen = true;
+        break;
+      case T::Wheel:
+        m_wheel += e.axisValue;
         break;
       case T::PointerUp:
         if (m_pointerDown) {
@@ -295,9 +301,17 @@ Vector2 ScreenSize() { return Cur().ScreenSize(); }
 float PadAxisValue(PadAxis axis) { return Cur().PadAxisValue(axis); }
 }  // namespace Input
 
+namespace {
+constexpr const char* kVerbs =
+    "keydown, keyup, tap, press, release, click, quit, background, foreground, lowmemory, padbutton, padaxis or "
+    "padremoved";
+}  // namespace
+
 std::optional<InputScript> InputScript::Parse(std::string_view text, std::string& error) {
   InputScript script;
   int lineNo = 0;
+  // Editors on some systems start a UTF-8 file with a byte-order mark: it is no part of line 1.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   double lastTime = 0.0;
   size_t pos = 0;
   while (pos <= text.size()) {
@@ -309,7 +323,8 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
               " characters; a script line has at most " + std::to_string(kMaxLineChars);
       return std::nullopt;
     }
-    if (lineNo > kMaxLines) {
+    // The empty rest after a last line's line break is no line of its own.
+    if (lineNo > kMaxLines && !(pos == end && end == text.size())) {
       error = "the script has more than " + std::to_string(kMaxLines) + " lines; split the run or shorten it";
       return std::nullopt;
     }
@@ -332,10 +347,7 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
     if (*time < lastTime)
       return fail("time " + ShortQuote(w[0]) + " is earlier than the line before; keep events in time order");
     lastTime = *time;
-    if (w.size() < 2)
-      return fail(
-          "a verb must follow the time (keydown, keyup, tap, press, release, click, quit, background, "
-          "foreground, lowmemory)");
+    if (w.size() < 2) return fail(std::string("a verb must follow the time (") + kVerbs + ")");
     const std::string& verb = w[1];
     using T = InputEvent::Type;
     auto needArgs = [&](size_t n, const char* usage) -> bool {
@@ -429,9 +441,7 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
                                            : AppEvent::LowMemory;
       script.m_entries.push_back(e);
     } else {
-      return fail("unknown verb '" + ShortQuote(verb) +
-                  "' (use keydown, keyup, tap, press, release, click, quit, background, foreground or "
-                  "lowmemory)");
+      return fail("unknown verb '" + ShortQuote(verb) + "' (use " + kVerbs + ")");
     }
     if (end == text.size()) break;
   }

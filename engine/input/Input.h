@@ -147,6 +147,7 @@ struct InputEvent {
     PadButtonUp,  ///< `padButton`
     PadAxis,      ///< `padAxis` moved to `axisValue`
     PadRemoved,   ///< a controller went away: whatever the pads held is let go
+    Wheel,        ///< the mouse wheel turned `axisValue` notches (positive: away from the player)
   };
   Type type = Type::KeyDown;
   Key key = Key::None;
@@ -183,6 +184,11 @@ public:
   bool PointerHeld() const { return m_pointerHeld; }
   bool PointerUp() const { return m_pointerUp; }
   Vector2 PointerPosition() const { return m_pointerPosition; }
+  /// A mouse (or a script's pointer) has moved or pressed since the start: its position means
+  /// something, and what is under it can be highlighted.
+  bool PointerSeen() const { return m_pointerSeen; }
+  /// Notches the mouse wheel turned this frame (positive: away from the player, scrolling up).
+  float Wheel() const { return m_wheel; }
   /// Any key, the pointer or a finger is held.
   bool AnyKey() const;
   /// Any key, the pointer or a finger went down this frame.
@@ -227,6 +233,8 @@ private:
   bool m_pointerDown = false;
   bool m_pointerUp = false;
   Vector2 m_pointerPosition;
+  bool m_pointerSeen = false;
+  float m_wheel = 0.f;
   std::vector<Touch> m_touches;
   bool m_quit = false;
   std::vector<AppEvent> m_appEvents;

@@ -437,6 +437,13 @@ void Platform::PumpEvents(InputState& input) {
       case SDL_MOUSEMOTION:
         input.Queue({T::PointerMove, Key::None, 0, {float(e.motion.x) * scale, float(e.motion.y) * scale}});
         break;
+      case SDL_MOUSEWHEEL: {
+        InputEvent wheel;
+        wheel.type = T::Wheel;
+        wheel.axisValue = float(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+        input.Queue(wheel);
+        break;
+      }
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {

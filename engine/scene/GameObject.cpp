@@ -33,7 +33,12 @@ void GameObject::SetLayer(int layer) {
 
 std::string GameObject::Path() const {
   std::string path = m_name;
-  for (const Transform* t = m_transform->Parent(); t; t = t->Parent()) path = t->GetGameObject().Name() + "/" + path;
+  for (const Transform* t = m_transform->Parent(); t; t = t->Parent()) {
+    std::string longer = t->GetGameObject().Name();
+    longer += '/';
+    longer += path;
+    path = std::move(longer);
+  }
   return path;
 }
 

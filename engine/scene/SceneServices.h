@@ -28,9 +28,8 @@ public:
   /// Hands `service` to the scene's components; the caller keeps it alive as long as the scene,
   /// or passes `alive`, a token that expires when the service goes (it then reads absent).
   template <class T>
-  void Provide(T& service, std::weak_ptr<const void> alive = {}) {
-    const bool hasAlive = !alive.expired();
-    Put(Key<T>(), &service, nullptr, std::move(alive), hasAlive);
+  void Provide(T& service, const std::weak_ptr<const void>& alive = {}) {
+    Put(Key<T>(), &service, nullptr, alive, !alive.expired());
   }
   /// Hands `service` out while `owner` lives: once the owner is destroyed it reads absent.
   template <class T>
@@ -90,8 +89,8 @@ private:
     bool Live() const { return (!hasOwner || owner) && (!hasAlive || !alive.expired()); }
   };
 
-  void Put(TypeKey key, void* service, Object* owner, std::weak_ptr<const void> alive, bool hasAlive) {
-    Entry entry{key, service, Ref<Object>(owner), owner != nullptr, std::move(alive), hasAlive};
+  void Put(TypeKey key, void* service, Object* owner, const std::weak_ptr<const void>& alive, bool hasAlive) {
+    Entry entry{key, service, Ref<Object>(owner), owner != nullptr, alive, hasAlive};
     for (Entry& e : m_entries)
       if (e.key == key) {
         e = entry;

@@ -59,7 +59,7 @@ std::string FindOnPath(std::string_view program) {
   while (true) {
     const size_t colon = dirs.find(':');
     const std::string dir(dirs.substr(0, colon));
-    const std::string candidate = dir + "/" + std::string(program);
+    std::string candidate = dir + "/" + std::string(program);
     if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
     if (colon == std::string_view::npos) return {};
     dirs.remove_prefix(colon + 1);

@@ -129,17 +129,17 @@ Vector3 SplinePath::Evaluate(const Table& table, int segment, float t) const {
   const auto& p = table.points;
   const int n = static_cast<int>(p.size());
   const Vector3 p1 = p[static_cast<size_t>(segment)];
-  const Vector3 p2 = p[static_cast<size_t>(segment + 1)];
+  const Vector3 p2 = p[static_cast<size_t>(segment) + 1];
   if (table.interpolation == SplineInterpolation::Linear) return Vector3::LerpUnclamped(p1, p2, t);
   // Past the ends the curve continues straight: a mirrored neighbour stands in for the missing point.
-  const Vector3 p0 = segment > 0 ? p[static_cast<size_t>(segment - 1)] : p1 * 2.f - p2;
-  const Vector3 p3 = segment + 2 < n ? p[static_cast<size_t>(segment + 2)] : p2 * 2.f - p1;
+  const Vector3 p0 = segment > 0 ? p[static_cast<size_t>(segment) - 1] : p1 * 2.f - p2;
+  const Vector3 p3 = segment + 2 < n ? p[static_cast<size_t>(segment) + 2] : p2 * 2.f - p1;
   return CatmullRom(p0, p1, p2, p3, t);
 }
 
 Vector3 SplinePath::Derivative(const Table& table, int segment, float t) const {
   if (table.interpolation == SplineInterpolation::Linear)
-    return table.points[static_cast<size_t>(segment + 1)] - table.points[static_cast<size_t>(segment)];
+    return table.points[static_cast<size_t>(segment) + 1] - table.points[static_cast<size_t>(segment)];
   constexpr float h = 1e-3f;
   const float a = std::max(0.f, t - h);
   const float b = std::min(1.f, t + h);

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -37,6 +38,14 @@ constexpr int kWalSizeLimitBytes = 1 << 20;
 constexpr int kBusyTimeoutMs = 2000;
 
 void SaveOnLeaving(AppEvent e);
+
+// A save or close that failed by an exception, from a destructor: said on the error stream by
+// the C library, which allocates nothing that could throw again.
+void ReportCloseFault(const char* what) noexcept {
+  std::fputs("[store] the progress store could not finish saving: ", stderr);
+  std::fputs(what, stderr);
+  std::fputs("; the last good save is kept\n", stderr);
+}
 
 std::vector<Store*>& LiveStores() {
   static std::vector<Store*> live;
@@ -389,15 +398,32 @@ std::unique_ptr<Store> Store::OpenInMemory() {
 }
 
 Store::~Store() {
-  Close();
+  // Nothing may leave a destructor: a close that fails by an exception (memory running out while
+  // saving) keeps what the last good save wrote, and says so if it still can.
+  try {
+    Close();
+  } catch (const std::exception& e) {
+    ReportCloseFault(e.what());
+  } catch (...) {
+    ReportCloseFault("unknown error");
+  }
   auto& live = LiveStores();
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
 
 Store::Transaction::~Transaction() {
-  if (--m_store.m_openTransactions == 0 && m_store.m_saveWanted) {
-    m_store.m_saveWanted = false;
+  if (--m_store.m_openTransactions != 0 || !m_store.m_saveWanted) return;
+  m_store.m_saveWanted = false;
+  // As in the store's destructor: a save that fails by an exception leaves the changes pending
+  // for the next save, and nothing leaves the destructor.
+  try {
     m_store.Save();
+  } catch (const std::exception& e) {
+    m_store.m_saveWanted = true;
+    ReportCloseFault(e.what());
+  } catch (...) {
+    m_store.m_saveWanted = true;
+    ReportCloseFault("unknown error");
   }
 }
 
@@ -784,7 +810,12 @@ bool Store::MoveAside(std::string& aside) {
     }
     const std::string to = target + suffix;
     if (::rename(from.c_str(), to.c_str()) != 0) {
-      aside = "cannot move " + from + " to " + to + ": " + std::strerror(errno);
+      aside = "cannot move ";
+      aside += from;
+      aside += " to ";
+      aside += to;
+      aside += ": ";
+      aside += std::strerror(errno);
       return false;
     }
   }

@@ -14,6 +14,7 @@ void Button::Reflect(TypeBuilder<Button>& t) {
   t.Field("targetGraphic", &Button::targetGraphic);
   t.Field("normalColor", &Button::normalColor);
   t.Field("pressedColor", &Button::pressedColor);
+  t.Field("hoverColor", &Button::hoverColor);
   t.Field("disabledColor", &Button::disabledColor);
   t.Field("onClick", &Button::onClick);
   t.Field("onPress", &Button::onPress);
@@ -70,9 +71,18 @@ void Button::Cancel(int id) {
   ApplyTint();
 }
 
+void Button::SetHovered(bool hovered) {
+  if (m_hovered == hovered) return;
+  m_hovered = hovered;
+  ApplyTint();
+}
+
 void Button::ApplyTint() {
   if (Graphic* g = Target()) {
-    const Color tint = !IsInteractable() ? disabledColor : IsPressed() ? pressedColor : normalColor;
+    const Color tint = !IsInteractable() ? disabledColor
+                       : IsPressed()     ? pressedColor
+                       : m_hovered       ? hoverColor
+                                         : normalColor;
     // The tint multiplies the graphic's colour; the base colour stays the authored one.
     g->SetTint(tint);
   }

@@ -26,6 +26,8 @@ public:
   Ref<Graphic> targetGraphic;  ///< tinted; the graphic on the same object when empty
   Color normalColor = Color::White();
   Color pressedColor{0.78f, 0.78f, 0.78f, 1.f};
+  /// Under the mouse, not pressed: brighter (the tint multiplies, so a dark panel lightens).
+  Color hoverColor{1.35f, 1.35f, 1.35f, 1.f};
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
   std::vector<Binding> onClick;    ///< run on a click (press and release over the button)
   std::vector<Binding> onPress;    ///< run when a pointer goes down on it
@@ -40,6 +42,9 @@ public:
 
   /// Held by at least one pointer.
   bool IsPressed() const { return !m_pointers.empty(); }
+  /// The mouse is over it (set by the UI system each frame).
+  bool IsHovered() const { return m_hovered; }
+  void SetHovered(bool hovered);
   /// Interactable here and in every canvas group above.
   bool IsInteractable() const;
 
@@ -60,6 +65,7 @@ protected:
 private:
   Graphic* Target() const;
   std::vector<int> m_pointers;
+  bool m_hovered = false;
   std::vector<std::function<void()>> m_click, m_press, m_release;
 };
 

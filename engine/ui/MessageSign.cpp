@@ -193,14 +193,15 @@ void MessageSign::Redraw() {
       for (int x = 0; x < kDot; ++x) {
         const float d = std::hypot(x - centre, y - centre);
         const float cover = Mathf::Clamp01(radius + 0.5f - d);
-        litLamp[size_t(y * kDot + x)] = Color::Lerp(board, lit, cover);
-        unlitLamp[size_t(y * kDot + x)] = Color::Lerp(board, unlit, cover);
+        litLamp[static_cast<size_t>(y) * kDot + static_cast<size_t>(x)] = Color::Lerp(board, lit, cover);
+        unlitLamp[static_cast<size_t>(y) * kDot + static_cast<size_t>(x)] = Color::Lerp(board, unlit, cover);
       }
     for (int r = 0; r < rws; ++r)
       for (int c = 0; c < cols; ++c) {
         const std::vector<Color>& lamp = DotLitAt(text, scrolled, cols, rws, c, r) ? litLamp : unlitLamp;
         for (int y = 0; y < kDot; ++y)
-          for (int x = 0; x < kDot; ++x) texture.SetPixel(c * kDot + x, r * kDot + y, lamp[size_t(y * kDot + x)]);
+          for (int x = 0; x < kDot; ++x)
+            texture.SetPixel(c * kDot + x, r * kDot + y, lamp[static_cast<size_t>(y) * kDot + static_cast<size_t>(x)]);
       }
   });
 }

@@ -36,20 +36,13 @@ Notice& Notice::Create(Scene& scene) {
   auto& group = root.AddComponent<CanvasGroup>();
   group.blocksRaycasts = false;
   group.interactable = false;
-  GameObject& panel = scene.CreateObject("Panel", &root.GetTransform());
-  auto& rect = panel.AddComponent<RectTransform>();
-  rect.anchorMin = rect.anchorMax = {0.5f, 0.f};
-  rect.pivot = {0.5f, 0.5f};
-  rect.anchoredPosition = {0.f, 200.f};
-  rect.sizeDelta = {940.f, 76.f};
+  GameObject& panel =
+      CreateRect(root, "Panel", {{0.5f, 0.f}, {0.5f, 0.f}, {0.5f, 0.5f}, {0.f, 200.f}, {940.f, 76.f}}).GetGameObject();
   auto& back = panel.AddComponent<Image>();
   back.color = kPanelColour;
   back.raycastTarget = false;
-  GameObject& text = scene.CreateObject("Text", &panel.GetTransform());
-  auto& textRect = text.AddComponent<RectTransform>();
-  textRect.anchorMin = {0.f, 0.f};
-  textRect.anchorMax = {1.f, 1.f};
-  textRect.sizeDelta = {-24.f, -8.f};
+  GameObject& text =
+      CreateRect(panel, "Text", {{0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {-24.f, -8.f}}).GetGameObject();
   auto& label = text.AddComponent<TextLabel>();
   label.fontSize = 24.f;
   label.alignment = TextAlignment::MiddleCenter;
@@ -70,6 +63,11 @@ void Notice::Show(std::string_view text, float seconds) {
   if (notice->m_text) notice->m_text->SetText(std::string(text));
   if (notice->m_group) notice->m_group->alpha = 1.f;
   notice->m_left = std::max(seconds, 0.f) + kFadeSeconds;
+}
+
+void Notice::Hide() {
+  Scene* scene = Scene::Current();
+  if (Notice* notice = scene ? Find(*scene) : nullptr) notice->GetGameObject().SetActive(false);
 }
 
 std::string Notice::Shown() {

@@ -28,6 +28,8 @@ public:
   /// Shows `text` in the current scene for `seconds` of real time, then fades it out. Nothing
   /// without a current scene.
   static void Show(std::string_view text, float seconds = 3.f);
+  /// Takes the message away at once.
+  static void Hide();
   /// The text shown now (fading included), or "" when none.
   static std::string Shown();
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/Mathf.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Canvas.h"
 
@@ -121,6 +122,17 @@ float RectTransform::RotationZ() const {
   // The screen-plane turn: where the local x axis points after the rotation.
   const Vector3 x = GetTransform().LocalRotation() * Vector3::Right();
   return std::atan2(x.y, x.x) * Mathf::kRad2Deg;
+}
+
+RectTransform& CreateRect(GameObject& parent, std::string name, const RectPlacement& placement) {
+  GameObject& o = parent.GetScene()->CreateObject(std::move(name), &parent.GetTransform());
+  auto& r = o.AddComponent<RectTransform>();
+  r.anchorMin = placement.anchorMin;
+  r.anchorMax = placement.anchorMax;
+  r.pivot = placement.pivot;
+  r.anchoredPosition = placement.position;
+  r.sizeDelta = placement.size;
+  return r;
 }
 
 }  // namespace engine

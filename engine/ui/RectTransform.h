@@ -9,6 +9,7 @@
 //   anchoredPosition: the pivot's offset from the pivot point of the anchor box.
 
 #include <array>
+#include <string>
 
 #include "engine/core/Vector.h"
 #include "engine/scene/Component.h"
@@ -65,5 +66,18 @@ public:
 private:
   Affine2 LocalInParent(Vector2 parentSize) const;
 };
+
+/// Where a new rectangle sits in its parent: the fields of RectTransform it is made with.
+struct RectPlacement {
+  Vector2 anchorMin{0.5f, 0.5f};
+  Vector2 anchorMax{0.5f, 0.5f};
+  Vector2 pivot{0.5f, 0.5f};
+  Vector2 position{0.f, 0.f};  ///< anchoredPosition, canvas units
+  Vector2 size{100.f, 100.f};  ///< sizeDelta, canvas units
+};
+
+/// A new object named `name` under `parent`, with a RectTransform placed by `placement`: the one
+/// way code builds interface elements (adverts' cards, the settings screen, notices, tests).
+RectTransform& CreateRect(GameObject& parent, std::string name, const RectPlacement& placement);
 
 }  // namespace engine

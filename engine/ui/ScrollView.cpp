@@ -48,15 +48,11 @@ void ScrollView::Clamp() {
   Vector2 shift{0.f, 0.f};
   // Vertical: the top aligns with the viewport's top when the content fits, else neither edge
   // may come inside the viewport.
-  if (hi.y - lo.y <= view.y)
-    shift.y = view.y - hi.y;
-  else if (hi.y < view.y)
+  if (hi.y - lo.y <= view.y || hi.y < view.y)
     shift.y = view.y - hi.y;
   else if (lo.y > 0.f)
     shift.y = -lo.y;
-  if (hi.x - lo.x <= view.x)
-    shift.x = -lo.x;
-  else if (lo.x > 0.f)
+  if (hi.x - lo.x <= view.x || lo.x > 0.f)
     shift.x = -lo.x;
   else if (hi.x < view.x)
     shift.x = view.x - hi.x;

@@ -49,7 +49,9 @@ std::vector<std::string> TextLabel::BreakLines(const Font& f, const std::string&
         size_t end = paragraph.find(' ', i);
         if (end == std::string::npos) end = paragraph.size();
         std::string word = paragraph.substr(i, end - i);
-        const std::string candidate = line.empty() ? word : line + " " + word;
+        std::string candidate = line;
+        if (!candidate.empty()) candidate += ' ';
+        candidate += word;
         if (f.MeasureLine(candidate, px) <= maxWidth) {
           line = candidate;
         } else {

@@ -104,6 +104,7 @@ std::vector<Graphic*> UiSystem::DrawOrder() const {
   std::vector<Node> nodes;
   Collect(nodes);
   std::vector<Graphic*> out;
+  out.reserve(nodes.size());
   for (const Node& n : nodes) out.push_back(n.graphic);
   return out;
 }
@@ -204,6 +205,7 @@ void UiSystem::Click(const std::string& path) {
 void UiSystem::HandlePointers() {
   const InputState& in = m_scene.Input();
   for (const std::string& path : std::vector<std::string>(in.Clicks())) Click(path);
+  HandleHoverAndWheel();
   // With fingers on the screen the pointer only mirrors the first finger: use the fingers.
   if (!in.Touches().empty()) {
     for (const Touch& t : in.Touches()) {
@@ -229,6 +231,25 @@ void UiSystem::HandlePointers() {
   else if (in.PointerHeld())
     PointerMove(kMouse, in.PointerPosition());
   if (in.PointerUp()) PointerUp(kMouse, in.PointerPosition());
+}
+
+void UiSystem::HandleHoverAndWheel() {
+  const InputState& in = m_scene.Input();
+  // Fingers hover over nothing; nor does a mouse that has not moved yet.
+  Button* now = in.Touches().empty() && in.PointerSeen() ? ButtonAt(in.PointerPosition()) : nullptr;
+  Button* before = m_hovered.Get();
+  if (before != now) {
+    if (before) before->SetHovered(false);
+    if (now) now->SetHovered(true);
+    m_hovered = now;
+  }
+  if (in.Wheel() == 0.f) return;
+  Graphic* g = Raycast(in.PointerPosition());
+  ScrollView* list = g ? g->GetGameObject().GetComponentInParent<ScrollView>() : nullptr;
+  if (!list || !list->IsActiveAndEnabled()) return;
+  // A notch away from the player shows what is above: the content moves down.
+  constexpr float kNotchUnits = 60.f;
+  list->ScrollBy({0.f, -in.Wheel() * kNotchUnits});
 }
 
 void UiSystem::Animate(float deltaTime) {

@@ -62,6 +62,7 @@ private:
     PixelRect clip;
     bool blocksRaycasts;
   };
+  Ref<Button> m_hovered;
   struct Press {
     int id;
     Ref<Button> button;
@@ -72,6 +73,8 @@ private:
   void Collect(std::vector<Node>& out) const;
   void Paint(SpriteBatch& batch);
   void HandlePointers();
+  /// The button under the mouse is highlighted; the mouse wheel scrolls the list under it.
+  void HandleHoverAndWheel();
   /// Places the children of every active layout.
   void ApplyLayouts();
   /// A scripted click: the button on the object at `path` is pressed and released over itself.

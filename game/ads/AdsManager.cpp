@@ -139,7 +139,7 @@ void AdsManager::WatchRewardAdPressed() {
   }
 }
 
-void AdsManager::ShowAd(std::string zone) {
+void AdsManager::ShowAd(std::string zone) {  // NOLINT(performance-unnecessary-value-param)
   const std::string placement = zone.empty() ? kRewardedZone : zone;
   game::VideoAds::ShowOptions options;
   engine::Ref<AdsManager> self = this;

@@ -50,7 +50,7 @@ public:
   /// The second service is ready in "rewardedVideoZone".
   bool IsRewardAdReady() const;
   /// Shows a second-service video in `zone` ("rewardedVideoZone" when empty), if ready.
-  void ShowAd(std::string zone);
+  void ShowAd(std::string zone);  // NOLINT(performance-unnecessary-value-param): a button operation
 
   static void Reflect(engine::TypeBuilder<AdsManager>& t);
 

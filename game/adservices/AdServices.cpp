@@ -68,14 +68,7 @@ struct Card {
 
 RectTransform& Rect(GameObject& parent, const std::string& name, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot,
                     Vector2 position, Vector2 size) {
-  GameObject& o = parent.GetScene()->CreateObject(name, &parent.GetTransform());
-  auto& r = o.AddComponent<RectTransform>();
-  r.anchorMin = anchorMin;
-  r.anchorMax = anchorMax;
-  r.pivot = pivot;
-  r.anchoredPosition = position;
-  r.sizeDelta = size;
-  return r;
+  return CreateRect(parent, name, {anchorMin, anchorMax, pivot, position, size});
 }
 
 TextLabel& Text(GameObject& parent, const std::string& name, Vector2 position, Vector2 size, std::string text,
@@ -325,7 +318,7 @@ RewardBasedVideoAd& RewardBasedVideoAd::Instance() {
   return video;
 }
 
-void RewardBasedVideoAd::LoadAd(const AdRequest&, std::string unitId) { m_ready.Request(!unitId.empty()); }
+void RewardBasedVideoAd::LoadAd(const AdRequest&, const std::string& unitId) { m_ready.Request(!unitId.empty()); }
 
 bool RewardBasedVideoAd::IsLoaded() const { return m_ready.Ready(); }
 

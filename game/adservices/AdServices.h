@@ -178,7 +178,7 @@ class RewardBasedVideoAd {
 public:
   static RewardBasedVideoAd& Instance();
 
-  void LoadAd(const AdRequest& request, std::string unitId);
+  void LoadAd(const AdRequest& request, const std::string& unitId);
   bool IsLoaded() const;
   /// Puts the countdown card up: completed, the rewarded event then the closed event; closed
   /// early, the closed event only.

@@ -96,6 +96,7 @@ std::vector<std::string> CourseNames(const engine::ResourceStore& store) {
   }
   std::sort(numbered.begin(), numbered.end());
   std::vector<std::string> names;
+  names.reserve(numbered.size());
   for (auto& n : numbered) names.push_back(std::move(n.second));
   return names;
 }
@@ -110,6 +111,17 @@ bool FindCourse(const engine::ResourceStore& store, const std::string& name, std
   const std::vector<std::string> courses = CourseNames(store);
   error = "no course " + engine::Quoted(name) + " in the content" +
           (courses.empty() ? std::string(" (it holds no course)") : engine::SuggestNames(name, courses, "courses"));
+  return false;
+}
+
+bool FindRideableCourse(engine::ResourceStore& store, const std::string& name, std::string& error) {
+  if (!FindCourse(store, name, error)) return false;
+  engine::Log::SetStderr(false);
+  const engine::Template* t = store.GetTemplate(name);
+  engine::Log::SetStderr(true);
+  if (t && t->Root().CompareTag(CourseContract::kLevelTag)) return true;
+  error = engine::Quoted(name) + " is not a course: its template's root is not tagged \"" +
+          std::string(CourseContract::kLevelTag) + "\"" + engine::SuggestNames(name, CourseNames(store), "courses");
   return false;
 }
 

@@ -38,6 +38,9 @@ std::vector<std::string> CourseNames(const engine::ResourceStore& store);
 bool FindCourse(const engine::ResourceStore& store, int level, std::string& error);
 /// The same for a course template named `name` (the ride command's named course).
 bool FindCourse(const engine::ResourceStore& store, const std::string& name, std::string& error);
+/// FindCourse, and the template is a course (its root is tagged "Level"), not a vehicle, a scene
+/// or a piece of one: `--ride Quad` and `--ride Game` are refused with `error` set.
+bool FindRideableCourse(engine::ResourceStore& store, const std::string& name, std::string& error);
 
 /// What a ride needs of every course (the templates "Level" + N) under `contentDir`: an object
 /// "StartPosition", an object tagged "Finish", a "CameraSpline" with a SplinePath, and checkpoints

@@ -1,15 +1,19 @@
 #include "game/course/Scenery.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 
+#include "engine/content/ResourceStore.h"
 #include "engine/core/Log.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "game/courses/CourseBuilder.h"
 
 namespace game {
 
@@ -143,6 +147,9 @@ public:
       for (int i = 1; i + 1 < n; ++i) s[i] = 0.25f * m_rim[i - 1] + 0.5f * m_rim[i] + 0.25f * m_rim[i + 1];
       m_rim.swap(s);
     }
+    // Smoothing must not sink the rim below the ground beside it, or the course's back edge
+    // would stand proud of the terrain with a gap beneath.
+    for (int i = 0; i < n; ++i) m_rim[i] = std::max(m_rim[i], raw[i]);
     m_low = *std::min_element(raw.begin(), raw.end());
     m_high = *std::max_element(raw.begin(), raw.end());
   }
@@ -291,6 +298,11 @@ void BuildTerrain(Batch& batch, const Ground& ground, const Terrain& terrain, co
       const std::string& colour = r + 1 >= kHillRows ? plain : kit.nearColour;
       batch.Quad(colour, p00, p10, p11, p01, up);
     }
+    // A curtain down from the terrain's front edge, inside the ground's body: where the terrain
+    // stands above the course's back edge, the camera looks under that edge at it, not at the sky.
+    const float za = terrain.Back() + kRows[0];
+    batch.Quad(kit.nearColour, {x, terrain.At(x, 0), za}, {xb, terrain.At(xb, 0), za},
+               {xb, terrain.At(xb, 0) - 4.f, za}, {x, terrain.At(x, 0) - 4.f, za}, {0.f, 0.f, -1.f});
   }
   // In front of the course, far below it, the valley floor: no course stands on nothing, and
   // nothing stands between the camera and the course.
@@ -446,9 +458,32 @@ void BuildProps(Batch& batch, const std::vector<SceneryProp>& props, const Scene
 
 }  // namespace
 
+namespace {
+
+// The kit of the edition's setting: the resource store searches the setting's own folder
+// (settings/<setting>) first, and the kit is named as the setting with a capital.
+std::shared_ptr<SceneryKit> SettingKit() {
+  engine::ResourceStore* store = engine::ResourceStore::Current();
+  if (!store) return nullptr;
+  for (const std::filesystem::path& folder : store->SearchPaths()) {
+    if (folder.parent_path().filename() != "settings") continue;
+    std::string name = folder.filename().string();
+    if (name.empty()) continue;
+    name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    return store->GetAsset<SceneryKit>(name);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void Scenery::Awake() {
-  if (!kit) return;
   engine::GameObject& self = GetGameObject();
+  // A level shared by several settings names no kit: it takes its edition's, and the builder's
+  // dressing places the props here, as it would have for a course of that setting.
+  const bool shared = !kit;
+  if (shared) kit = SettingKit();
+  if (!kit) return;
   const std::vector<Vector2>* profile = nullptr;
   if (engine::Transform* parent = self.GetTransform().Parent())
     if (engine::Transform* groundT = parent->Find("Ground"))
@@ -456,6 +491,17 @@ void Scenery::Awake() {
   if (!profile || profile->size() < 2) {
     engine::Log::Warning("Scenery", "no Ground with a ground line beside it; nothing built");
     return;
+  }
+  if (shared && props.empty()) {
+    CourseDescription course;
+    const engine::Transform* level = self.GetTransform().Parent();
+    course.name = level ? level->GetGameObject().Name() : self.Name();
+    course.setting = kit->name;
+    course.width = width;
+    CourseLayout layout;
+    layout.endX = profile->back().x;
+    DressCourse(course, *kit, layout);
+    for (const SceneryPlacement& p : layout.scenery) props.push_back({p.prop, {p.x, p.z}, p.scale, p.turnDeg});
   }
   const Ground ground(*profile);
   const Terrain terrain(ground, *kit, width);

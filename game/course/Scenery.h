@@ -5,6 +5,8 @@
 // the course, the far silhouettes (or a sea) and the props the course builder placed. All of it
 // is static and has no colliders: it is batched into one mesh with one submesh per palette
 // colour, built along x, so that the renderer's culling of mesh runs draws only what is in view.
+// A level that several settings share names no kit: it takes the kit of the edition's setting
+// and is dressed when it is made, as the course builder dresses a course.
 
 #include <memory>
 #include <string>

@@ -313,7 +313,8 @@ void DressCourse(const CourseDescription& course, const SceneryKit& kit, CourseL
     if (row.row == kRowSea && kit.seaColour.empty()) continue;
     std::vector<const KitProp*> fits;
     for (const KitProp& p : kit.props)
-      if (p.rows & row.row) fits.push_back(&p);
+      if (p.rows & row.row)
+        for (int k = p.rare ? 1 : 4; k > 0; --k) fits.push_back(&p);
     if (fits.empty()) continue;
     uint32_t state = SceneryHash(seed ^ row.row);
     const float step = kit.spacing * row.spacing;

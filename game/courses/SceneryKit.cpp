@@ -174,7 +174,7 @@ SceneryKit ReadSceneryKit(const std::string& text, std::vector<CourseFault>& fau
       prop = nullptr;
       const auto r = w.size() >= 3 ? Number(w[2], 0.1f, 20.f) : std::nullopt;
       if (!name(1) || !r) {
-        fault("write prop NAME RADIUS [near] [mid] [far] [sea]");
+        fault("write prop NAME RADIUS [near] [mid] [far] [sea] [rare]");
         continue;
       }
       if (kit.FindProp(w[1])) {
@@ -192,6 +192,7 @@ SceneryKit ReadSceneryKit(const std::string& text, std::vector<CourseFault>& fau
       if (w.size() > 3) {
         p.rows = 0;
         bool ok = true;
+        const bool onlyRare = w.size() == 4 && w[3] == "rare";
         for (std::size_t i = 3; i < w.size(); ++i) {
           if (w[i] == "near")
             p.rows |= kRowNear;
@@ -201,11 +202,14 @@ SceneryKit ReadSceneryKit(const std::string& text, std::vector<CourseFault>& fau
             p.rows |= kRowFar;
           else if (w[i] == "sea")
             p.rows |= kRowSea;
+          else if (w[i] == "rare")
+            p.rare = true;
           else
             ok = false;
         }
+        if (onlyRare) p.rows = kRowNear | kRowMid | kRowFar;
         if (!ok) {
-          fault("its rows are near, mid, far or sea");
+          fault("its rows are near, mid, far or sea (and rare)");
           continue;
         }
       }

@@ -16,6 +16,7 @@
 //   sea water                      # a sea behind the near terrain (optional)
 //   spacing 6                      # metres between props along a row
 //   prop Pine 1.4 near mid far     # a prop: name, footprint radius, the rows it may stand in
+//                                  # (and `rare` for a landmark, chosen a quarter as often)
 //     cylinder 0.3 1.4 bark at 0 0.7 0
 //     cone 2.2 2.8 leaf at 0 2.4 0 [tilt DEG] [turn DEG]
 //
@@ -54,6 +55,7 @@ struct KitProp {
   std::string name;
   float radius = 1.f;  ///< footprint, metres
   unsigned rows = kRowNear | kRowMid | kRowFar;
+  bool rare = false;  ///< `rare`: chosen a quarter as often as the others (a landmark)
   std::vector<KitPart> parts;
   int line = 0;
 };

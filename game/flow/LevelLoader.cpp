@@ -18,11 +18,13 @@
 #include "game/camera/CameraController.h"
 #include "game/contract/CourseContract.h"
 #include "game/flow/FlowScreens.h"
+#include "game/flow/KeysHint.h"
 #include "game/flow/MenuManager.h"
 #include "game/flow/ProgressKeys.h"
 #include "game/flow/Readouts.h"
 #include "game/flow/RestoredCheckpoint.h"
 #include "game/flow/Settings.h"
+#include "game/flow/TouchButtons.h"
 #include "game/progress/ProgressStore.h"
 #include "game/vehicle/Motorcycle_Controller.h"
 
@@ -138,6 +140,13 @@ engine::Routine LevelLoader::LoadRoutine(int levelNumber, bool quick) {
   } else {
     SetLoadText(f._LoadingLabel, "Tap To Start", false, m_noticeSize);
     while (true) {
+      // Escape (a game controller's B) here goes back to the level select: the player chose the
+      // wrong level, or only looked.
+      if (engine::Input::GetKeyDown(engine::Key::Escape)) {
+        f.m_states.AbandonLoading();
+        f.LoadLevelSelect();
+        co_return;
+      }
       if (flow::PrimaryPressBegan() || engine::Input::GetKeyDown(engine::Key::Return)) {
         SetLoadText(f._LoadingLabel, "3", true, m_noticeSize);
         break;
@@ -165,6 +174,12 @@ engine::Routine LevelLoader::LoadRoutine(int levelNumber, bool quick) {
   SetLoadText(f._LoadingLabel, "GO", true, m_noticeSize);
   if (Motorcycle_Controller* vehicle = Motorcycle_Controller::In(&scene)) vehicle->UnFreezeWheels();
   f.m_states.Go();
+  // The first ride of a session tells which keys do what (a finger player has the buttons).
+  static bool keysTold = false;
+  if (!keysTold && !TouchButtons::Wanted()) {
+    keysTold = true;
+    engine::Notice::Show(KeysHintText(), 6.f);
+  }
   if (f._PlayButton) {
     f._PlayButton->StartRecording();
     f._PlayButton->StartPlay();

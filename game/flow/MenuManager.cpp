@@ -300,12 +300,10 @@ void MenuManager::ApplyKeyboardMapping() {
       held = vehicle && !vehicle->brake;
       released = !held;
     }
-    if (released) {
+    if (released || (!held && m_keyPairHeld[i])) {
       (this->*pair.stop)();
     } else if (held) {
       (this->*pair.start)();
-    } else if (m_keyPairHeld[i]) {
-      (this->*pair.stop)();
     }
     m_keyPairHeld[i] = held;
   }
@@ -329,6 +327,7 @@ void MenuManager::PausePressed() {
     m_states.Resume();
   } else {
     m_states.Pause();
+    engine::Notice::Hide();  // the pause screen lists the keys itself, and its buttons stay clear
   }
 }
 

@@ -4,7 +4,10 @@
 
 #include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollView.h"
+#include "game/flow/LevelButtonScript.h"
 
 namespace game {
 namespace {
@@ -59,13 +62,25 @@ void MenuNavigation::MoveFocus(engine::Vector2 direction) {
   if (buttons.empty()) return;
   engine::Button* current = m_focus.Get();
   if (!current) {
-    // The first press focuses the top-left button.
-    engine::Button* best = buttons.front();
-    for (engine::Button* b : buttons) {
-      const engine::Vector2 p = Centre(*b), q = Centre(*best);
-      if (p.y < q.y - 1.f || (std::abs(p.y - q.y) <= 1.f && p.x < q.x)) best = b;
+    // The first press focuses the first open level on the level select (what a player comes
+    // there for), else the top-left button.
+    engine::Button* best = nullptr;
+    int bestLevel = 0;
+    for (engine::Button* b : buttons)
+      if (const LevelButtonScript* level = b->GetGameObject().GetComponent<LevelButtonScript>())
+        if (!level->LevelLocked && (!best || level->LevelName < bestLevel)) {
+          best = b;
+          bestLevel = level->LevelName;
+        }
+    if (!best) {
+      best = buttons.front();
+      for (engine::Button* b : buttons) {
+        const engine::Vector2 p = Centre(*b), q = Centre(*best);
+        if (p.y < q.y - 1.f || (std::abs(p.y - q.y) <= 1.f && p.x < q.x)) best = b;
+      }
     }
     m_focus = best;
+    Reveal(*best);
     return;
   }
   // The nearest button ahead, distances across the direction counting double.
@@ -84,7 +99,27 @@ void MenuNavigation::MoveFocus(engine::Vector2 direction) {
       best = b;
     }
   }
-  if (best) m_focus = best;
+  if (best) {
+    m_focus = best;
+    Reveal(*best);
+  }
+}
+
+void MenuNavigation::Reveal(engine::Button& button) {
+  // A button in a scrolling list (the levels) is scrolled into view when the keys reach it.
+  engine::ScrollView* list = button.GetGameObject().GetComponentInParent<engine::ScrollView>();
+  const auto* rect = button.GetGameObject().GetComponent<engine::RectTransform>();
+  const engine::RectTransform* view = list ? list->Viewport() : nullptr;
+  const engine::Canvas* canvas = view ? view->GetCanvas() : nullptr;
+  if (!rect || !view || !canvas) return;
+  const auto b = rect->ScreenCorners(), v = view->ScreenCorners();
+  const float scale = canvas->ScaleFactor();
+  // Screen pixels grow downwards; ScrollBy's +y moves the content up, showing what is below.
+  if (b[2].y > v[2].y) {
+    list->ScrollBy({0.f, (b[2].y - v[2].y) / scale});
+  } else if (b[0].y < v[0].y) {
+    list->ScrollBy({0.f, -(v[0].y - b[0].y) / scale});
+  }
 }
 
 void MenuNavigation::ShowFocus() {
@@ -95,12 +130,9 @@ void MenuNavigation::ShowFocus() {
     return;
   }
   if (!marker) {
-    marker = &GetScene()->CreateObject("Focus", &focus->GetGameObject().GetTransform());
-    auto& rect = marker->AddComponent<engine::RectTransform>();
-    rect.anchorMin = {0.f, 0.f};
-    rect.anchorMax = {1.f, 1.f};
-    rect.pivot = {0.5f, 0.5f};
-    rect.sizeDelta = {10.f, 10.f};
+    marker = &engine::CreateRect(focus->GetGameObject(), "Focus",
+                                 {{0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {10.f, 10.f}})
+                  .GetGameObject();
     auto& image = marker->AddComponent<engine::Image>();
     image.color = kFocusFrame;
     image.raycastTarget = false;

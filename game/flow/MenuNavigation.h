@@ -3,7 +3,9 @@
 // is shown, the arrow keys (the d-pad, the left stick) move a focus between the screen's buttons
 // that can be pressed now, to the nearest one in that direction; Return or Space (a controller's
 // A) presses the focused one as a click would. The focus appears with the first arrow press, so
-// that pointer and touch players never see it, and is drawn as a bright frame over its button.
+// that pointer and touch players never see it, and is drawn as a bright frame over its button;
+// on the level select that first press focuses the first open level. A focused button in a
+// scrolling list is scrolled into view.
 
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/GameObject.h"
@@ -27,6 +29,7 @@ protected:
 
 private:
   void MoveFocus(engine::Vector2 direction);
+  void Reveal(engine::Button& button);
   void ShowFocus();
 
   engine::Ref<engine::Button> m_focus;

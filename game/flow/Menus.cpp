@@ -3,13 +3,13 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/scene/Scene.h"
-#include "engine/services/UrlOpener.h"
 #include "engine/store/Store.h"
 #include "game/flow/FlowMenus.h"
 #include "game/flow/FlowScreens.h"
 #include "game/flow/LevelButtonScript.h"
 #include "game/flow/MenuManager.h"
 #include "game/flow/ProgressKeys.h"
+#include "game/frontend/PageOpener.h"
 #include "game/progress/ProgressStore.h"
 
 namespace game {
@@ -24,11 +24,6 @@ void DestroyVehicle(engine::Scene& scene) {
     engine::Transform* root = part->GetTransform().Root();
     scene.Destroy(root ? root->GetGameObject() : *part);
   }
-}
-
-void OpenPage(const std::string& address) {
-  // An edition without the address configured opens nothing.
-  if (!address.empty()) engine::UrlOpener::Open(address);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // order is in docs/architecture.md). A new component of this folder: RIDGERUN_DEFINE_COMPONENT
 // in its .cpp, its header below, and one line in RegisterTypes.
 #include "engine/scene/Reflect.h"
+#include "game/flow/KeysHint.h"
 #include "game/flow/LevelButtonScript.h"
 #include "game/flow/LevelSelectButtonPress.h"
 #include "game/flow/MedalBadges.h"
@@ -23,6 +24,7 @@ void RegisterTypes(engine::TypeRegistry& types) {
   types.Add<SettingsScreen>();
   types.Add<MenuNavigation>();
   types.Add<TouchButtons>();
+  types.Add<KeysLabel>();
 }
 
 }  // namespace game::flow

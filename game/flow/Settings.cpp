@@ -14,7 +14,22 @@
 #include "engine/core/Log.h"
 #include "engine/store/DataDir.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace game {
+
+#ifdef __EMSCRIPTEN__
+namespace {
+bool PageIsTouchFirst() {
+  return EM_ASM_INT({ return (typeof matchMedia == 'function' && matchMedia('(pointer: coarse)').matches) ? 1 : 0; }) !=
+         0;
+}
+}  // namespace
+const bool Settings::kTouchFirst = PageIsTouchFirst();
+#endif
+
 namespace {
 
 using engine::Key;

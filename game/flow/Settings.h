@@ -34,7 +34,11 @@ std::optional<Action> ActionFromName(std::string_view name);
 engine::Key FixedKey(Action action);
 
 struct Settings {
-#if defined(RIDGERUN_DEFAULT_GLES) || defined(__ANDROID__) || defined(__IPHONEOS__)
+#if defined(__EMSCRIPTEN__)
+  /// In a browser the device decides: a phone or tablet (its main pointer a finger) is touch
+  /// first, a computer's browser is not. Read from the page before the game starts.
+  static const bool kTouchFirst;
+#elif defined(RIDGERUN_DEFAULT_GLES) || defined(__ANDROID__) || defined(__IPHONEOS__)
   static constexpr bool kTouchFirst = true;  ///< a phone or tablet build
 #else
   static constexpr bool kTouchFirst = false;

@@ -23,14 +23,7 @@ constexpr engine::Color kFocusColor{0.36f, 0.52f, 0.66f, 1.f};
 constexpr float kRowStep = 37.f, kFirstRowY = -112.f;
 
 engine::RectTransform& Rect(engine::GameObject& parent, const std::string& name, float y, engine::Vector2 size) {
-  engine::GameObject& o = parent.GetScene()->CreateObject(name, &parent.GetTransform());
-  auto& r = o.AddComponent<engine::RectTransform>();
-  r.anchorMin = {0.5f, 1.f};
-  r.anchorMax = {0.5f, 1.f};
-  r.pivot = {0.5f, 0.5f};
-  r.anchoredPosition = {0.f, y};
-  r.sizeDelta = size;
-  return r;
+  return engine::CreateRect(parent, name, {{0.5f, 1.f}, {0.5f, 1.f}, {0.5f, 0.5f}, {0.f, y}, size});
 }
 
 engine::TextLabel& Label(engine::GameObject& parent, const std::string& name, float y, engine::Vector2 size,

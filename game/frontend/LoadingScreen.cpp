@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/scene/SceneLoading.h"
-#include "engine/services/UrlOpener.h"
+#include "game/frontend/PageOpener.h"
 
 namespace game {
 
@@ -41,14 +41,8 @@ engine::Routine LoadingScreen::LoadRoutine() {
   }
 }
 
-void LoadingScreen::QorvButton() {
-  if (!_QorvPage.empty()) engine::UrlOpener::Open(_QorvPage);
-}
-void LoadingScreen::AppStoreButton() {
-  if (!_AppStorePage.empty()) engine::UrlOpener::Open(_AppStorePage);
-}
-void LoadingScreen::GooglePlayButton() {
-  if (!_GooglePlayPage.empty()) engine::UrlOpener::Open(_GooglePlayPage);
-}
+void LoadingScreen::QorvButton() { OpenPage(_QorvPage); }
+void LoadingScreen::AppStoreButton() { OpenPage(_AppStorePage); }
+void LoadingScreen::GooglePlayButton() { OpenPage(_GooglePlayPage); }
 
 }  // namespace game

@@ -1,6 +1,6 @@
 #include "game/frontend/MoreGamesButton.h"
 
-#include "engine/services/UrlOpener.h"
+#include "game/frontend/PageOpener.h"
 
 namespace game {
 
@@ -16,7 +16,7 @@ void MoreGamesButton::OpenStore() {
   const int platform = static_cast<int>(Platform);
   if (platform < 0 || platform >= kPlatformCount) return;
   const auto index = static_cast<size_t>(platform);
-  if (index < _StorePages.size() && !_StorePages[index].empty()) engine::UrlOpener::Open(_StorePages[index]);
+  if (index < _StorePages.size()) OpenPage(_StorePages[index]);
 }
 
 }  // namespace game

@@ -1,8 +1,8 @@
 #include "game/ghost/NumberForms.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 namespace game {
 namespace {
@@ -63,21 +63,20 @@ long long LeadingExponent(std::string_view t) {
   return position + exponent;
 }
 
+// Writes a fixed form at `out` (no terminating zero: the forms are counted, not terminated) and
+// returns its length.
+size_t PutForm(std::string_view form, char* out) {
+  std::copy(form.begin(), form.end(), out);
+  return form.size();
+}
+
 }  // namespace
 
 size_t FormatRecordFloat(float value, char* out) {
-  if (value == 0.f && !std::signbit(value)) {
-    std::memcpy(out, "0.0", 3);
-    return 3;
-  }
+  if (value == 0.f && !std::signbit(value)) return PutForm("0.0", out);
   if (std::isnan(value)) value = 0.f;
-  if (std::isinf(value)) {
-    // The shortest number that reads back as this infinity.
-    const char* text = value > 0 ? "1E+39" : "-1E+39";
-    const size_t n = std::strlen(text);
-    std::memcpy(out, text, n);
-    return n;
-  }
+  // The shortest number that reads back as this infinity.
+  if (std::isinf(value)) return PutForm(value > 0 ? "1E+39" : "-1E+39", out);
   const auto res =
       std::to_chars(out, out + kNumberFormMaxChars, static_cast<double>(value), std::chars_format::general, 15);
   char* end = res.ptr;
@@ -97,16 +96,8 @@ size_t FormatVectorComponent(float value, char* out) {
     out[0] = '0';
     return 1;
   }
-  if (std::isnan(value)) {
-    std::memcpy(out, "NaN", 3);
-    return 3;
-  }
-  if (std::isinf(value)) {
-    const char* text = value > 0 ? "Infinity" : "-Infinity";
-    const size_t n = std::strlen(text);
-    std::memcpy(out, text, n);
-    return n;
-  }
+  if (std::isnan(value)) return PutForm("NaN", out);
+  if (std::isinf(value)) return PutForm(value > 0 ? "Infinity" : "-Infinity", out);
   const auto res = std::to_chars(out, out + kNumberFormMaxChars, value, std::chars_format::general, 7);
   UpperExponent(out, res.ptr);
   return static_cast<size_t>(res.ptr - out);

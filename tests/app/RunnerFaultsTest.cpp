@@ -172,6 +172,9 @@ TEST(RunnerBadInput, EachGetsOneShortLineAndStatusTwoAndTheStoreIsLeftAlone) {
       {{"--ride", "NoSuchCourse"}, "no course \"NoSuchCourse\" in the content (courses: Level1)"},
       {{"--ride", "Level12"}, "--ride takes a level number from 1 to 10 or its name Level1 to Level10"},
       {{"--ride", "7"}, "no course \"Level7\" in the content; did you mean \"Level1\"? (courses: Level1)"},
+      {{"--ride", "Quad"}, "\"Quad\" is not a course: its template's root is not tagged \"Level\""},
+      {{"--ride", "Game"}, "\"Game\" is not a course"},
+      {{"--ride", ""}, "--ride takes a level number from 1 to 10 or a course name, not an empty text"},
   };
   // A content folder with one course, and a store with saved progress, to see that nothing
   // touches it.
@@ -199,6 +202,15 @@ TEST(RunnerBadInput, EachGetsOneShortLineAndStatusTwoAndTheStoreIsLeftAlone) {
     EXPECT_LT(r.err.size(), 300u);
     EXPECT_EQ(ReadAll(store), saved);
   }
+  // Raw bytes and a long value are shown escaped and cut, never sent to the terminal as given.
+  const RunResult r = RunRidgerun({"--ride", "--edition", "Bike\x1b[2J" + std::string(5000, 'e')}, dir.Path(), env);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(
+      r.err.find("unknown edition 'Bike\\x1B[2J" + std::string(32, 'e') + "... (5008 characters)'; the editions are"),
+      std::string::npos)
+      << r.err.substr(0, 200);
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+  EXPECT_LT(r.err.size(), 400u);
 }
 
 // ---- the player's store ----

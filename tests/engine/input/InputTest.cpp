@@ -126,7 +126,9 @@ TEST(InputScript, BadLinesNameTheLineAndTheFault) {
       {"x keydown Up", "line 1: 'x' is not a time"},
       {"0 keydown\n", "line 1: usage: <seconds> keydown KEY"},
       {"0 keydown Up\n0 keydown Jump", "line 2: unknown key 'Jump'"},
-      {"0 fly", "line 1: unknown verb 'fly'"},
+      {"0 fly",
+       "line 1: unknown verb 'fly' (use keydown, keyup, tap, press, release, click, quit, background, foreground, "
+       "lowmemory, padbutton, padaxis or padremoved)"},
       {"1 keydown Up\n0.5 keyup Up", "line 2: time 0.5 is earlier"},
       {"0 tap 1", "line 1: usage: <seconds> tap X Y"},
       {"-1 quit", "line 1: '-1' is not a time"},
@@ -147,6 +149,23 @@ TEST(InputScript, BadLinesNameTheLineAndTheFault) {
     EXPECT_FALSE(InputScript::Parse(c.text, error));
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
   }
+}
+
+TEST(InputScript, AByteOrderMarkAndTheLineLimitItselfAreAccepted) {
+  std::string error;
+  const auto marked = InputScript::Parse(
+      "\xEF\xBB\xBF"
+      "1.5 keydown Up\n",
+      error);
+  ASSERT_TRUE(marked) << error;
+  ASSERT_EQ(marked->Entries().size(), 1u);
+  EXPECT_EQ(marked->Entries()[0].time, 1.5);
+  // Exactly as many lines as allowed, each ended by a line break; one more is refused.
+  std::string lines;
+  for (int i = 0; i < InputScript::kMaxLines; ++i) lines += "#\n";
+  EXPECT_TRUE(InputScript::Parse(lines, error)) << error;
+  EXPECT_FALSE(InputScript::Parse(lines + "#\n", error));
+  EXPECT_NE(error.find("more than 1000000 lines"), std::string::npos) << error;
 }
 
 TEST(Keys, NamesRoundTrip) {

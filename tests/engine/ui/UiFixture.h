@@ -30,14 +30,7 @@ protected:
   /// An element under `parent` (the canvas when null), placed by anchors, pivot, position, size.
   RectTransform& AddRect(const char* name, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 position,
                          Vector2 size, GameObject* parent = nullptr) {
-    GameObject& o = scene.CreateObject(name, &(parent ? *parent : canvas->GetGameObject()).GetTransform());
-    auto& r = o.AddComponent<RectTransform>();
-    r.anchorMin = anchorMin;
-    r.anchorMax = anchorMax;
-    r.pivot = pivot;
-    r.anchoredPosition = position;
-    r.sizeDelta = size;
-    return r;
+    return CreateRect(parent ? *parent : canvas->GetGameObject(), name, {anchorMin, anchorMax, pivot, position, size});
   }
   /// A centred image of `size` at `position` from the screen centre.
   Image& AddImage(const char* name, Vector2 position, Vector2 size, GameObject* parent = nullptr) {

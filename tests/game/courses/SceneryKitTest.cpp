@@ -57,7 +57,7 @@ TEST(SceneryKit, EachFaultNamesItsLineAndWhatToDo) {
       {"colour leaf green", "write colour NAME #rrggbb"},
       {"spacing 5\ncone 2 3 lip at 0 1 0", "a part belongs to a prop"},
       {"prop Tree", "write prop NAME RADIUS"},
-      {"prop Shrub 1 sky", "its rows are near, mid, far or sea"},
+      {"prop Shrub 1 sky", "its rows are near, mid, far or sea (and rare)"},
       {"prop Tree 1", "the prop 'Tree' is already in this kit"},
       {"far lip spikes 30", "hills|mountains|skyline|dunes"},
       {"tree 1 2", "is not a kit line"},

@@ -8,11 +8,14 @@
 #include "engine/scene/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollView.h"
 #include "game/content/GameContent.h"
 #include "game/flow/Edition.h"
 #include "game/flow/FlowTrace.h"
 #include "game/flow/GameStart.h"
+#include "game/flow/MenuNavigation.h"
 #include "game/ghost/PlayButton.h"
 #include "game/ghost/Recorder.h"
 
@@ -197,6 +200,64 @@ TEST_F(GameSceneTest, TheDrivingButtonsShowOnlyOnceAFingerHasTouchedOrWithTheSet
   game::Settings::Current().touchControls = true;
   scene.RunFrame(flowtest::kFrame);
   EXPECT_EQ(shown(), 4) << "the setting shows them from the start";
+}
+
+// The level select with a desktop's habits: the wheel scrolls the list under the mouse, a
+// button under the mouse is lit, and the arrow keys start on the first open level and bring the
+// focused level into view.
+TEST_F(GameSceneTest, TheLevelListScrollsByWheelAndKeysAndLightsTheButtonUnderTheMouse) {
+  using engine::InputEvent;
+  scene.RunFrame(flowtest::kFrame);
+  flow->LoadLevelSelect();
+  for (int i = 0; i < 10; ++i) scene.RunFrame(flowtest::kFrame);
+  auto* list = scene.Find("Canvas/LevelSelect/LevelList")->GetComponent<engine::ScrollView>();
+  ASSERT_NE(list, nullptr);
+  const GameObject* first = scene.Find("Canvas/LevelSelect/LevelList/Viewport/LevelButtons/LevelButton1");
+  ASSERT_NE(first, nullptr);
+  EXPECT_FLOAT_EQ(list->NormalizedPosition().y, 0.f) << "the list starts at its top";
+
+  // The mouse over level 1: its button lights up; the wheel turned towards the player scrolls.
+  scene.Input().Queue({InputEvent::Type::PointerMove, engine::Key::None, 0, Centre(*first)});
+  scene.RunFrame(flowtest::kFrame);
+  auto* button = first->GetComponent<engine::Button>();
+  EXPECT_TRUE(button->IsHovered());
+  EXPECT_GT(first->GetComponent<engine::Image>()->Tint().r, 1.f) << "drawn brighter";
+  InputEvent wheel;
+  wheel.type = InputEvent::Type::Wheel;
+  wheel.axisValue = -2.f;
+  scene.Input().Queue(wheel);
+  scene.RunFrame(flowtest::kFrame);
+  const float scrolled = list->NormalizedPosition().y;
+  EXPECT_GT(scrolled, 0.f);
+  wheel.axisValue = 5.f;
+  scene.Input().Queue(wheel);
+  scene.RunFrame(flowtest::kFrame);
+  EXPECT_FLOAT_EQ(list->NormalizedPosition().y, 0.f) << "and back up to the top, no further";
+  scene.Input().Queue({InputEvent::Type::PointerMove, engine::Key::None, 0, {5.f, 700.f}});
+  scene.RunFrame(flowtest::kFrame);
+  EXPECT_FALSE(button->IsHovered()) << "the light goes with the mouse";
+
+  // The keys: the first press focuses level 1 (not the top-left SETTINGS), the last level's
+  // focus scrolls the list to show it.
+  auto* nav = flow->_LevelSelect->GetComponent<game::MenuNavigation>();
+  ASSERT_NE(nav, nullptr);
+  const auto press = [&](engine::Key key) {
+    scene.Input().Queue({InputEvent::Type::KeyDown, key, 0, {}});
+    scene.RunFrame(flowtest::kFrame);
+    scene.Input().Queue({InputEvent::Type::KeyUp, key, 0, {}});
+    scene.RunFrame(flowtest::kFrame);
+  };
+  press(engine::Key::Down);
+  ASSERT_NE(nav->Focused(), nullptr);
+  EXPECT_EQ(&nav->Focused()->GetGameObject(), first);
+  for (int i = 0; i < 9; ++i) press(engine::Key::Down);
+  const GameObject* last = scene.Find("Canvas/LevelSelect/LevelList/Viewport/LevelButtons/LevelButton10");
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(&nav->Focused()->GetGameObject(), last);
+  const auto b = last->GetComponent<engine::RectTransform>()->ScreenCorners();
+  const auto v = list->Viewport()->ScreenCorners();
+  EXPECT_GE(b[0].y, v[0].y - 0.5f);
+  EXPECT_LE(b[2].y, v[2].y + 0.5f) << "level 10 is scrolled into view";
 }
 
 TEST_F(GameSceneTest, DrivingControlsSitUnderTheThumbsAtPhoneAndTabletShapes) {
