@@ -107,8 +107,13 @@ int CheckGameSounds(const fs::path& contentDir, std::ostream& err) {
   for (const std::string& name : NamesPlayed()) {
     bool found = false;
     for (const engine::SoundRecipe& r : recipes) found = found || r.name == name;
-    if (!found)
-      faults.push_back({0, "has no recipe for '" + name + "', which the game plays; add a 'sound " + name + "' line"});
+    if (found) continue;
+    std::string what = "has no recipe for '";
+    what += name;
+    what += "', which the game plays; add a 'sound ";
+    what += name;
+    what += "' line";
+    faults.push_back({0, std::move(what)});
   }
   for (const engine::SoundRecipeFault& f : faults) err << Shown(f) << "\n";
   return static_cast<int>(faults.size());
