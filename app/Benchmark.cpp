@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/MemoryUse.h"
 #include "app/Paths.h"
 #include "app/Ride.h"
 #include "engine/audio/AudioDevice.h"
@@ -42,6 +43,20 @@ double Percentile(std::vector<double> values, double p) {
   std::sort(values.begin(), values.end());
   const size_t i = std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())));
   return values[i];
+}
+
+// Memory of this process only it holds (Private_Clean and Private_Dirty of
+// /proc/self/smaps_rollup), in bytes: what it adds over the libraries other programs share.
+double PrivateBytes() {
+  std::ifstream in("/proc/self/smaps_rollup");
+  double kb = 0.0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("Private_Clean:", 0) != 0 && line.rfind("Private_Dirty:", 0) != 0) continue;
+    std::istringstream fields(line.substr(line.find(':') + 1));
+    double value = 0.0;
+    if (fields >> value) kb += value;
+  }
+  return kb * 1024.0;
 }
 
 double Mean(const std::vector<double>& values) {
@@ -201,6 +216,11 @@ int RunBenchmark(const Options& options, const std::string& contentDir) {
     std::printf("figure benchmark_pass_%s_cpu_ms = %.3f ms\n", name, cpu / n);
     if (gpuFrames > 0) std::printf("figure benchmark_pass_%s_gpu_ms = %.3f ms\n", name, gpu / gpuFrames);
   }
+  // The drawn process's memory at the end of the ride: what a player's window holds.
+  constexpr double kMb = 1024.0 * 1024.0;
+  std::printf("figure benchmark_resident_mb = %.1f MB\n", ResidentBytes() / kMb);
+  std::printf("figure benchmark_peak_resident_mb = %.1f MB\n", PeakResidentBytes() / kMb);
+  std::printf("figure benchmark_private_mb = %.1f MB (not shared with other programs)\n", PrivateBytes() / kMb);
   std::printf("ratio benchmark_fps = %.2f vs the 60 fps goal\n", fps / 60.0);
   // A frame should never miss a 60 Hz refresh.
   std::printf("ratio benchmark_p99_frame_ms = %.2f vs the 16.7 ms goal\n", p99 / kFrameGoalMs);

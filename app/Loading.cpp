@@ -32,8 +32,15 @@ std::unique_ptr<engine::AsyncSceneLoad> GameSceneLoad(const Options& options, Co
       engine::Log::Warning("scene", "the game scene cannot load: " + error);
       return false;
     }
+    // The loading scene's store reads the same folders: the game scene uses it too, so that what
+    // both show (the fonts, the interface's pictures) is read and held once.
     engine::ResourceStore* resources = store.get();
-    stores.push_back(std::move(store));
+    if (!stores.empty() && stores.front()->SearchPaths() == store->SearchPaths()) {
+      resources = stores.front().get();
+      store.reset();
+    } else {
+      stores.push_back(std::move(store));
+    }
     steps.push_back([resources, &options](engine::Scene& scene) {
       std::string why;
       if (BuildGameScene(scene, *resources, options, why)) return true;

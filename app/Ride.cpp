@@ -3,6 +3,8 @@
 #include "engine/content/ResourceStore.h"
 #include "engine/core/NumberText.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "game/content/GameContent.h"
 #include "game/flow/Edition.h"
@@ -21,6 +23,18 @@ void AppendVector(std::string& line, engine::Vector3 v) {
   line += engine::FormatFloat(v.y);
   line += ',';
   line += engine::FormatFloat(v.z);
+  line += ']';
+}
+
+void AppendQuaternion(std::string& line, engine::Quaternion q) {
+  line += '[';
+  line += engine::FormatFloat(q.x);
+  line += ',';
+  line += engine::FormatFloat(q.y);
+  line += ',';
+  line += engine::FormatFloat(q.z);
+  line += ',';
+  line += engine::FormatFloat(q.w);
   line += ']';
 }
 
@@ -63,6 +77,30 @@ void AppendRideTrace(engine::Scene& scene, std::string& line, game::GameName run
     line += ",\"kind\":\"";
     line += game::VehicleKindName(edition);
     line += "\"}";
+  }
+  // The rider's root body, which the camera should keep in view (thrown free after a crash).
+  line += ",\"rider\":";
+  if (const engine::Rigidbody* rider = vehicle ? vehicle->rider.Get() : nullptr) {
+    line += "{\"position\":";
+    AppendVector(line, rider->Position());
+    line += '}';
+  } else {
+    line += "null";
+  }
+  // The main camera's pose and vertical field of view, so that framing can be checked from outside.
+  line += ",\"camera\":";
+  const engine::Renderer* renderer = scene.GetSystem<engine::Renderer>();
+  if (const engine::Camera* camera = renderer ? renderer->MainCamera() : nullptr) {
+    const engine::Transform& t = camera->GetGameObject().GetTransform();
+    line += "{\"position\":";
+    AppendVector(line, t.Position());
+    line += ",\"rotation\":";
+    AppendQuaternion(line, t.Rotation());
+    line += ",\"fov\":";
+    line += engine::FormatFloat(camera->fieldOfView);
+    line += '}';
+  } else {
+    line += "null";
   }
   // The ghost's object (the copy of the ghost template that its recorder moves), advancing or
   // paused.

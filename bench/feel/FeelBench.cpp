@@ -67,19 +67,20 @@ public:
   Course(const Course&) = delete;
   Course& operator=(const Course&) = delete;
 
-  // The vehicle with its wheel bottoms at `at`, after its start sequence, wheels released.
-  void Spawn(Vector3 at) {
+  // The vehicle with its wheel bottoms at `at` (turned by `pitch` degrees about z, positive nose
+  // up), after its start sequence, wheels released.
+  void Spawn(Vector3 at, float pitch = 0.f) {
     engine::Template* t = m_store->GetTemplate(m_vehicleName);
     if (!t) {
       std::fprintf(stderr, "bench_feel: no vehicle template \"%s\"\n", m_vehicleName.c_str());
       std::exit(1);
     }
-    m_scene.Instantiate(t->Root(), at, engine::Quaternion::Identity());
+    m_scene.Instantiate(t->Root(), at, engine::Quaternion::Euler(0.f, 0.f, pitch));
     v = game::Motorcycle_Controller::Instance.Get();
     m_scene.RunFrame(0.01);
     v->UnFreezeWheels();
-    if (engine::Transform* t = v->GetGameObject().GetTransform().Find("Chassis/BodyTrigger"))
-      m_trigger = &t->GetGameObject();
+    if (engine::Transform* trigger = v->GetGameObject().GetTransform().Find("Chassis/BodyTrigger"))
+      m_trigger = &trigger->GetGameObject();
   }
   // Every body of the vehicle moving along +x at `speed`, wheels rolling with it.
   void Launch(float speed) {
@@ -87,6 +88,10 @@ public:
       if (!rb->IsKinematic()) rb->SetVelocity({speed, 0.f, 0.f});
     for (engine::Rigidbody* wheel : {v->frontWheel.Get(), v->rearWheel.Get()})
       wheel->SetAngularVelocity({0.f, 0.f, -speed / WheelRadius()});
+  }
+  // The faster-spinning wheel's spin, radians a second.
+  float WheelSpin() const {
+    return std::max(v->frontWheel->AngularVelocity().Magnitude(), v->rearWheel->AngularVelocity().Magnitude());
   }
   float WheelRadius() const { return v->frontWheel->GetGameObject().GetComponent<engine::SphereCollider>()->Radius(); }
   // One frame of `dt` with these keys held.
@@ -277,7 +282,9 @@ float WheelieShare(const std::string& vehicle) {
 // A gap of `width` metres over an 8 m pit after a flat run-up, landing at the same height, ridden
 // from rest on the throttle. With `timedLean` the rider presses one lean key once: lean back
 // from take-off until the nose is 8 degrees up (at most 0.5 s), so that the front wheel clears
-// the far lip. Cleared: never crashed, and upright on both wheels on the far side within 2 s of
+// the far lip. Take-off is the front wheel passing the lip: the lean then pitches the chassis up
+// about the rear wheel while it still rolls on the lip, as a player pops the front over a gap.
+// Cleared: never crashed, and upright on both wheels on the far side within 2 s of
 // passing 10 m beyond the gap.
 bool ClearsGap(const std::string& vehicle, float runUp, float width, bool timedLean) {
   const float edge = runUp;
@@ -292,13 +299,16 @@ bool ClearsGap(const std::string& vehicle, float runUp, float width, bool timedL
   double leanUntil = 0.0;
   while (c.time < 20.0 && !c.crashed && c.X() < edge + width + 10.f) {
     Keys k = Throttle();
-    if (timedLean && !pressed && c.X() > edge && c.v->inAir) {
+    if (timedLean && !pressed && c.v->frontWheel->Position().x > edge) {
       pressed = true;
       leanUntil = c.time + 0.5;
     }
     released = released || (pressed && (c.time >= leanUntil || c.Pitch() >= 8.f));
     k.back = pressed && !released;
     c.Frame(k);
+    std::fprintf(stderr, "  t %.2f x %.2f y %.2f pitch %.1f rate %.1f vx %.1f fg %d rg %d back %d fy %.2f ry %.2f\n",
+                 c.time, c.X() - edge, c.v->body->Position().y, c.Pitch(), c.PitchRate(), c.Speed(), c.v->frontGround,
+                 c.v->rearGround, k.back, c.v->frontWheel->Position().y, c.v->rearWheel->Position().y);
   }
   if (c.crashed || c.X() < edge + width + 10.f) return false;
   for (double t = 0.0; t < 2.0 && !c.crashed; t += kFrame) {
@@ -325,6 +335,59 @@ float BrakingDistance(const std::string& vehicle) {
     if (c.Speed() <= 0.f) return c.X() - from;
   }
   return 99.f;
+}
+
+// Mean acceleration on the throttle from 10 to 20 m/s, metres a second squared (0 when 20 m/s is
+// never reached within 10 s).
+float AccelTenToTwenty(const std::string& vehicle) {
+  Course c(vehicle, Flat(1000.f));
+  c.Spawn({0.f, 0.f, 0.f});
+  double at10 = -1.0;
+  while (c.time < 10.0) {
+    c.Frame(Throttle());
+    if (at10 < 0.0 && c.Speed() >= 10.f) at10 = c.time;
+    if (c.Speed() >= 20.f) return static_cast<float>(10.0 / (c.time - at10));
+  }
+  return 0.f;
+}
+
+// From top speed (10 s of throttle) on the flat, the throttle let go and the brake held at once:
+// the seconds until both wheels spin slower than the brake's reach (half the drive limit), and
+// the metres until the vehicle stands (99 when not within 15 s).
+struct Stop {
+  float toBrakeSeconds = 99.f;
+  float metres = 99.f;
+};
+Stop StopFromTopSpeed(const std::string& vehicle) {
+  Course c(vehicle, Flat(1500.f));
+  c.Spawn({0.f, 0.f, 0.f});
+  c.Run(10.0, Throttle);
+  Stop stop;
+  const float from = c.X();
+  const double released = c.time;
+  while (c.time < released + 15.0) {
+    c.Frame({.brake = true});
+    if (stop.toBrakeSeconds > 98.f && c.WheelSpin() < 0.5f * c.v->speed * c.v->BoostAmount())
+      stop.toBrakeSeconds = static_cast<float>(c.time - released);
+    if (c.Speed() <= 0.f) {
+      stop.metres = c.X() - from;
+      break;
+    }
+  }
+  return stop;
+}
+
+// Off a 4 m drop at 10 m/s with the chassis turned `pitch` degrees (negative: nose down), no key
+// held: whether the vehicle crashed (the game's own crash, the rider's body on the ground) within
+// 3 s of leaving.
+bool CrashesLanding(const std::string& vehicle, float pitch) {
+  Course c(vehicle, Flat());
+  // The template's origin is at its wheel bottoms; turned nose down, the front wheel hangs lower.
+  const float frontBelow = std::max(0.f, 0.65f * std::sin(-pitch * engine::Mathf::kDeg2Rad));
+  c.Spawn({0.f, 4.f + frontBelow, 0.f}, pitch);
+  c.Launch(10.f);
+  c.Run(3.0, [] { return Keys{}; });
+  return c.v->crash;
 }
 
 // Off a drop of `height` metres at `speed` on the throttle, leaning back in the air while the
@@ -403,6 +466,13 @@ void Measure(const std::string& vehicle, const char* name) {
   figure("gap3_cleared", GapsCleared(vehicle, 3.f, false), "of 10 run-ups, throttle only");
   figure("gap6_cleared", GapsCleared(vehicle, 6.f, true), "of 10 run-ups, one timed lean");
   figure("braking_distance", BrakingDistance(vehicle), "m from 10 m/s");
+  figure("accel_10_to_20", AccelTenToTwenty(vehicle), "m/s2 mean on the throttle");
+  const Stop stop = StopFromTopSpeed(vehicle);
+  figure("coast_to_brake_s", stop.toBrakeSeconds, "s from top speed until the brake acts");
+  figure("stop_from_top_speed_m", stop.metres, "m, throttle let go and brake held at top speed");
+  figure("nose_landing_crashes", CrashesLanding(vehicle, -35.f) ? 1 : 0,
+         "(1: a 35 degree nose-down landing off a 4 m drop at 10 m/s crashes)");
+  figure("level_landing_crashes", CrashesLanding(vehicle, 0.f) ? 1 : 0, "(1: the same drop landed level crashes)");
   figure("drop2_landed", DropsLanded(vehicle, 2.f), "of 7 speeds, 7-24 m/s");
   figure("drop4_landed", DropsLanded(vehicle, 4.f), "of 7 speeds, 7-24 m/s");
   const Climb climb = ClimbsRamp(vehicle);

@@ -1,6 +1,7 @@
 #include "engine/content/ContentLoader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
@@ -325,9 +326,16 @@ private:
         Error(*active, "\"active\" takes true or false, not " + std::string(active->KindName()));
     }
     Transform& t = object.GetTransform();
+    // Beyond about a million metres the physics' single floats can no longer place contacts.
+    constexpr float kFarthest = 1e6f;
     if (const JsonValue* p = node.Find("position")) {
       Vector3 v = t.LocalPosition();
-      if (LoadFieldValue(*p, FieldTypeOf<Vector3>::Get(), &v, FieldPath("position"), *this)) t.SetLocalPosition(v);
+      if (LoadFieldValue(*p, FieldTypeOf<Vector3>::Get(), &v, FieldPath("position"), *this)) {
+        if (std::fabs(v.x) > kFarthest || std::fabs(v.y) > kFarthest || std::fabs(v.z) > kFarthest)
+          Error(*p, "\"position\" is more than 1000000 m from its parent's origin, farther than the physics can hold");
+        else
+          t.SetLocalPosition(v);
+      }
     }
     if (const JsonValue* r = node.Find("rotation")) {
       Quaternion q = t.LocalRotation();
@@ -335,7 +343,12 @@ private:
     }
     if (const JsonValue* s = node.Find("scale")) {
       Vector3 v = t.LocalScale();
-      if (LoadFieldValue(*s, FieldTypeOf<Vector3>::Get(), &v, FieldPath("scale"), *this)) t.SetLocalScale(v);
+      if (LoadFieldValue(*s, FieldTypeOf<Vector3>::Get(), &v, FieldPath("scale"), *this)) {
+        if (!(v.x > 0.f && v.y > 0.f && v.z > 0.f && v.x <= kFarthest && v.y <= kFarthest && v.z <= kFarthest))
+          Error(*s, "\"scale\" takes three factors above 0 and at most 1000000");
+        else
+          t.SetLocalScale(v);
+      }
     }
   }
 

@@ -16,7 +16,11 @@ void Joint::Reflect(TypeBuilder<Joint>& t) {
   t.Field("anchor", &Joint::m_anchor);
   t.Field("connectedAnchor", &Joint::m_connectedAnchor);
   t.Field("autoConfigureConnectedAnchor", &Joint::m_autoConfigureConnectedAnchor);
-  t.Field("axis", &Joint::m_axis);
+  t.Field("axis", &Joint::m_axis,
+          FieldRule<Vector3>{[](const Vector3& a) {
+                               return a.IsFinite() && a != Vector3{0.f, 0.f, 0.f};
+                             },
+                             "must be a direction: three numbers, not all 0"});
   t.Field("enableCollision", &Joint::m_enableCollision);
 }
 

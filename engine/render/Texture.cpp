@@ -29,10 +29,25 @@ void Texture::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
   rgba.resize(size_t(m_width) * m_height * 4, 255);
   m_pixels = std::move(rgba);
   m_paint = nullptr;
+  m_repaint = nullptr;
+  m_released = false;
   MarkChanged();
 }
 
+void Texture::PixelsUploaded() const {
+  if (!m_repaint || m_paint) return;
+  m_pixels.clear();
+  m_pixels.shrink_to_fit();
+  m_released = true;
+}
+
 void Texture::Paint() const {
+  if (m_released && m_repaint) {
+    // Made again as they were; the GPU copy (if any) is still current, so no version change.
+    m_pixels = m_repaint();
+    m_pixels.resize(size_t(m_width) * m_height * 4, 255);
+    m_released = false;
+  }
   if (!m_paint) return;
   // Taken first: the painting may read the pixels.
   const std::function<void(Texture&)> paint = std::move(m_paint);
@@ -42,6 +57,7 @@ void Texture::Paint() const {
 
 void Texture::SetPixel(int x, int y, Color c) {
   if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+  Paint();
   uint8_t* p = &m_pixels[(size_t(y) * m_width + x) * 4];
   p[0] = Byte(c.r);
   p[1] = Byte(c.g);

@@ -53,8 +53,17 @@ public:
     m_paint = std::move(paint);
     MarkChanged();
   }
-  /// Runs the pending painting, if any.
+  /// Runs the pending painting, if any, or makes the pixels again when only the GPU holds them.
   void Paint() const;
+  /// Keeps the picture on the GPU only: once uploaded, the pixels leave main memory and `repaint`
+  /// (which gives Width() x Height() x 4 bytes) makes them again whenever they are needed: read,
+  /// or uploaded again after the GPU copies were dropped. For big pictures that are cheap to make
+  /// again (font atlases); SetPixels ends it.
+  void KeepOnGpuOnly(std::function<std::vector<uint8_t>()> repaint) { m_repaint = std::move(repaint); }
+  /// The GL backend has uploaded the pixels: a texture kept on the GPU only lets them go.
+  void PixelsUploaded() const;
+  /// Whether the pixels are in main memory now.
+  bool HoldsPixels() const { return !m_released; }
 
   /// Reads a PNG or JPEG file; nullptr with `error` naming the file on failure.
   static std::shared_ptr<Texture> Load(const std::string& path, std::string& error);
@@ -67,8 +76,10 @@ public:
 private:
   int m_width = 0;
   int m_height = 0;
-  std::vector<uint8_t> m_pixels;
+  mutable std::vector<uint8_t> m_pixels;
   mutable std::function<void(Texture&)> m_paint;
+  std::function<std::vector<uint8_t>()> m_repaint;
+  mutable bool m_released = false;  // uploaded and dropped from main memory (m_repaint remakes them)
 };
 
 }  // namespace engine

@@ -137,11 +137,22 @@ const Font::Atlas& Font::AtlasFor(int pixelSize) {
     stbtt_PackFontRange(&pc, m_impl->data.data(), 0, float(pixelSize), int(kFirst), int(packed.size()), packed.data());
     stbtt_PackEnd(&pc);
   }
-  // Glyphs pack into the top side x side square; below it a white band of kWhiteRows rows lets
-  // plain interface quads draw from the atlas too (one draw for text and panels).
+  // Glyphs pack into the top rows of the side x side square (only the rows they use are kept);
+  // below them a white band of kWhiteRows rows lets plain interface quads draw from the atlas too
+  // (one draw for text and panels).
   constexpr int kWhiteRows = 4;
-  std::vector<uint8_t> rgba(size_t(side) * (side + kWhiteRows) * 4, 255);
-  for (size_t i = 0; i < bitmap.size(); ++i) rgba[i * 4 + 3] = bitmap[i];
+  int usedRows = 1;
+  for (const stbtt_packedchar& p : packed) usedRows = std::max(usedRows, int(p.y1) + 1);
+  usedRows = std::min(usedRows, side);
+  // The coverage is kept (a byte a pixel) to make the picture again; the picture itself lives on
+  // the GPU only once drawn: a big title font would otherwise hold tens of megabytes twice.
+  auto coverage = std::make_shared<std::vector<uint8_t>>(bitmap.begin(), bitmap.begin() + ptrdiff_t(side) * usedRows);
+  auto picture = [coverage, side, usedRows] {
+    std::vector<uint8_t> rgba(size_t(side) * (usedRows + kWhiteRows) * 4, 255);
+    for (size_t i = 0; i < coverage->size(); ++i) rgba[i * 4 + 3] = (*coverage)[i];
+    return rgba;
+  };
+  std::vector<uint8_t> rgba = picture();
   atlas.texture = std::make_shared<Texture>();
   atlas.texture->name = "FontAtlas";
   atlas.texture->mipmaps = false;
@@ -149,9 +160,10 @@ const Font::Atlas& Font::AtlasFor(int pixelSize) {
   // Glyphs are drawn at the atlas's own size on whole pixels, so the nearest texel is exact (and
   // much cheaper for software GL than filtering).
   atlas.texture->filter = Texture::Filter::Nearest;
-  atlas.texture->SetPixels(side, side + kWhiteRows, std::move(rgba));
+  atlas.texture->SetPixels(side, usedRows + kWhiteRows, std::move(rgba));
+  atlas.texture->KeepOnGpuOnly(picture);
   atlas.texture->hasWhiteTexel = true;
-  const float height = float(side + kWhiteRows);
+  const float height = float(usedRows + kWhiteRows);
   atlas.texture->whiteTexel = {0.5f * 4.f / side, 0.5f * kWhiteRows / height};
   atlas.glyphs.resize(packed.size());
   for (size_t i = 0; i < packed.size(); ++i) {

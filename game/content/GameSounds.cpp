@@ -118,8 +118,13 @@ int CheckGameSounds(const fs::path& contentDir, std::ostream& err) {
     bool reported = false;
     for (const engine::SoundRecipeFault& f : faults)
       reported = reported || f.message.find("'" + name + "'") != std::string::npos;
-    if (!found && !reported)
-      faults.push_back({0, "has no recipe for '" + name + "', which the game plays; add a 'sound " + name + "' line"});
+    if (found || reported) continue;
+    std::string what = "has no recipe for '";
+    what += name;
+    what += "', which the game plays; add a 'sound ";
+    what += name;
+    what += "' line";
+    faults.push_back({0, std::move(what)});
   }
   for (const engine::SoundRecipeFault& f : faults) err << Shown(f) << "\n";
   return static_cast<int>(faults.size());

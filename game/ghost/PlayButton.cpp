@@ -235,6 +235,12 @@ engine::Routine PlayButton::Player() {
   // Read before anything is created: a text that does not read gives no ghost at all.
   RecordingTextError error;
   std::optional<Recording> recording = race ? std::optional<Recording>(race->recording) : TextToRecording(text, &error);
+  if (recording && recording->frameRate < 1) {
+    // Playback turns times into frames by the frame rate: none, or a negative one, cannot play.
+    error.message = "its frame rate is " + std::to_string(recording->frameRate) + "; a recording has at least 1";
+    error.line = error.column = 1;
+    recording.reset();
+  }
   if (!recording) {
     engine::Log::Warning("ghost", "the stored run \"" + key + "\" does not read (" + error.ToString() +
                                       "); this attempt has no ghost, and the next stored run replaces it");

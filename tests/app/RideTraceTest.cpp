@@ -2,6 +2,7 @@
 // routine: "LOADING", "Tap To Start", the tap, "3", "2", "1", "GO".
 
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -18,6 +19,8 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
@@ -28,6 +31,7 @@
 #include "game/flow/MenuManager.h"
 #include "game/ghost/PlayButton.h"
 #include "game/vehicle/Motorcycle_Controller.h"
+#include "support/TempDir.h"
 #include "support/TestTypes.h"
 
 namespace {
@@ -113,12 +117,12 @@ public:
   std::string buildError;
 };
 
-TEST(RideTrace, WithoutAFlowTheEditionIsTheBuildsAndTheVehicleAndGhostAreNull) {
+TEST(RideTrace, WithoutAFlowTheEditionIsTheBuildsAndTheVehicleRiderCameraAndGhostAreNull) {
   engine::Scene scene;
   std::string line = "{\"frame\":0";
   ridgerun::AppendRideTrace(scene, line);
   EXPECT_EQ(line, "{\"frame\":0,\"edition\":\"" + std::string(game::EditionName(game::BuildEdition())) +
-                      "\",\"screens\":[],\"labels\":{},\"vehicle\":null,\"ghost\":null");
+                      "\",\"screens\":[],\"labels\":{},\"vehicle\":null,\"rider\":null,\"camera\":null,\"ghost\":null");
 }
 
 TEST(RideTrace, LoadingTapCountdownAndGoToTheFrame) {
@@ -184,6 +188,42 @@ TEST(RideTrace, LoadingTapCountdownAndGoToTheFrame) {
   EXPECT_LT(group->alpha, 0.3f + 1.5f * kFrame);
 }
 
+// While riding, the trace shows the rider's root body with the vehicle and the main camera's pose
+// and field of view beside the course, as the camera component left them that frame.
+TEST(RideTrace, TheRiderAndTheCameraAreInTheTrace) {
+  RideScene ride(game::GameName::BikeCoast);
+  ASSERT_TRUE(ride.built);
+  for (int frame = 0; frame < 300 && ride.Loading() != "Tap To Start"; ++frame) ride.Frame();
+  ride.Tap();
+  ride.scene.Input().Queue({engine::InputEvent::Type::KeyDown, engine::Key::Up, 0, {}});
+  for (int i = 0; i < 150; ++i) ride.Frame();
+  ASSERT_TRUE(ride.Playing()) << ride.line;
+  rapidjson::Document d;
+  d.Parse(("{" + ride.line.substr(ride.line.find(",\"edition\"") + 1) + "}").c_str());
+  ASSERT_TRUE(d.IsObject()) << ride.line;
+  const auto vec = [](const rapidjson::Value& v, unsigned i) { return v[i].GetFloat(); };
+  const rapidjson::Value& vehicle = d["vehicle"]["position"];
+  const rapidjson::Value& rider = d["rider"]["position"];
+  const engine::Vector3 body = ride.Body()->Position();
+  EXPECT_NEAR(vec(vehicle, 0), body.x, 1e-3f);
+  const float dx = vec(rider, 0) - vec(vehicle, 0), dy = vec(rider, 1) - vec(vehicle, 1);
+  EXPECT_LT(std::sqrt(dx * dx + dy * dy), 1.f) << "the rider sits on the vehicle";
+  EXPECT_GT(vec(rider, 1), vec(vehicle, 1)) << "above the chassis";
+  const rapidjson::Value& camera = d["camera"];
+  ASSERT_TRUE(camera.IsObject()) << ride.line;
+  const engine::Camera* main = ride.scene.GetSystem<engine::Renderer>()->MainCamera();
+  ASSERT_TRUE(main);
+  const engine::Transform& t = main->GetGameObject().GetTransform();
+  EXPECT_FLOAT_EQ(vec(camera["position"], 0), t.Position().x);
+  EXPECT_LT(vec(camera["position"], 2), vec(vehicle, 2) - 3.f) << "the camera looks at the course from -z";
+  const rapidjson::Value& q = camera["rotation"];
+  ASSERT_EQ(q.Size(), 4u);
+  EXPECT_NEAR(vec(q, 0) * vec(q, 0) + vec(q, 1) * vec(q, 1) + vec(q, 2) * vec(q, 2) + vec(q, 3) * vec(q, 3), 1.f,
+              1e-3f);
+  EXPECT_FLOAT_EQ(vec(q, 3), t.Rotation().w);
+  EXPECT_FLOAT_EQ(camera["fov"].GetFloat(), main->fieldOfView);
+}
+
 // A course named to the ride command loads in level 1's place; a name the content does not hold
 // is refused with one line.
 TEST(RideTrace, ANamedCourseRidesInLevelOnesPlace) {
@@ -245,8 +285,8 @@ TEST(RideTrace, TheGhostAppearsInTheTraceOnceAStoredAttemptPlays) {
 // does not have: one log line for each, the vehicle 2 m above the level's origin with the timer
 // at 0, no distance read-out, the camera left where it was, and the load goes on to "GO".
 TEST(RideTrace, ALevelMissingItsPartsStillLoadsWithOneLineForEach) {
-  char folder[] = "/tmp/ridgerun-broken-XXXXXX";
-  const std::filesystem::path dir = mkdtemp(folder);
+  const testsupport::TempDir temp("ridgerun-broken");
+  const std::filesystem::path& dir = temp.Path();
   std::filesystem::copy(kContent, dir / "content", std::filesystem::copy_options::recursive);
   std::ofstream(dir / "content/levels/Level1.json") << R"({"template": {"name": "Level1", "tag": "Level",
     "children": [{"name": "Ground", "tag": "Ground", "position": [0, -0.5, 0],
@@ -276,7 +316,6 @@ TEST(RideTrace, ALevelMissingItsPartsStillLoadsWithOneLineForEach) {
     for (const engine::LogLine& line : log.Lines()) lines += line.text.find(part) != std::string::npos;
     EXPECT_EQ(lines, 1) << part;
   }
-  std::filesystem::remove_all(dir);
 }
 
 // Every edition starts headless and loads level 1 with its own vehicle kind.
@@ -299,8 +338,8 @@ TEST(RideTrace, EveryEditionLoadsLevelOneWithItsVehicleKind) {
 TEST(RideTrace, ScriptedBackgroundPausesTheRideSavesAndForegroundKeepsItPaused) {
   engine::Log::SetStderr(false);
   engine::AudioDevice::OpenSilent();
-  char dirTemplate[] = "/tmp/ridgerun-lifecycle-XXXXXX";
-  const std::filesystem::path dir = mkdtemp(dirTemplate);
+  const testsupport::TempDir temp("ridgerun-lifecycle");
+  const std::filesystem::path& dir = temp.Path();
   {
     auto progress = engine::Store::Open(dir / "progress.db");
     engine::Scene scene;
@@ -336,7 +375,6 @@ TEST(RideTrace, ScriptedBackgroundPausesTheRideSavesAndForegroundKeepsItPaused) 
     // On the disk while the game still runs.
     EXPECT_EQ(engine::Store::Open(dir / "progress.db")->ReadText("note"), "written before the background");
   }
-  std::filesystem::remove_all(dir);
   engine::AudioDevice::Close();
   engine::Layers::Reset();
   engine::Log::SetStderr(true);

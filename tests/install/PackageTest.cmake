@@ -23,9 +23,18 @@ if(NOT status EQUAL 0 OR NOT version MATCHES "\ncontent: ${WORK_DIR}/root/usr/sh
   message(FATAL_ERROR "the packaged game does not find its content (status ${status}):\n${version}")
 endif()
 foreach(file usr/share/applications/ridgerun.desktop usr/share/icons/hicolor/scalable/apps/ridgerun.svg
-             usr/share/ridgerun/content/project.json)
+             usr/share/ridgerun/content/project.json usr/share/doc/ridgerun/copyright)
   if(NOT EXISTS ${WORK_DIR}/root/${file})
     message(FATAL_ERROR "not in the package: /${file}")
+  endif()
+endforeach()
+# The copyright file names every library the game links and the font it draws with.
+file(READ ${WORK_DIR}/root/usr/share/doc/ridgerun/copyright copyright)
+foreach(name "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" "Bullet Physics" "SDL2"
+             "OpenAL Soft" "SQLite" "libepoxy" "simdjson" "{fmt}" "DejaVu Sans" "stb" "RapidJSON")
+  string(FIND "${copyright}" "${name}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the package's copyright file does not name '${name}'")
   endif()
 endforeach()
 file(REMOVE_RECURSE ${WORK_DIR})

@@ -70,7 +70,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // Saves reach IndexedDB one sync at a time; a save during a sync is written by one more sync.
   var syncing = false, again = false;
   Module['ridgerunPersist'] = function() {
-    if (Module['storageRefused']) return;
+    if (Module['storageRefused'] || Module['otherTab']) return;
     if (syncing) {
       again = true;
       return;
@@ -128,6 +128,27 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     } else {
       storageRefused('no IndexedDB');
       removeRunDependency('ridgerun-storage');
+    }
+
+    // One tab at a time keeps progress. Each tab plays on its own copy of the files, and the
+    // copy written last would win, so a second tab of the game shows the saved progress but
+    // writes nothing (the desktop store's lock file does the same between two programs; a page's
+    // file locks are make-believe, so the browser's own locks stand in). Held until the page
+    // closes.
+    if (typeof navigator !== 'undefined' && navigator.locks && navigator.locks.request) {
+      addRunDependency('ridgerun-tab-lock');
+      navigator.locks.request('ridgerun-progress', { ifAvailable: true }, function(lock) {
+        if (!lock) {
+          Module['otherTab'] = true;
+          console.warn('ridgerun: the game is open in another tab of this browser: progress made here is not saved');
+          if (Module['showNotice']) Module['showNotice']('The game is open in another tab: progress made here is not saved.');
+        }
+        removeRunDependency('ridgerun-tab-lock');
+        return lock ? new Promise(function() {}) : undefined;
+      }).catch(function(e) {
+        console.warn('ridgerun: no lock between tabs (' + describe(e) + ')');
+        removeRunDependency('ridgerun-tab-lock');
+      });
     }
 
     if (params.has('script')) {

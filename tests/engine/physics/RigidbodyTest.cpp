@@ -345,3 +345,36 @@ TEST_F(PhysicsTest, ANonFiniteInputEveryStepIsIgnoredAndSaidOnce) {
   EXPECT_TRUE(ball.Position().IsFinite());
   EXPECT_LT(ball.Position().y, 5.f) << "the ball still falls";
 }
+
+// Places, sizes and directions the physics cannot hold are content errors, found by check-content
+// before a level is ridden.
+TEST(PhysicsContent, PlacesBeyondAMillionMetresZeroSizesAndScalesAndAZeroAxisAreRefused) {
+  struct Case {
+    const char* node;  // the object's members after its name
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"("position": [2e6, 0, 0])", "more than 1000000 m from its parent's origin"},
+      {R"("position": [0, -1e7, 0])", "more than 1000000 m from its parent's origin"},
+      {R"("scale": [1, 0, 1])", "\"scale\" takes three factors above 0 and at most 1000000"},
+      {R"("scale": [-1, 1, 1])", "\"scale\" takes three factors above 0"},
+      {R"("components": [{"type": "BoxCollider", "fields": {"size": [1, 0, 1]}}])",
+       "must be three lengths above 0 and at most 1000000 m"},
+      {R"("components": [{"type": "BoxCollider", "fields": {"size": [3e6, 1, 1]}}])",
+       "must be three lengths above 0 and at most 1000000 m"},
+      {R"("components": [{"type": "HingeJoint", "fields": {"axis": [0, 0, 0]}}])",
+       "must be a direction: three numbers, not all 0"},
+  };
+  ResourceStore store({});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.node);
+    const std::string text = std::string(R"({"template": {"name": "Crate", )") + c.node + "}}";
+    ContentErrors errors;
+    const std::optional<JsonDocument> doc = ParseContent(text, "Crate.json", errors);
+    ASSERT_TRUE(doc);
+    Template crate("Crate");
+    EXPECT_FALSE(LoadTemplateInto(*doc, "Crate.json", crate, store, errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].Format().find(c.error), std::string::npos) << errors[0].Format();
+  }
+}

@@ -416,3 +416,23 @@ TEST_F(PlayButtonTest, AnAttemptWhoseRecordingWouldNotReadBackIsNotStored) {
   for (const auto& line : log.Lines()) told = told || line.text.find("would not read back") != std::string::npos;
   EXPECT_TRUE(told);
 }
+
+TEST_F(PlayButtonTest, AStoredRunWithoutAPositiveFrameRateGivesNoGhostAndOneLine) {
+  for (const char* rate : {"0", "-5"}) {
+    SCOPED_TRACE(rate);
+    progress->WriteText(keys::kRecording, std::string(R"({"frameRate":)") + rate + R"(,"frames":[]})");
+    progress->WriteFloat(keys::kRecordingLength, 5.f);
+    engine::LogCapture log;
+    NewVehicle();
+    Go();
+    Frames(3);
+    EXPECT_EQ(Ghost(), nullptr);
+    int lines = 0;
+    for (const engine::LogLine& line : log.Lines())
+      lines += line.text.find("does not read (line 1, column 1: its frame rate is " + std::string(rate)) !=
+               std::string::npos;
+    EXPECT_EQ(lines, 1);
+    ghost->StopRecording(false);
+    progress->Delete(keys::kRecordingDistance);
+  }
+}
