@@ -243,7 +243,10 @@ void Renderer::Render() {
   // sees: a mesh cut into several chunks (a long course) draws only the chunks in view, runs of
   // neighbouring ones as one draw. With `receivers`, a run also ends where the chunks leave or
   // enter that region, and runs outside it receive no shadows.
-  auto itemsOf = [&](const Visible& v, const Frustum& frustum, const Frustum* receivers, auto&& add) {
+  // With `eye`, a renderer's cull distance also drops the chunks farther than it from the eye.
+  auto itemsOf = [&](const Visible& v, const Frustum& frustum, const Frustum* receivers, const Vector3* eye,
+                     auto&& add) {
+    const float cullDistance = eye ? v.r->cullDistance : 0.f;
     const Mesh& mesh = *v.r->mesh;
     const auto& subs = mesh.Submeshes();
     const auto& chunks = mesh.Chunks();
@@ -269,7 +272,13 @@ void Renderer::Render() {
       for (const Mesh::Chunk& c : chunks) {
         if (c.submesh != d.submesh) continue;
         const Bounds bounds = TransformBounds(c.bounds, v.model);
-        const bool seen = frustum.Visible(bounds);
+        bool seen = frustum.Visible(bounds);
+        if (seen && cullDistance > 0.f) {
+          const Vector3 nearest{std::clamp(eye->x, bounds.min.x, bounds.max.x),
+                                std::clamp(eye->y, bounds.min.y, bounds.max.y),
+                                std::clamp(eye->z, bounds.min.z, bounds.max.z)};
+          seen = (nearest - *eye).SqrMagnitude() < cullDistance * cullDistance;
+        }
         const bool shaded = seen && receives && (!receivers || receivers->Visible(bounds));
         if (seen && d.indexCount > 0 && d.firstIndex + d.indexCount == c.firstIndex && d.receiveShadows == shaded) {
           d.indexCount += c.indexCount;  // runs on from the chunk before
@@ -330,7 +339,7 @@ void Renderer::Render() {
     const Frustum lightFrustum(f.lightViewProj);
     for (const Visible& v : visible) {
       if (!v.r->castShadows || !lightFrustum.Visible(v.bounds)) continue;
-      itemsOf(v, lightFrustum, nullptr, [&](DrawItem d) {
+      itemsOf(v, lightFrustum, nullptr, nullptr, [&](DrawItem d) {
         if (d.material->blend == BlendMode::Opaque && d.material->shader != ShaderKind::Sky)
           f.shadowCasters.push_back(d);
       });
@@ -366,7 +375,7 @@ void Renderer::Render() {
       const Vector3 half = v.bounds.Size() * 0.5f;
       const float farSide =
           dist + std::fabs(forward.x) * half.x + std::fabs(forward.y) * half.y + std::fabs(forward.z) * half.z;
-      itemsOf(v, frustum, receivers ? &*receivers : nullptr, [&](DrawItem d) {
+      itemsOf(v, frustum, receivers ? &*receivers : nullptr, &pass.position, [&](DrawItem d) {
         d.distance = d.material->blend == BlendMode::Opaque ? farSide : dist;
         NormalMatrix(d.model, d.normalMatrix);
         (d.material->blend == BlendMode::Opaque ? pass.opaque : pass.transparent).push_back(d);
