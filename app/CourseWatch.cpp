@@ -58,6 +58,11 @@ bool CourseWatch::Open(const Options& options, const fs::path& contentDir, std::
 
 void CourseWatch::BeforeFrame(engine::Scene& scene) {
   game::MenuManager* flow = game::MenuManager::Instance.Get();
+  if (!m_ready && flow && flow->_LoadingLabel && flow->_LoadingLabel->GetText() == "Tap To Start") {
+    // Once the level first stands, the designer (and a test) knows edits are picked up from now.
+    m_ready = true;
+    engine::Log::Info("watch: " + m_course + " loaded; watching " + m_shown + " for changes");
+  }
   if (m_loading && flow) {
     // The new level stands once the flow asks for the tap again.
     const engine::TextLabel* label = flow->_LoadingLabel.Get();

@@ -44,6 +44,7 @@ private:
   Clock::time_point m_nextLook{};
   Clock::time_point m_seen{};  ///< when the change being loaded was seen
   bool m_loading = false;      ///< a rebuilt level is loading: report when it stands
+  bool m_ready = false;        ///< the first load stood and was reported
   engine::Ref<engine::TextLabel> m_fault;
 };
 

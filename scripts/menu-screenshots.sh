@@ -12,6 +12,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
 rides=$root/tests/game/rides
+# A phone's shots show the on-screen driving buttons, as a phone does (touchControls); the
+# desktop's do not, as a game driven by keys never shows them.
+mkdir -p "$work/phone"
+echo '{"version": 1, "touchControls": true}' >"$work/phone/settings.json"
 
 shot() { # name size at seconds script [game arguments...]
   local name=$1 size=$2 at=$3 seconds=$4 script=$5
@@ -28,6 +32,8 @@ shot() { # name size at seconds script [game arguments...]
 
 for size in 1280x720 2400x1080; do
   w=${size%x*} h=${size#*x}
+  touch=()
+  [ "$size" = 2400x1080 ] && touch=(--config-dir "$work/phone")
   centre="$((w / 2)) $((h / 2))"
   printf '0.3 tap %s\n' "$centre" >"$work/select.txt"
   printf '0.3 tap %s\n0.6 click Canvas/LevelSelect/Credits\n' "$centre" >"$work/credits.txt"
@@ -41,7 +47,7 @@ for size in 1280x720 2400x1080; do
   shot level-select "$size" 0.8 0.9 "$work/select.txt"
   shot credits "$size" 0.9 1.0 "$work/credits.txt"
   shot load-screen "$size" 1.0 1.1 "" --ride 1
-  shot play "$size" 6.5 6.6 "$work/play.txt" --ride 1
+  shot play "$size" 6.5 6.6 "$work/play.txt" --ride 1 "${touch[@]}"
   shot paused "$size" 6.5 6.6 "$work/pause.txt" --ride 1
   shot crashed "$size" 9.0 9.1 "$work/crash.txt" --ride 1
   shot finish "$size" 32.5 32.6 "$work/finish.txt" --ride 1

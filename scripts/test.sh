@@ -64,4 +64,6 @@ for fuzzer in build/asan/fuzz/fuzz_*; do
     tail -n 40 "$corpus.log"; echo "fuzz target $name failed"; exit 1; }
   rm -rf "$corpus" "$corpus.log"
 done
-ctest --preset asan -j "$jobs" --timeout 900
+# The naive players' first-life check (label naive) rides the same code as the solutions' replays
+# and runs in the debug build above; under the sanitizer it would only cost time.
+ctest --preset asan -j "$jobs" --timeout 900 -LE naive

@@ -200,6 +200,25 @@ await step('the title', async () => {
   ok(`the title after ${titleSeconds.toFixed(2)} s`);
 });
 
+// 1b. The page's own progress bar while the download arrives (the network slowed to 4 Mbit/s).
+await step('the download progress bar', async () => {
+  const slow = await Tab.open(devtools, 'slow', desktop);
+  await slow.send('Network.enable');
+  await slow.send('Network.setCacheDisabled', { cacheDisabled: true });
+  await slow.send('Network.emulateNetworkConditions', { offline: false, latency: 20, downloadThroughput: 500000, uploadThroughput: 500000 });
+  await slow.navigate('index.html');
+  let seen = null;
+  for (let waited = 0; waited < 20000 && !seen; waited += 200) {
+    const state = await slow.evaluate("[getComputedStyle(document.getElementById('loading')).display, document.querySelector('#bar div').style.width, document.getElementById('status').textContent]");
+    if (state && state[0] !== 'none' && parseFloat(state[1]) > 5 && parseFloat(state[1]) < 95) seen = state;
+    else await sleep(200);
+  }
+  if (!seen) throw new Error('no progress bar part way through the download');
+  await slow.screenshot('web-download.png');
+  await slow.close();
+  ok(`while downloading the page shows its progress bar (${seen[1]}, "${seen[2]}")`);
+});
+
 // 2. A tap on the title opens the level select.
 await step('a tap to the level select', async () => {
   await tab.click(640, 360);
@@ -402,6 +421,14 @@ await step('a ride on a phone with GAS held', async () => {
   const speed = held.vehicle.velocity[0];
   if (!(moved > 2 && speed > 1)) throw new Error(`GAS held for 2.5 s moved the vehicle ${moved.toFixed(2)} m at ${speed.toFixed(2)} m/s`);
   ok(`GAS held by a finger on a 2400 x 1080 screen: the vehicle went ${moved.toFixed(1)} m forward, at ${speed.toFixed(1)} m/s`);
+  // Turned upright, the page asks for landscape.
+  await phone.send('Emulation.setDeviceMetricsOverride',
+                   { width: 360, height: 800, deviceScaleFactor: 3, mobile: true, screenOrientation: { type: 'portraitPrimary', angle: 0 } });
+  await sleep(500);
+  const hint = await phone.evaluate("getComputedStyle(document.getElementById('rotate')).display + ' ' + document.getElementById('rotate').textContent");
+  if (!hint.startsWith('flex')) throw new Error('held upright, the phone shows no hint to turn it: ' + hint);
+  await phone.screenshot('web-phone-upright.png');
+  ok('held upright, the phone is asked: ' + hint.slice(5));
 });
 await phone.close();
 

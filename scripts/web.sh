@@ -35,9 +35,10 @@ apt_install() {
       "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}"; }
 }
 
-# The toolchain, the build tools, tcl for SQLite's amalgamation and the header-only libraries.
-apt_install emscripten node-acorn nodejs cmake ninja-build pkg-config make tcl dpkg-dev \
-  rapidjson-dev libfmt-dev libstb-dev
+# The toolchain, the build tools, tcl for SQLite's amalgamation, the header-only libraries and the
+# interface's font (packaged with the content).
+apt_install emscripten node-acorn nodejs cmake ninja-build pkg-config make tcl \
+  rapidjson-dev libfmt-dev libstb-dev fonts-dejavu-core
 
 # A deb-src entry for the registry the binary packages come from, added once.
 ensure_deb_src() {

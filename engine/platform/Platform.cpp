@@ -3,13 +3,19 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <thread>
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <netdb.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "engine/core/AppLifecycle.h"
 #include "engine/core/Log.h"
@@ -151,6 +157,55 @@ std::string DisplayNotAnswering(const char* sdlError) {
          "): start ridgerun on a running desktop, under xvfb-run, or with --headless";
 }
 
+// Whether a Unix socket at `path` (a leading '@': the abstract namespace) takes a connection.
+bool UnixSocketAnswers(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.empty() || path.size() >= sizeof(address.sun_path)) return false;
+  std::memcpy(address.sun_path, path.data(), path.size());
+  if (path[0] == '@') address.sun_path[0] = '\0';
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + path.size());
+  const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// An X display ("[host]:N[.screen]"): its local socket, or TCP port 6000 + N on a named host.
+bool X11Answers(const std::string& display) {
+  const size_t colon = display.rfind(':');
+  if (colon == std::string::npos) return false;
+  const std::string host = display.substr(0, colon);
+  const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos || number.size() > 5) return false;
+  if (host.empty() || host == "unix") {
+    const std::string socket = "/tmp/.X11-unix/X" + number;
+    return UnixSocketAnswers("@" + socket) || UnixSocketAnswers(socket);
+  }
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(host.c_str(), std::to_string(6000 + std::stoi(number)).c_str(), &hints, &found) != 0) return false;
+  bool ok = false;
+  for (addrinfo* a = found; a && !ok; a = a->ai_next) {
+    const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+    if (fd < 0) continue;
+    ok = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0;
+    ::close(fd);
+  }
+  ::freeaddrinfo(found);
+  return ok;
+}
+
+// A Wayland display: WAYLAND_DISPLAY, a socket name in XDG_RUNTIME_DIR or a path.
+bool WaylandAnswers() {
+  const std::string name = Env("WAYLAND_DISPLAY");
+  if (name.front() == '/') return UnixSocketAnswers(name);
+  const std::string folder = Env("XDG_RUNTIME_DIR");
+  return !folder.empty() && UnixSocketAnswers(folder + "/" + name);
+}
+
 // A video driver that shows nothing on a screen.
 bool DrawsNowhere(const char* driver) {
   const std::string d = driver ? driver : "";
@@ -180,16 +235,13 @@ void MapStandardGamepad(int deviceIndex) {
 std::string Platform::WindowProblem() {
   if (!kDesktopLinux) return "";
   std::string problem = ChooseWindowDriver();
-  if (problem.empty()) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      problem = DisplayNotAnswering(SDL_GetError());
-    } else {
-      if (DrawsNowhere(SDL_GetCurrentVideoDriver())) problem = DisplayNotAnswering("no window system answers");
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-  }
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "");
-  return problem;
+  if (!problem.empty() || !Env("SDL_VIDEODRIVER").empty()) return problem;
+  // Knocks on the display server's socket, without starting SDL's video (which a failed start
+  // would leave half made): a server that is there takes the connection.
+  if (!Env("WAYLAND_DISPLAY").empty() && WaylandAnswers()) return "";
+  if (!Env("DISPLAY").empty() && X11Answers(Env("DISPLAY"))) return "";
+  return DisplayNotAnswering("nothing answers there");
 }
 
 struct Platform::Impl {

@@ -115,17 +115,38 @@ void ParticleSystem::Spawn() {
   m_particles.push_back(p);
 }
 
+Vector3 ParticleSystem::ReachCenter() const { return GetTransform().Position(); }
+
+void ParticleSystem::SimulateOffScreen(float dt) {
+  if (!(dt > 0.f)) return;
+  m_pendingDt += dt;
+  if (m_pendingDt < kOffScreenStep) return;
+  const float step = m_pendingDt;
+  m_pendingDt = 0.f;
+  Simulate(step);
+}
+
 void ParticleSystem::Simulate(float dt) {
   if (!(dt > 0.f)) return;
+  if (m_pendingDt > 0.f) {
+    dt += m_pendingDt;
+    m_pendingDt = 0.f;
+  }
   for (Particle& p : m_particles) p.age += dt;
   std::erase_if(m_particles, [](const Particle& p) { return p.age >= p.lifetime; });
   const Vector3 g =
       simulationSpace == SimulationSpace::World ? gravity : Quaternion::Inverse(GetTransform().Rotation()) * gravity;
   const float keep = drag > 0.f ? std::max(0.f, 1.f - drag * dt) : 1.f;
+  const Vector3 emitter = simulationSpace == SimulationSpace::World ? GetTransform().Position() : Vector3::Zero();
+  float reach2 = 0.f;
   for (Particle& p : m_particles) {
     p.velocity = (p.velocity + g * dt) * keep;
     p.position += p.velocity * dt;
+    reach2 = std::max(reach2, (p.position - emitter).SqrMagnitude());
   }
+  // Local particles are measured unscaled: a scaled emitter is seen by its own bounds anyway.
+  m_reach = std::sqrt(reach2) + std::max(startSize, startSize * endSizeFactor) + std::max(shapeRadius, 0.f) +
+            std::max(startSpeed, 0.f) * kOffScreenStep;
   if (m_playing) {
     m_cycleTime += dt;
     m_emitDebt += double(emissionRate) * dt;

@@ -113,6 +113,15 @@ public:
 
   /// Advances the particles by `dt` seconds of game time (the renderer calls this every frame).
   void Simulate(float dt);
+  /// The same for a system no camera sees: the time is only gathered and simulated in steps of
+  /// kOffScreenStep, and at once when the system is next simulated in view. Nobody sees the
+  /// coarser steps; a burst off screen still runs out and ends as it would.
+  void SimulateOffScreen(float dt);
+  static constexpr float kOffScreenStep = 0.25f;
+  /// A sphere around the emitter and the live particles after the last step, world metres: where
+  /// the system can be seen (the renderer tests it against the camera).
+  Vector3 ReachCenter() const;
+  float ReachRadius() const { return m_reach; }
   /// Size and colour of a particle now.
   float SizeOf(const Particle& p) const;
   Color ColorOf(const Particle& p) const;
@@ -128,6 +137,8 @@ private:
   void Spawn();
 
   std::vector<Particle> m_particles;
+  float m_pendingDt = 0.f;  // gathered while off screen
+  float m_reach = 0.f;      // farthest particle from the emitter (plus its size), metres
   bool m_playing = false;
   float m_cycleTime = 0.f;
   double m_emitDebt = 0.0;  // particles owed by the emission rate

@@ -74,6 +74,11 @@ struct Frustum {
 
 bool Live(const Component* c) { return c && c->IsActiveAndEnabled(); }
 
+// What counts as out of view for the per-frame work of particles: at least this wide a view
+// (phones are up to 2.4 times as wide as high), and this much room around each system, metres.
+constexpr float kCullAspect = 2.4f;
+constexpr float kCullMargin = 2.f;
+
 }  // namespace
 
 const char* RenderPassName(RenderPass pass) {
@@ -156,9 +161,26 @@ void Renderer::Animate(float dt) {
   const std::vector<Animation*> animations = m_animations;
   for (Animation* a : animations)
     if (Live(a)) a->Advance(dt);
+  // Particle systems no camera can see step coarsely: the main camera's view at the screen's shape
+  // (or wider), every system's reach tested against it.
+  std::optional<Frustum> view;
+  if (const Camera* cam = MainCamera()) {
+    const Vector2 screen = ScreenSize();
+    const float aspect = screen.y >= 1.f ? std::max(screen.x / screen.y, kCullAspect) : kCullAspect;
+    view.emplace(cam->ProjectionMatrix(aspect) * cam->ViewMatrix());
+  }
   const std::vector<ParticleSystem*> particles = m_particles;
-  for (ParticleSystem* p : particles)
-    if (Live(p)) p->Simulate(dt);
+  for (ParticleSystem* p : particles) {
+    if (!Live(p)) continue;
+    const Vector3 c = p->ReachCenter();
+    const float r = p->ReachRadius() + kCullMargin;
+    const bool seen = !view || p->simulationSpace == SimulationSpace::Local ||
+                      view->Visible({c - Vector3{r, r, r}, c + Vector3{r, r, r}});
+    if (seen)
+      p->Simulate(dt);
+    else
+      p->SimulateOffScreen(dt);
+  }
 }
 
 void Renderer::Render() {

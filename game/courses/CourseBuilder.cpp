@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <set>
 
+#include "engine/content/JsonWriter.h"
 #include "engine/core/NumberText.h"
 #include "game/contract/CourseContract.h"
 
@@ -360,16 +361,30 @@ void CheckScenery(const CourseDescription& course, const CourseLayout& layout, c
   }
 }
 
+namespace {
+
+// A name as one JSON string: quoted, with what JSON requires escaped, so that a name from a
+// description (a quote, a backslash) cannot break the level file.
+std::string Str(std::string_view name) {
+  std::string out;
+  engine::AppendJsonString(out, name);
+  return out;
+}
+
+}  // namespace
+
 std::string WriteCourseTemplate(const CourseDescription& course, const CourseLayout& layout, const std::string& source,
                                 const SceneryKit* kit) {
   const std::string width = Num(course.width);
   std::string s;
   s += "// Made by `ridgerun build-courses` from " + source + ": change that file, not this one.\n";
-  s += "{\n  \"template\": {\n    \"name\": \"" + course.name + "\",\n    \"tag\": \"Level\",\n    \"children\": [\n";
-  s += "      {\n        \"name\": \"Ground\",\n        \"tag\": \"Ground\",\n        \"components\": [\n";
+  s += "{\n  \"template\": {\n    \"name\": " + Str(course.name) + ",\n    \"tag\": " + Str(CourseContract::kLevelTag) +
+       ",\n    \"children\": [\n";
+  s += "      {\n        \"name\": " + Str(CourseContract::kGround) +
+       ",\n        \"tag\": " + Str(CourseContract::kGround) + ",\n        \"components\": [\n";
   s += "          {\"type\": \"MeshRenderer\", \"fields\": {\"shape\": \"Profile\", \"profileDepth\": " + width +
-       ", \"profileBaseDepth\": " + Num(course.width / 2.f) + ", \"color\": \"" + course.groundColor +
-       "\", \"profile\": [\n";
+       ", \"profileBaseDepth\": " + Num(course.width / 2.f) + ", \"color\": " + Str(course.groundColor) +
+       ", \"profile\": [\n";
   std::vector<std::string> profilePoints;
   for (const auto& [x, y] : layout.profile) profilePoints.push_back(Vec({x, y}));
   const std::string profile = Rows(profilePoints, "            ");
@@ -382,21 +397,22 @@ std::string WriteCourseTemplate(const CourseDescription& course, const CourseLay
   for (const CourseMarker& m : layout.markers) {
     switch (m.kind) {
       case PieceKind::Start:
-        s += "      {\"name\": \"StartPosition\", \"position\": " + Vec({m.x, m.y, 0.f}) +
+        s += "      {\"name\": " + Str(CourseContract::kStartPosition) + ", \"position\": " + Vec({m.x, m.y, 0.f}) +
              ", \"components\": [{\"type\": \"StartController\"}]},\n";
         break;
       case PieceKind::CheckPoint:
-        s += "      {\"use\": \"" + course.checkPointTemplate + "\", \"name\": \"" + m.name +
-             "\", \"position\": " + Vec({m.x, m.y, 0.f}) + "},\n";
+        s += "      {\"use\": " + Str(course.checkPointTemplate) + ", \"name\": " + Str(m.name) +
+             ", \"position\": " + Vec({m.x, m.y, 0.f}) + "},\n";
         break;
       case PieceKind::Place:
-        s += "      {\"use\": \"" + m.templateName + "\", \"name\": \"" + m.name +
-             "\", \"position\": " + Vec({m.x, m.y, 0.f}) +
+        s += "      {\"use\": " + Str(m.templateName) + ", \"name\": " + Str(m.name) +
+             ", \"position\": " + Vec({m.x, m.y, 0.f}) +
              (m.rotationDeg != 0.f ? ", \"rotation\": " + Vec({0.f, 0.f, m.rotationDeg}) : "") + "},\n";
         break;
       case PieceKind::Finish: {
         const float half = course.width / 2.f - 0.4f;
-        s += "      {\"name\": \"Finish\", \"tag\": \"Finish\", \"position\": " + Vec({m.x, m.y, 0.f}) +
+        s += "      {\"name\": " + Str(CourseContract::kFinishName) + ", \"tag\": " + Str(CourseContract::kFinishTag) +
+             ", \"position\": " + Vec({m.x, m.y, 0.f}) +
              ",\n       \"components\": [{\"type\": \"BoxCollider\", \"fields\": {\"isTrigger\": true, \"size\": " +
              Vec({1.f, 40.f, course.width}) + ", \"center\": [0, 20, 0]}}],\n       \"children\": [\n";
         s += "         {\"name\": \"PostNear\", \"position\": " + Vec({0.f, 2.f, -half}) +
@@ -415,11 +431,11 @@ std::string WriteCourseTemplate(const CourseDescription& course, const CourseLay
     }
   }
   if (kit) {
-    s += "      {\"name\": \"Scenery\", \"components\": [{\"type\": \"Scenery\", \"fields\": {\"kit\": \"" + kit->name +
-         "\", \"width\": " + width + ", \"props\": [\n";
+    s += "      {\"name\": \"Scenery\", \"components\": [{\"type\": \"Scenery\", \"fields\": {\"kit\": " +
+         Str(kit->name) + ", \"width\": " + width + ", \"props\": [\n";
     std::vector<std::string> props;
     for (const SceneryPlacement& p : layout.scenery) {
-      std::string item = "{\"prop\": \"" + p.prop + "\", \"at\": " + Vec({p.x, p.z});
+      std::string item = "{\"prop\": " + Str(p.prop) + ", \"at\": " + Vec({p.x, p.z});
       if (p.scale != 1.f) item += ", \"scale\": " + Num(p.scale);
       if (p.turnDeg != 0.f) item += ", \"turn\": " + Num(p.turnDeg);
       props.push_back(item + "}");
@@ -427,7 +443,8 @@ std::string WriteCourseTemplate(const CourseDescription& course, const CourseLay
     s += Rows(props, "        ");
     s += "      ]}}]},\n";
   }
-  s += "      {\"name\": \"CameraSpline\", \"components\": [{\"type\": \"SplinePath\", \"fields\": {\"points\": [\n";
+  s += "      {\"name\": " + Str(CourseContract::kCameraSpline) +
+       ", \"components\": [{\"type\": \"SplinePath\", \"fields\": {\"points\": [\n";
   std::vector<std::string> cameraPoints;
   for (const auto& [x, y] : layout.cameraPath) cameraPoints.push_back(Vec({x, y, kCameraZ}));
   s += Rows(cameraPoints, "        ");

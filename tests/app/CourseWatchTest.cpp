@@ -63,26 +63,32 @@ TEST(CourseWatch, AnEditIsRebuiltAndLoadedAndAFaultyOneKeepsTheLevel) {
   std::ofstream(description) << Course(10);
   ASSERT_EQ(testsupport::RunRidgerunIn(dir.Path(), {"build-courses", (dir / "content").string()}).status, 0);
 
+  // The run lasts long enough for a loaded machine; each edit waits for the log to say the one
+  // before has taken effect, so the test follows the game rather than a clock.
+  constexpr double kSeconds = 15.0;
   const auto started = std::chrono::steady_clock::now();
   testsupport::RunResult run;
   std::thread ride([&] {
-    run = testsupport::RunRidgerunIn(dir.Path(),
-                                     {"--edition", "BikeHills", "--ride", "1", "--headless", "--watch", "--seconds",
-                                      "6", "--data-dir", "data", "--log", "run.log", "--trace", "run.jsonl"},
-                                     {{"RIDGERUN_CONTENT_DIR", (dir / "content").string()}});
+    run = testsupport::RunRidgerunIn(
+        dir.Path(),
+        {"--edition", "BikeHills", "--ride", "1", "--headless", "--watch", "--seconds", std::to_string(kSeconds),
+         "--data-dir", "data", "--log", "run.log", "--trace", "run.jsonl"},
+        {{"RIDGERUN_CONTENT_DIR", (dir / "content").string()}});
   });
-  const auto at = [&](double seconds) {
-    std::this_thread::sleep_until(started + std::chrono::duration<double>(seconds));
+  const auto waitForLog = [&](const std::string& text) {
+    while (ReadAll(dir / "run.log").find(text) == std::string::npos &&
+           std::chrono::steady_clock::now() < started + std::chrono::duration<double>(kSeconds))
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
   };
-  at(2.5);
+  waitForLog("watch: Level1 loaded; watching courses/Hills/Level1.course");
   std::ofstream(description) << Course(40);  // the start moves 30 m on
-  at(4.0);
+  waitForLog("watch: Level1 rebuilt from");
   const std::string rebuilt = ReadAll(level);
   std::ofstream(description) << Course(40, "hill 16\n");  // line 8: a hill without its height
   ride.join();
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_GE(wall, 6.0) << "a headless run with --watch keeps real time";
+  EXPECT_GE(wall, kSeconds) << "a headless run with --watch keeps real time";
 
   const std::string log = ReadAll(dir / "run.log");
   static const std::regex loaded(

@@ -106,7 +106,7 @@ TEST(MedalRun, TheFinishAndTheLevelButtonShowTheMedalAgainstTheSettingsParAndNon
       << DumpLine(levels.dump, kButtons + "LevelButton1/Label");
 }
 
-TEST(ParTimesTool, WritesTheRunTimeEachSolutionsReplayStoresAndKeepsTheOtherEditionsPars) {
+TEST(ParTimesTool, WritesTheRunTimeEachSolutionsReplayStoresUnderAnyNaiveFinishAndKeepsTheOtherEditionsPars) {
   if (std::system("python3 --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
   TempDir dir("ridgerun-par-tool");
   const std::filesystem::path content = dir / "content";
@@ -144,8 +144,24 @@ TEST(ParTimesTool, WritesTheRunTimeEachSolutionsReplayStoresAndKeepsTheOtherEdit
   ASSERT_TRUE(resources) << error;
   const auto par = game::FindParTime(*resources, game::GameName::QuadCoast, 1);
   ASSERT_TRUE(par) << ReadAll(content / "settings/coast/ParTimes.json");
-  EXPECT_NEAR(*par, best, 0.0006f);
-  EXPECT_EQ(game::MedalFor(best, par), game::Medal::Gold) << "the solution's own ride earns gold";
+  // A naive player's finish (held throttle, on one life) is never worth gold: the par is the
+  // solution's time, or 10 ms under the fastest naive finish when that is faster.
+  const auto naive = RunRidgerunIn(dir.Path(),
+                                   {"--edition", "QuadCoast", "--ride", "1", "--headless", "--seconds", "60", "--naive",
+                                    "held", "--lives", "1", "--data-dir", (dir / "naive").string()},
+                                   {{"RIDGERUN_CONTENT_DIR", content.string()}});
+  const auto naiveDump =
+      RunRidgerunIn(dir.Path(), {"store-dump", "--data-dir", (dir / "naive").string(), "--edition", "QuadCoast"});
+  const size_t naiveAt = naiveDump.out.find(key);
+  ASSERT_NE(naiveAt, std::string::npos) << naive.out << naiveDump.out.substr(0, 200);
+  const float naiveBest = std::stof(naiveDump.out.substr(naiveAt + key.size()));
+  EXPECT_LE(*par, best + 0.0006f);
+  EXPECT_LE(*par, naiveBest - 0.0094f);
+  if (best < naiveBest - 0.0106f) {
+    EXPECT_NEAR(*par, best, 0.0006f);
+    EXPECT_EQ(game::MedalFor(best, par), game::Medal::Gold) << "the solution's own ride earns gold";
+  }
+  EXPECT_NE(game::MedalFor(naiveBest, par), game::Medal::Gold) << "a naive finish never earns gold";
   EXPECT_EQ(game::FindParTime(*resources, game::GameName::QuadCoast, 2), std::nullopt) << "no solution, no par";
   EXPECT_EQ(game::FindParTime(*resources, game::GameName::BikeCoast, 1), 12.5f) << "the motorbike's par stays";
   EXPECT_TRUE(resources->Errors().empty());

@@ -31,6 +31,7 @@
 #include "game/flow/MenuManager.h"
 #include "game/ghost/PlayButton.h"
 #include "game/vehicle/Motorcycle_Controller.h"
+#include "support/TempDir.h"
 #include "support/TestTypes.h"
 
 namespace {
@@ -308,8 +309,8 @@ TEST(RideTrace, TheGhostAppearsInTheTraceOnceAStoredAttemptPlays) {
 // does not have: one log line for each, the vehicle 2 m above the level's origin with the timer
 // at 0, no distance read-out, the camera left where it was, and the load goes on to "GO".
 TEST(RideTrace, ALevelMissingItsPartsStillLoadsWithOneLineForEach) {
-  char folder[] = "/tmp/ridgerun-broken-XXXXXX";
-  const std::filesystem::path dir = mkdtemp(folder);
+  const testsupport::TempDir temp("ridgerun-broken");
+  const std::filesystem::path& dir = temp.Path();
   std::filesystem::copy(kContent, dir / "content", std::filesystem::copy_options::recursive);
   std::ofstream(dir / "content/levels/Level1.json") << R"({"template": {"name": "Level1", "tag": "Level",
     "children": [{"name": "Ground", "tag": "Ground", "position": [0, -0.5, 0],
@@ -339,7 +340,6 @@ TEST(RideTrace, ALevelMissingItsPartsStillLoadsWithOneLineForEach) {
     for (const engine::LogLine& line : log.Lines()) lines += line.text.find(part) != std::string::npos;
     EXPECT_EQ(lines, 1) << part;
   }
-  std::filesystem::remove_all(dir);
 }
 
 // Every edition starts headless and loads level 1 with its own vehicle kind.
@@ -362,8 +362,8 @@ TEST(RideTrace, EveryEditionLoadsLevelOneWithItsVehicleKind) {
 TEST(RideTrace, ScriptedBackgroundPausesTheRideSavesAndForegroundKeepsItPaused) {
   engine::Log::SetStderr(false);
   engine::AudioDevice::OpenSilent();
-  char dirTemplate[] = "/tmp/ridgerun-lifecycle-XXXXXX";
-  const std::filesystem::path dir = mkdtemp(dirTemplate);
+  const testsupport::TempDir temp("ridgerun-lifecycle");
+  const std::filesystem::path& dir = temp.Path();
   {
     auto progress = engine::Store::Open(dir / "progress.db");
     engine::Scene scene;
@@ -399,7 +399,6 @@ TEST(RideTrace, ScriptedBackgroundPausesTheRideSavesAndForegroundKeepsItPaused) 
     // On the disk while the game still runs.
     EXPECT_EQ(engine::Store::Open(dir / "progress.db")->ReadText("note"), "written before the background");
   }
-  std::filesystem::remove_all(dir);
   engine::AudioDevice::Close();
   engine::Layers::Reset();
   engine::Log::SetStderr(true);

@@ -28,6 +28,7 @@
 #include "game/content/GameContent.h"
 #include "game/flow/MenuManager.h"
 #include "game/vehicle/Motorcycle_Controller.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -55,8 +56,6 @@ class CrashRun {
 public:
   CrashRun(const std::string& script, double seconds, game::AdAvailability ads = {}) {
     game::ads::SetAvailability(ads);
-    char tmpl[] = "/tmp/ridgerun-crash-XXXXXX";
-    m_dir = mkdtemp(tmpl);
     engine::Log::SetStderr(false);
     engine::AudioDevice::OpenSilent();
     auto progress = engine::Store::OpenInMemory();
@@ -113,7 +112,7 @@ public:
     engine::Layers::Reset();
     engine::Log::SetStderr(true);
   }
-  ~CrashRun() { std::filesystem::remove_all(m_dir); }
+  ~CrashRun() = default;
 
   // Unscaled time of the first log line containing `text`, or -1.
   double LoggedAt(const std::string& text) const {
@@ -141,7 +140,8 @@ public:
   double start = 0.0;  ///< unscaled time of "GO", when the vehicle was turned over
 
 private:
-  std::filesystem::path m_dir;
+  testsupport::TempDir m_temp{"ridgerun-crash"};
+  std::filesystem::path m_dir = m_temp.Path();
 };
 
 constexpr const char* kCrashLabel = "\"Canvas/CrashedScreen/CrashedLabel\":\"Restarting from last checkpoint in ";
@@ -191,8 +191,8 @@ TEST(RunEndTrace, WithAVideoReadyTheSkipButtonShowsAtOnceAndNothingReloadsByItse
 
 TEST(RunEndTrace, TheFirstCourseEndsAtItsFinish) {
   // The scripted ride of the first course, through the game scene as `--ride 1` runs it.
-  char tmpl[] = "/tmp/ridgerun-finish-XXXXXX";
-  const std::filesystem::path dir = mkdtemp(tmpl);
+  const testsupport::TempDir temp("ridgerun-finish");
+  const std::filesystem::path& dir = temp.Path();
   engine::Log::SetStderr(false);
   engine::AudioDevice::OpenSilent();
   {
@@ -222,7 +222,6 @@ TEST(RunEndTrace, TheFirstCourseEndsAtItsFinish) {
     if (finishLine.empty() && line.find("\"_WinScreen\"") != std::string::npos) finishLine = line;
     last = line;
   }
-  std::filesystem::remove_all(dir);
   ASSERT_FALSE(finishLine.empty()) << "the finish screen never showed";
   EXPECT_NE(finishLine.find("\"Canvas/WinScreen/WinLabel\":\"YOUR TIME: 00:"), std::string::npos) << finishLine;
   EXPECT_EQ(finishLine.find("BEST Time"), std::string::npos) << "the first finish shows no best time";

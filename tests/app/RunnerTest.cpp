@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
+#include "support/TempDir.h"
 #include "support/TestTypes.h"
 
 using namespace ridgerun;
@@ -26,18 +27,7 @@ std::string ReadAll(const std::filesystem::path& p) {
   return s.str();
 }
 
-class TempDir {
-public:
-  TempDir() {
-    char tmpl[] = "/tmp/ridgerun-test-XXXXXX";
-    m_path = mkdtemp(tmpl);
-  }
-  ~TempDir() { std::filesystem::remove_all(m_path); }
-  std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-  std::filesystem::path m_path;
-};
+using TempDir = testsupport::TempDir;
 
 // Logs the frame in which the Space key goes down.
 class KeyLogger : public engine::Behaviour {

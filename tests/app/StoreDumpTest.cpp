@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/store/Store.h"
 #include "game/flow/Edition.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -21,15 +22,8 @@ namespace fs = std::filesystem;
 
 class StoreDumpTest : public ::testing::Test {
 protected:
-  StoreDumpTest() {
-    char folder[] = "/tmp/ridgerun-dump-XXXXXX";
-    dir = mkdtemp(folder);
-    engine::Log::SetStderr(false);
-  }
-  ~StoreDumpTest() override {
-    fs::remove_all(dir);
-    engine::Log::SetStderr(true);
-  }
+  StoreDumpTest() { engine::Log::SetStderr(false); }
+  ~StoreDumpTest() override { engine::Log::SetStderr(true); }
   int Dump(const std::string& edition = "") {
     ridgerun::Options o;
     o.command = ridgerun::Command::StoreDump;
@@ -47,7 +41,8 @@ protected:
     return list;
   }
 
-  fs::path dir;
+  testsupport::TempDir temp{"ridgerun-dump"};
+  fs::path dir = temp.Path();
   std::ostringstream out, err;
 };
 

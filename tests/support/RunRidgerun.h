@@ -14,24 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "support/TempDir.h"
+
 namespace testsupport {
-
-/// A new folder under /tmp named after `prefix`, removed with everything in it at the end.
-class TempDir {
-public:
-  explicit TempDir(const std::string& prefix = "ridgerun") {
-    std::string tmpl = "/tmp/" + prefix + "-XXXXXX";
-    m_path = mkdtemp(tmpl.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(m_path); }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
-  const std::filesystem::path& Path() const { return m_path; }
-
-private:
-  std::filesystem::path m_path;
-};
 
 /// The whole file as text ("" when it does not open).
 inline std::string ReadAll(const std::filesystem::path& p) {

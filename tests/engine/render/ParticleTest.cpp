@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -105,6 +106,26 @@ TEST(Particles, GravityAndSpeedMoveThemAndTheHandleOutlivesTheSystem) {
   EXPECT_FALSE(em);
   em.SetRateOverTime(5.f);  // harmless
   EXPECT_FLOAT_EQ(em.RateOverTime(), 0.f);
+}
+
+TEST(Particles, ASystemNoCameraSeesStepsCoarselyAndCatchesUpWhenSeen) {
+  Scene scene;
+  GameObject& eye = scene.CreateObject("Main Camera");
+  eye.AddComponent<Camera>();  // at the origin, looking along +z
+  ParticleSystem& seen = Emitter(scene, 20.f, 10.f);
+  seen.GetTransform().SetPosition({0.f, 0.f, 10.f});
+  ParticleSystem& behind = Emitter(scene, 20.f, 10.f);
+  behind.GetTransform().SetPosition({0.f, 0.f, -50.f});
+  Frames(scene, 5);  // 0.1 s
+  EXPECT_EQ(seen.ParticleCount(), 2);
+  EXPECT_EQ(behind.ParticleCount(), 0) << "its time is gathered, not yet simulated";
+  Frames(scene, 10);  // 0.3 s: one coarse step, of 0.26 s, ran at the frame that made a quarter second
+  EXPECT_EQ(behind.ParticleCount(), 5);
+  // Seen again, it catches up at once and then runs frame by frame.
+  Frames(scene, 5);
+  behind.GetTransform().SetPosition({0.f, 0.f, 20.f});
+  Frames(scene, 1);
+  EXPECT_EQ(behind.ParticleCount(), seen.ParticleCount());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "StoreFixture.h"
 #include "engine/store/DataDir.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 
@@ -80,14 +81,12 @@ TEST(DataDir, EmptyFlagIsOneClearError) {
 }
 
 TEST(DataDir, CreatePrivateFolderRefusesAFileInTheWay) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "ridgerun-dd-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path root = pattern;
+  const testsupport::TempDir temp("ridgerun-dd");
+  const std::filesystem::path& root = temp.Path();
   storetest::WriteBytes(root / "file", "x");
   std::string error;
   EXPECT_FALSE(CreatePrivateFolder(root / "file" / "sub", error));
   EXPECT_NE(error.find("is not a folder"), std::string::npos) << error;
   EXPECT_TRUE(CreatePrivateFolder(root / "a" / "b" / "", error)) << error;
   EXPECT_EQ(storetest::Mode(root / "a" / "b"), 0700u);
-  std::filesystem::remove_all(root);
 }

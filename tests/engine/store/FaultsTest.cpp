@@ -284,3 +284,60 @@ TEST_F(StoreFaults, AStoreWhoseCreationFailsAdoptsTheEarlierStoreAtItsNextOpenin
   store.reset();
   EXPECT_EQ(Store::Open(File(), earlier)->ReadInt("levelMax"), 6) << "adopted once, never again";
 }
+
+TEST_F(StoreFaults, AStoreWhoseLastSavesAreStillInItsLogIsShownFromAReadOnlyFolder) {
+  // A game killed after its save: the save is in the log (and the file), with no index beside.
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    engine::Log::SetStderr(false);
+    auto store = Store::Open(File());
+    store->WriteInt("levelMax", 6);
+    store->Save();
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  {
+    // A later save that only reached the log (a game of an earlier version, or one killed
+    // between its save and the copy into the file).
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
+    sqlite3_wal_autocheckpoint(db, 0);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE entries SET value = 7 WHERE key = 'levelMax'", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  std::filesystem::remove(File().string() + "-shm");
+  std::filesystem::remove(File().string() + "-lock");
+  ASSERT_GT(std::filesystem::file_size(File().string() + "-wal"), 0u);
+  // The folder and the files become read-only: as an ordinary user when the test runs as root.
+  const bool asRoot = geteuid() == 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    ASSERT_EQ(::chmod(e.path().c_str(), 0400), 0);
+    if (asRoot) ASSERT_EQ(::chown(e.path().c_str(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(::chmod(dir.c_str(), 0500), 0);
+  if (asRoot) ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+  const pid_t reader = asRoot ? fork() : 0;
+  if (reader == 0) {
+    if (asRoot && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+    int failures = 0;
+    {
+      LogCapture log;
+      auto store = Store::Open(File());
+      EXPECT_FALSE(store->IsPersistent()) << ++failures;
+      EXPECT_EQ(store->ReadInt("levelMax"), 7) << "the saves in the log are shown" << ++failures;
+      EXPECT_TRUE(LogHas(log, "can be read but not written")) << ++failures;
+      EXPECT_FALSE(LogHas(log, "unreadable")) << ++failures;
+    }
+    EXPECT_FALSE(std::filesystem::exists(File().string() + "-shm")) << ++failures;
+    if (asRoot) _exit(failures == 0 && !testing::Test::HasFailure() ? 0 : 1);
+  } else {
+    ASSERT_EQ(waitpid(reader, &status, 0), reader);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the checks as an ordinary user failed (see above)";
+  }
+  ::chmod(dir.c_str(), 0700);
+}

@@ -273,15 +273,12 @@ Values After(const std::vector<Event>& events, int count) {
 
 class StorePowerCut : public storetest::TempDirTest {
 public:
-  void SetUp() override {
-    // The layer decides what survives, so the disk's own speed does not matter: a memory disk
-    // when there is one.
-    std::string pattern =
-        (fs::is_directory("/dev/shm") ? std::string("/dev/shm") : fs::temp_directory_path().string()) +
-        "/ridgerun-power-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
+  void SetUp() override { dir = shm.Path(); }
+
+  // The layer decides what survives, so the disk's own speed does not matter: a memory disk
+  // when there is one.
+  testsupport::TempDir shm{"ridgerun-power",
+                           fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()};
 };
 
 struct Outcome {

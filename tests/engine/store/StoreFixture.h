@@ -8,24 +8,24 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include "support/TempDir.h"
 
 namespace storetest {
 
 class TempDirTest : public testing::Test {
 public:
+  // A fresh folder for each test (and for each case of a test that calls TearDown, SetUp).
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ridgerun-store-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
+    temp = std::make_unique<testsupport::TempDir>("ridgerun-store");
+    dir = temp->Path();
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
+  void TearDown() override { temp.reset(); }
 
   std::filesystem::path File() const { return dir / "progress.db"; }
 
+  std::unique_ptr<testsupport::TempDir> temp;
   std::filesystem::path dir;
 };
 

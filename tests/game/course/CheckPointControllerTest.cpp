@@ -15,6 +15,7 @@
 #include "game/flow/Readouts.h"
 #include "game/ghost/PlayButton.h"
 #include "game/vehicle/RideFixture.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -123,8 +124,8 @@ TEST_F(CheckPointTest, ACheckpointWithoutSignOrFlameStillRecords) {
 // the vehicle passes; the second replaces it. A reload then starts 2 m above the last checkpoint
 // with its time, also in a new run of the game over the same store.
 TEST(CheckPointRide, RidingTheFirstCoursePassesItsCheckpointsInTurnAndAReloadStartsAtTheLast) {
-  char folder[] = "/tmp/ridgerun-checkpoint-XXXXXX";
-  const std::filesystem::path dir = mkdtemp(folder);
+  const testsupport::TempDir temp("ridgerun-checkpoint");
+  const std::filesystem::path& dir = temp.Path();
   engine::Vector3 lastCheckpoint;
   float lastTime = 0.f;
   {
@@ -188,7 +189,6 @@ TEST(CheckPointRide, RidingTheFirstCoursePassesItsCheckpointsInTurnAndAReloadSta
     EXPECT_EQ(reached->GetComponent<CheckPointController>()->Sign()->Text(), "check point active");
     EXPECT_FALSE(reached->GetComponent<engine::BoxCollider>()->Enabled()) << "it cannot fire again";
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

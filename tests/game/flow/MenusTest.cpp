@@ -13,6 +13,7 @@
 #include "engine/scene/Time.h"
 #include "engine/services/UrlOpener.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Notice.h"
 #include "game/flow/LevelButtonScript.h"
 #include "game/flow/LevelSelectButtonPress.h"
 #include "game/flow/ProgressKeys.h"
@@ -116,6 +117,20 @@ TEST_F(MenusTest, AStoredLevelMaxBelowOneOrOfAnotherTypeStillOpensLevelOne) {
   flow->_LevelTimer = 50.f;
   flow->Finished();
   EXPECT_EQ(store->ReadInt("levelMax"), 2) << "finishing level 1 opens level 2";
+}
+
+TEST_F(MenusTest, AStoreThatKeepsItsProgressInMemoryOnlyIsToldOnTheScreen) {
+  engine::LogCapture log;
+  const auto lost = engine::Store::Open("/dev/null/data/progress.db");  // no folder can be made there
+  ASSERT_FALSE(lost->IsPersistent());
+  scene.RunFrame(flowtest::kFrame);
+  EXPECT_NE(engine::Notice::Shown().find("YOUR PROGRESS WILL NOT BE SAVED THIS TIME"), std::string::npos)
+      << engine::Notice::Shown();
+}
+
+TEST_F(MenusTest, AStoreMeantForMemoryShowsNoNotice) {
+  scene.RunFrame(flowtest::kFrame);
+  EXPECT_EQ(engine::Notice::Shown().find("WILL NOT BE SAVED"), std::string::npos);
 }
 
 TEST_F(MenusTest, VisitsCloserThanTheButtonsDelayStillLeaveExactlyTen) {
