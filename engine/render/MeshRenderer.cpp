@@ -23,6 +23,7 @@ void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
   t.Field("blend", &MeshRenderer::blend);
   t.Field("castShadows", &MeshRenderer::castShadows);
   t.Field("receiveShadows", &MeshRenderer::receiveShadows);
+  t.Field("cullDistance", &MeshRenderer::cullDistance);
 }
 
 RIDGERUN_DEFINE_COMPONENT(MeshRenderer)

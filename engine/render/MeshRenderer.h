@@ -53,6 +53,9 @@ public:
   BlendMode blend = BlendMode::Opaque;
   bool castShadows = true;
   bool receiveShadows = true;
+  /// Metres from the camera beyond which a mesh cut into chunks (see Mesh::Chunks) draws none of
+  /// the chunks there: small scenery far off, too small to see, costs nothing. 0: no limit.
+  float cullDistance = 0.f;
 
   static void Reflect(TypeBuilder<MeshRenderer>& t);
 

@@ -157,26 +157,27 @@ Vector2 Renderer::ScreenSize() const {
 }
 
 void Renderer::Animate(float dt) {
-  // Copies: a finished particle system may deactivate or destroy its object while we iterate.
-  const std::vector<Animation*> animations = m_animations;
-  for (Animation* a : animations)
-    if (Live(a)) a->Advance(dt);
-  // Particle systems no camera can see step coarsely: the main camera's view at the screen's shape
-  // (or wider), every system's reach tested against it.
+  // What no camera can see costs little: the main camera's view at the screen's shape (or wider)
+  // is tested against each animation's and particle system's reach.
   std::optional<Frustum> view;
   if (const Camera* cam = MainCamera()) {
     const Vector2 screen = ScreenSize();
     const float aspect = screen.y >= 1.f ? std::max(screen.x / screen.y, kCullAspect) : kCullAspect;
     view.emplace(cam->ProjectionMatrix(aspect) * cam->ViewMatrix());
   }
+  auto inView = [&view](Vector3 c, float r) {
+    r += kCullMargin;
+    return !view || view->Visible({c - Vector3{r, r, r}, c + Vector3{r, r, r}});
+  };
+  // Copies: a finished particle system may deactivate or destroy its object while we iterate.
+  // An animation out of view moves its times on unposed, unless what it moves carries physics.
+  const std::vector<Animation*> animations = m_animations;
+  for (Animation* a : animations)
+    if (Live(a)) a->Advance(dt, !view || a->MovesPhysics() || inView(a->GetTransform().Position(), a->Reach()));
   const std::vector<ParticleSystem*> particles = m_particles;
   for (ParticleSystem* p : particles) {
     if (!Live(p)) continue;
-    const Vector3 c = p->ReachCenter();
-    const float r = p->ReachRadius() + kCullMargin;
-    const bool seen = !view || p->simulationSpace == SimulationSpace::Local ||
-                      view->Visible({c - Vector3{r, r, r}, c + Vector3{r, r, r}});
-    if (seen)
+    if (p->simulationSpace == SimulationSpace::Local || inView(p->ReachCenter(), p->ReachRadius()))
       p->Simulate(dt);
     else
       p->SimulateOffScreen(dt);
@@ -242,7 +243,10 @@ void Renderer::Render() {
   // sees: a mesh cut into several chunks (a long course) draws only the chunks in view, runs of
   // neighbouring ones as one draw. With `receivers`, a run also ends where the chunks leave or
   // enter that region, and runs outside it receive no shadows.
-  auto itemsOf = [&](const Visible& v, const Frustum& frustum, const Frustum* receivers, auto&& add) {
+  // With `eye`, a renderer's cull distance also drops the chunks farther than it from the eye.
+  auto itemsOf = [&](const Visible& v, const Frustum& frustum, const Frustum* receivers, const Vector3* eye,
+                     auto&& add) {
+    const float cullDistance = eye ? v.r->cullDistance : 0.f;
     const Mesh& mesh = *v.r->mesh;
     const auto& subs = mesh.Submeshes();
     const auto& chunks = mesh.Chunks();
@@ -268,7 +272,13 @@ void Renderer::Render() {
       for (const Mesh::Chunk& c : chunks) {
         if (c.submesh != d.submesh) continue;
         const Bounds bounds = TransformBounds(c.bounds, v.model);
-        const bool seen = frustum.Visible(bounds);
+        bool seen = frustum.Visible(bounds);
+        if (seen && cullDistance > 0.f) {
+          const Vector3 nearest{std::clamp(eye->x, bounds.min.x, bounds.max.x),
+                                std::clamp(eye->y, bounds.min.y, bounds.max.y),
+                                std::clamp(eye->z, bounds.min.z, bounds.max.z)};
+          seen = (nearest - *eye).SqrMagnitude() < cullDistance * cullDistance;
+        }
         const bool shaded = seen && receives && (!receivers || receivers->Visible(bounds));
         if (seen && d.indexCount > 0 && d.firstIndex + d.indexCount == c.firstIndex && d.receiveShadows == shaded) {
           d.indexCount += c.indexCount;  // runs on from the chunk before
@@ -329,7 +339,7 @@ void Renderer::Render() {
     const Frustum lightFrustum(f.lightViewProj);
     for (const Visible& v : visible) {
       if (!v.r->castShadows || !lightFrustum.Visible(v.bounds)) continue;
-      itemsOf(v, lightFrustum, nullptr, [&](DrawItem d) {
+      itemsOf(v, lightFrustum, nullptr, nullptr, [&](DrawItem d) {
         if (d.material->blend == BlendMode::Opaque && d.material->shader != ShaderKind::Sky)
           f.shadowCasters.push_back(d);
       });
@@ -365,7 +375,7 @@ void Renderer::Render() {
       const Vector3 half = v.bounds.Size() * 0.5f;
       const float farSide =
           dist + std::fabs(forward.x) * half.x + std::fabs(forward.y) * half.y + std::fabs(forward.z) * half.z;
-      itemsOf(v, frustum, receivers ? &*receivers : nullptr, [&](DrawItem d) {
+      itemsOf(v, frustum, receivers ? &*receivers : nullptr, &pass.position, [&](DrawItem d) {
         d.distance = d.material->blend == BlendMode::Opaque ? farSide : dist;
         NormalMatrix(d.model, d.normalMatrix);
         (d.material->blend == BlendMode::Opaque ? pass.opaque : pass.transparent).push_back(d);

@@ -10,6 +10,7 @@
 #include "engine/audio/SoundRecipes.h"
 #include "engine/core/Log.h"
 #include "game/course/CourseSounds.h"
+#include "game/courses/SceneryKit.h"
 #include "game/flow/FlowSounds.h"
 #include "game/vehicle/VehicleSounds.h"
 
@@ -27,9 +28,16 @@ std::map<std::string, engine::SoundRecipe, std::less<>>& MusicRecipes() {
   return recipes;
 }
 
-// Every sound name the game's code and content play.
-std::vector<std::string> NamesPlayed() {
-  std::vector<std::string> names;
+// Every sound name the game's code and content play: the code's, the wind, each kit's ambient bed.
+std::vector<std::string> NamesPlayed(const fs::path& contentDir) {
+  std::vector<std::string> names{"Wind"};
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(contentDir / "scenery", ec)) {
+    if (entry.path().extension() != ".kit") continue;
+    std::vector<CourseFault> faults;  // a kit's own faults are the course check's to report
+    const std::optional<SceneryKit> kit = LoadSceneryKit(entry.path(), faults);
+    if (kit && !kit->ambient.empty()) names.push_back(kit->ambient);
+  }
   for (std::string_view n :
        {FlowSounds::kButtonClick, FlowSounds::kCountDownGo, FlowSounds::kCrash, FlowSounds::kWinJingle,
         FlowSounds::kBoost, VehicleSounds::kMotoIdle, VehicleSounds::kMotoThrottle, VehicleSounds::kQuadIdle,
@@ -104,10 +112,13 @@ int CheckGameSounds(const fs::path& contentDir, std::ostream& err) {
     for (const engine::SoundRecipeFault& f : faults) err << Shown(f) << "\n";
     return static_cast<int>(faults.size());
   }
-  for (const std::string& name : NamesPlayed()) {
+  for (const std::string& name : NamesPlayed(contentDir)) {
     bool found = false;
     for (const engine::SoundRecipe& r : recipes) found = found || r.name == name;
-    if (found) continue;
+    bool reported = false;
+    for (const engine::SoundRecipeFault& f : faults)
+      reported = reported || f.message.find("'" + name + "'") != std::string::npos;
+    if (found || reported) continue;
     std::string what = "has no recipe for '";
     what += name;
     what += "', which the game plays; add a 'sound ";

@@ -16,6 +16,7 @@ constexpr engine::Vector3 kTriggerSize{1.f, 100.f, 10.f};
 
 void CheckPointController::Reflect(engine::TypeBuilder<CheckPointController>& t) {
   t.Field("_Flame", &CheckPointController::_Flame);
+  t.Field("_Unreached", &CheckPointController::_Unreached);
   t.Operation("Activate", &CheckPointController::Activate);
 }
 
@@ -30,6 +31,7 @@ void CheckPointController::Awake() {
 void CheckPointController::Activate() {
   if (m_sign) m_sign->SetText(kActiveText);
   if (_Flame) _Flame->SetActive(true);
+  if (_Unreached) _Unreached->SetActive(false);
 }
 
 void CheckPointController::OnTriggerEnter(engine::Collider& other) {

@@ -3,7 +3,8 @@
 // its trigger while no crash is in progress, it records itself (its object's name) and the run
 // time for the current level in the progress store, so that a crashed run restarts here with
 // the clock set back, and tells the ghost component the recorder's time. A passed checkpoint
-// shows it: its message sign reads "check point active" and its flame object is switched on.
+// shows it: its message sign reads "check point active", its flame object is switched on and
+// its unreached marker, if any, off.
 //
 // On creation the object's box collider becomes (1, 100, 10) in the checkpoint's own axes (its
 // centre stays as authored), and the first message sign on the object or its active children
@@ -26,8 +27,10 @@ public:
 
   /// A flame (or other marker) object, inactive until the checkpoint is passed; may be none.
   engine::Ref<engine::GameObject> _Flame;
+  /// A marker shown until the checkpoint is passed (its red flags), switched off then; may be none.
+  engine::Ref<engine::GameObject> _Unreached;
 
-  /// Shows the checkpoint as passed: the sign's text and the flame. Writes no record (level
+  /// Shows the checkpoint as passed: the sign's text, the flame and the unreached marker. Writes no record (level
   /// loading calls it on the checkpoint a run is restored at).
   void Activate();
   /// Level loading restores a run here: Activate.

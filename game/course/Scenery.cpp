@@ -1,17 +1,26 @@
 #include "game/course/Scenery.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <unordered_map>
 
+#include "engine/audio/AudioClipLibrary.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/content/ResourceStore.h"
 #include "engine/core/Log.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Time.h"
 #include "engine/scene/Transform.h"
 #include "game/courses/CourseBuilder.h"
 
@@ -38,10 +47,11 @@ using engine::Vector2;
 using engine::Vector3;
 
 constexpr float kPi = 3.14159265358979f;
-constexpr float kBodyDepth = 50.f;   // the ground's side reaches this far below its lowest point
-constexpr float kMargin = 120.f;     // terrain and body go on this far beyond the course's ends
-constexpr float kTerrainStep = 4.f;  // metres between the terrain's columns
-constexpr float kFarZ = 260.f;       // the far silhouettes' distance behind the course
+constexpr float kBodyDepth = 50.f;      // the ground's side reaches this far below its lowest point
+constexpr float kMargin = 120.f;        // terrain and body go on this far beyond the course's ends
+constexpr float kTerrainStep = 4.f;     // metres between the terrain's columns
+constexpr float kFarZ = 260.f;          // the far silhouettes' distance behind the course
+constexpr float kPropDistance = 130.f;  // props farther than this from the camera are not drawn
 // The terrain's rows, metres behind the ground's back edge; the last ones are the plain that
 // runs out to the far silhouettes.
 constexpr float kRows[] = {-0.3f, 2.f, 5.f, 9.f, 14.f, 20.f, 28.f, 38.f, 50.f, 70.f, 110.f, 170.f, kFarZ - 4.f};
@@ -66,9 +76,14 @@ public:
     n = n * (1.f / len);
     if (Vector3::Dot(n, facing) < 0.f) n = n * -1.f;
     Part& p = PartOf(colour);
-    const auto first = static_cast<uint32_t>(p.vertices.size());
-    for (const Vector3& v : {a, b, c}) p.vertices.push_back({v, n, {v.x * 0.25f, v.y * 0.25f}});
-    p.indices.insert(p.indices.end(), {first, first + 1, first + 2});
+    // A corner already made with the same normal (a neighbouring face in the same plane: the
+    // ground's front, a box's side) is shared: the software renderer shades each vertex once.
+    for (const Vector3& v : {a, b, c}) {
+      const Key key{v.x, v.y, v.z, n.x, n.y, n.z};
+      auto [it, fresh] = p.shared.try_emplace(key, static_cast<uint32_t>(p.vertices.size()));
+      if (fresh) p.vertices.push_back({v, n, {v.x * 0.25f, v.y * 0.25f}});
+      p.indices.push_back(it->second);
+    }
   }
   // A quad a-b-c-d (in order round its edge) facing along `facing`.
   void Quad(const std::string& colour, Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 facing) {
@@ -98,15 +113,28 @@ public:
   }
 
 private:
+  using Key = std::array<float, 6>;
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      std::size_t h = 1469598103934665603ull;
+      for (float f : k) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        h = (h ^ bits) * 1099511628211ull;
+      }
+      return h;
+    }
+  };
   struct Part {
     std::string colour;
     std::vector<engine::MeshVertex> vertices;
     std::vector<uint32_t> indices;
+    std::unordered_map<Key, uint32_t, KeyHash> shared;
   };
   Part& PartOf(const std::string& colour) {
     for (Part& p : m_parts)
       if (p.colour == colour) return p;
-    m_parts.push_back({colour, {}, {}});
+    m_parts.push_back({colour, {}, {}, {}});
     return m_parts.back();
   }
   std::vector<Part> m_parts;
@@ -475,7 +503,67 @@ std::shared_ptr<SceneryKit> SettingKit() {
   return nullptr;
 }
 
+// The weather's particle system, in world space so that what falls stays where it fell while the
+// camera runs on; about a hundred particles in the air at once.
+void SetUpWeather(engine::ParticleSystem& p, const SceneryKit& kit) {
+  p.simulationSpace = engine::SimulationSpace::World;
+  p.coneAngle = 180.f;
+  p.shapeRadius = 16.f;
+  p.maxParticles = 240;
+  p.seed = 17;
+  engine::Color colour{1.f, 1.f, 1.f, 0.85f};
+  switch (kit.weather) {
+    case KitWeather::Snow:
+      p.emissionRate = 60.f, p.startLifetime = 5.f, p.startSpeed = 0.4f, p.startSize = 0.18f;
+      p.gravity = {0.6f, -1.4f, 0.f};
+      break;
+    case KitWeather::Dust:
+      colour = {0.8f, 0.7f, 0.55f, 0.3f};
+      p.emissionRate = 14.f, p.startLifetime = 6.f, p.startSpeed = 0.8f, p.startSize = 0.9f, p.endSizeFactor = 2.f;
+      p.gravity = {0.5f, 0.05f, 0.f};
+      break;
+    case KitWeather::Spray:
+      colour = {0.95f, 0.97f, 1.f, 0.45f};
+      p.emissionRate = 20.f, p.startLifetime = 2.5f, p.startSpeed = 1.5f, p.startSize = 0.3f, p.endSizeFactor = 1.8f;
+      p.gravity = {1.2f, -0.6f, 0.f};
+      break;
+    case KitWeather::Leaves:
+      colour = {0.85f, 0.5f, 0.15f, 0.9f};
+      p.emissionRate = 10.f, p.startLifetime = 6.f, p.startSpeed = 0.5f, p.startSize = 0.14f;
+      p.gravity = {0.8f, -0.7f, 0.f};
+      break;
+    case KitWeather::None:
+      break;
+  }
+  if (!kit.weatherColour.empty()) {
+    const engine::Color c = kit.Colour(kit.weatherColour);
+    colour = {c.r, c.g, c.b, colour.a};
+  }
+  p.startColor = colour;
+  p.endColor = {colour.r, colour.g, colour.b, 0.f};
+}
+
 }  // namespace
+
+void Scenery::LateUpdate() {
+  if (!m_weather && !m_wind) return;
+  engine::Renderer* renderer = engine::Renderer::Of(GetScene());
+  engine::Camera* camera = renderer ? renderer->MainCamera() : nullptr;
+  if (!camera) return;
+  const engine::Vector3 eye = camera->GetTransform().Position();
+  // Ahead of the camera and above the course, where the rider is seen.
+  if (m_weather) m_weather->SetPosition({eye.x + 10.f, eye.y + 7.f, eye.z + 10.f});
+  // The wind: silent at a standstill, full at 25 m/s and more, a little higher as it rises.
+  const float dt = engine::Time::DeltaTime();
+  if (m_wind && m_haveEye && dt > 0.f) {
+    const float speed = (eye - m_lastEye).Magnitude() / dt;
+    const float level = std::clamp(speed / 25.f, 0.f, 1.f);
+    m_wind->SetVolume(0.4f * level * level);
+    m_wind->SetPitch(0.8f + 0.5f * level);
+  }
+  m_lastEye = eye;
+  m_haveEye = true;
+}
 
 void Scenery::Awake() {
   engine::GameObject& self = GetGameObject();
@@ -507,17 +595,45 @@ void Scenery::Awake() {
   const Terrain terrain(ground, *kit, width);
   Batch batch;
   // Nearest first: the body, the props, the terrain they stand on, the far silhouettes.
+  // Nearest first: the body, the terrain, the far silhouettes. The props are a mesh of their own
+  // that draws only within kPropDistance of the camera: farther off they are a few pixels each.
   BuildBody(batch, *profile, ground, *kit, width);
-  BuildProps(batch, props, *kit, terrain);
   BuildTerrain(batch, ground, terrain, *kit);
   BuildFar(batch, ground, terrain, *kit);
-  std::vector<std::shared_ptr<engine::Material>> materials;
-  m_mesh = batch.Build(*kit, materials);
-  auto& renderer = self.AddComponent<engine::MeshRenderer>();
-  renderer.castShadows = false;
-  renderer.receiveShadows = false;
-  renderer.materials = std::move(materials);
-  renderer.mesh = m_mesh;
+  Batch propBatch;
+  BuildProps(propBatch, props, *kit, terrain);
+  auto draw = [](engine::GameObject& object, Batch& b, const SceneryKit& k, float cullDistance) {
+    std::vector<std::shared_ptr<engine::Material>> materials;
+    std::shared_ptr<engine::Mesh> mesh = b.Build(k, materials);
+    auto& renderer = object.AddComponent<engine::MeshRenderer>();
+    renderer.castShadows = false;
+    renderer.receiveShadows = false;
+    renderer.cullDistance = cullDistance;
+    renderer.materials = std::move(materials);
+    renderer.mesh = mesh;
+    return mesh;
+  };
+  m_mesh = draw(self, batch, *kit, 0.f);
+  if (!props.empty()) draw(self.CreateChild("Props"), propBatch, *kit, kPropDistance);
+  // Sound: the setting's ambient bed, and the wind (its volume follows the camera).
+  auto loop = [&](const char* name, const std::string& clip, float volume) -> engine::AudioSource* {
+    std::shared_ptr<engine::AudioClip> found = engine::AudioClipLibrary::Find(clip);
+    if (!found) return nullptr;
+    auto& source = self.CreateChild(name).AddComponent<engine::AudioSource>();
+    source.SetLoop(true);
+    source.SetVolume(volume);
+    source.SetClip(std::move(found));
+    source.Play();
+    return &source;
+  };
+  if (!kit->ambient.empty() && !loop("Ambient", kit->ambient, kit->ambientVolume))
+    engine::Log::Warning("Scenery", "the kit's ambient sound '" + kit->ambient + "' has no recipe");
+  m_wind = loop("Wind", "Wind", 0.f);
+  if (kit->weather != KitWeather::None) {
+    engine::GameObject& weather = self.CreateChild("Weather");
+    SetUpWeather(weather.AddComponent<engine::ParticleSystem>(), *kit);
+    m_weather = &weather.GetTransform();
+  }
 }
 
 }  // namespace game

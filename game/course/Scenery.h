@@ -5,6 +5,8 @@
 // the course, the far silhouettes (or a sea) and the props the course builder placed. All of it
 // is static and has no colliders: it is batched into one mesh with one submesh per palette
 // colour, built along x, so that the renderer's culling of mesh runs draws only what is in view.
+// The kit's weather (snow, dust, spray, leaves) drifts in a particle system kept over the camera;
+// its ambient sound loops under play, and the wind rises and falls with the camera's speed.
 // A level that several settings share names no kit: it takes the kit of the edition's setting
 // and is dressed when it is made, as the course builder dresses a course.
 
@@ -13,13 +15,15 @@
 #include <vector>
 
 #include "engine/core/Vector.h"
-#include "engine/scene/Component.h"
+#include "engine/scene/Behaviour.h"
 #include "engine/scene/FieldTypes.h"
 #include "game/courses/SceneryKit.h"
 
 namespace engine {
+class AudioSource;
 class Mesh;
-}
+class Transform;
+}  // namespace engine
 
 namespace game {
 
@@ -32,8 +36,8 @@ struct SceneryProp {
   static void ReflectStruct(engine::StructBuilder<SceneryProp>& b);
 };
 
-class Scenery : public engine::Component {
-  RIDGERUN_COMPONENT(Scenery, engine::Component)
+class Scenery : public engine::Behaviour {
+  RIDGERUN_COMPONENT(Scenery, engine::Behaviour)
 
 public:
   std::shared_ptr<SceneryKit> kit;
@@ -47,9 +51,15 @@ public:
 
 protected:
   void Awake() override;
+  /// Keeps the weather's emitter over the camera and sets the wind's level from its speed.
+  void LateUpdate() override;
 
 private:
   std::shared_ptr<engine::Mesh> m_mesh;
+  engine::Transform* m_weather = nullptr;
+  engine::AudioSource* m_wind = nullptr;
+  engine::Vector3 m_lastEye;
+  bool m_haveEye = false;
 };
 
 }  // namespace game

@@ -163,6 +163,30 @@ SceneryKit ReadSceneryKit(const std::string& text, std::vector<CourseFault>& fau
       }
       kit.seaColour = w[1];
       uses.emplace_back(lineNo, w[1]);
+    } else if (word == "weather") {
+      const std::string kind = w.size() >= 2 ? w[1] : "";
+      const bool known = kind == "none" || kind == "snow" || kind == "dust" || kind == "spray" || kind == "leaves";
+      if (!known || w.size() > 3 || (w.size() == 3 && !name(2))) {
+        fault("write weather none|snow|dust|spray|leaves [COLOUR]");
+        continue;
+      }
+      kit.weather = kind == "snow"     ? KitWeather::Snow
+                    : kind == "dust"   ? KitWeather::Dust
+                    : kind == "spray"  ? KitWeather::Spray
+                    : kind == "leaves" ? KitWeather::Leaves
+                                       : KitWeather::None;
+      if (w.size() == 3) {
+        kit.weatherColour = w[2];
+        uses.emplace_back(lineNo, w[2]);
+      }
+    } else if (word == "ambient") {
+      const auto v = w.size() == 3 ? Number(w[2], 0.f, 1.f) : std::nullopt;
+      if (!name(1) || !v) {
+        fault("write ambient SOUND VOLUME (a sound of content/sounds/Sounds.recipes, 0 to 1)");
+        continue;
+      }
+      kit.ambient = w[1];
+      kit.ambientVolume = *v;
     } else if (word == "spacing") {
       const auto v = w.size() == 2 ? Number(w[1], 2.f, 50.f) : std::nullopt;
       if (!v) {
@@ -221,7 +245,8 @@ SceneryKit ReadSceneryKit(const std::string& text, std::vector<CourseFault>& fau
         if (word == f.word) form = &f;
       if (!form) {
         fault(
-            "is not a kit line; they are kit, like, colour, lip, soil, strata, near, far, sea, spacing, prop and "
+            "is not a kit line; they are kit, like, colour, lip, soil, strata, near, far, sea, spacing, weather, prop "
+            "and "
             "the parts box, cylinder, cone and ball (see docs/look.md)");
         continue;
       }

@@ -15,6 +15,8 @@
 //   far haze mountains 60          # the far silhouettes: colour, shape, height
 //   sea water                      # a sea behind the near terrain (optional)
 //   spacing 6                      # metres between props along a row
+//   weather snow                   # snow, dust, spray or leaves in the air around the camera
+//   ambient Ambient-sea 0.5        # the sound bed under play: a sound's name, its volume
 //   prop Pine 1.4 near mid far     # a prop: name, footprint radius, the rows it may stand in
 //                                  # (and `rare` for a landmark, chosen a quarter as often)
 //     cylinder 0.3 1.4 bark at 0 0.7 0
@@ -60,6 +62,9 @@ struct KitProp {
   int line = 0;
 };
 
+/// What drifts through the air around the camera.
+enum class KitWeather { None, Snow, Dust, Spray, Leaves };
+
 /// The far silhouettes' outline.
 enum class FarShape { Hills, Mountains, Skyline, Dunes };
 
@@ -78,6 +83,10 @@ struct SceneryKit {
   float farHeight = 40.f;
   std::string seaColour;  ///< empty: no sea
   float spacing = 6.f;
+  KitWeather weather = KitWeather::None;
+  std::string weatherColour;  ///< a palette entry; empty: the weather's own
+  std::string ambient;        ///< `ambient SOUND VOLUME`: a looping sound under play; empty: none
+  float ambientVolume = 0.5f;
   std::vector<KitProp> props;
 
   /// The palette's colour of `entry`, or magenta (so that a missing one shows).

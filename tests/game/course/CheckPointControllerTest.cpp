@@ -75,10 +75,13 @@ TEST_F(CheckPointTest, ACreatedCheckpointIsFreshWithItsTriggerResized) {
   EXPECT_EQ(cp.Sign()->Text(), "check point");
   ASSERT_TRUE(cp._Flame);
   EXPECT_FALSE(cp._Flame->ActiveSelf());
+  ASSERT_TRUE(cp._Unreached);  // the red flags
+  EXPECT_TRUE(cp._Unreached->ActiveSelf());
   // Shown as passed on restore: no record is written.
   cp.Activate();
   EXPECT_EQ(cp.Sign()->Text(), "check point active");
   EXPECT_TRUE(cp._Flame->ActiveSelf());
+  EXPECT_FALSE(cp._Unreached->ActiveSelf());
   EXPECT_FALSE(Recorded());
 }
 

@@ -47,6 +47,12 @@ TEST(SceneryKit, ReadsPaletteGroundBackdropAndProps) {
   EXPECT_EQ(kit.props[1].rows, unsigned(kRowNear));
   EXPECT_FLOAT_EQ(kit.Colour("wood").r, 0x6b / 255.f);
   EXPECT_EQ(kit.farShape, FarShape::Hills);
+  EXPECT_EQ(kit.weather, KitWeather::None);
+  std::vector<CourseFault> faults;
+  const SceneryKit snowy = ReadSceneryKit(kKit + "weather snow lip\n", faults);
+  EXPECT_TRUE(faults.empty()) << Faults(faults);
+  EXPECT_EQ(snowy.weather, KitWeather::Snow);
+  EXPECT_EQ(snowy.weatherColour, "lip");
 }
 
 TEST(SceneryKit, EachFaultNamesItsLineAndWhatToDo) {
@@ -62,6 +68,8 @@ TEST(SceneryKit, EachFaultNamesItsLineAndWhatToDo) {
       {"far lip spikes 30", "hills|mountains|skyline|dunes"},
       {"tree 1 2", "is not a kit line"},
       {"lip moss", "names the colour 'moss', which no 'colour' line defines"},
+      {"weather hail", "write weather none|snow|dust|spray|leaves [COLOUR]"},
+      {"weather snow frost", "names the colour 'frost'"},
   };
   for (const auto& c : cases) {
     std::vector<CourseFault> faults;
