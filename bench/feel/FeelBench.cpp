@@ -20,6 +20,7 @@
 #include "engine/content/ResourceStore.h"
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
+#include "engine/input/Input.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
@@ -27,7 +28,11 @@
 #include "engine/scene/Layers.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
+#include "engine/ui/TextLabel.h"
 #include "game/content/GameContent.h"
+#include "game/flow/FlowStates.h"
+#include "game/flow/GameStart.h"
+#include "game/flow/MenuManager.h"
 #include "game/vehicle/Motorcycle_Controller.h"
 
 using engine::Vector2;
@@ -450,6 +455,38 @@ float FrameRateSpread(const std::string& vehicle) {
   return 100.f * (hi - lo) / std::max(mean, 1e-3f);
 }
 
+// Through the whole game (level 1 of the coast, loaded, tapped and counted down as a player
+// does): the throttle key goes down at the start of a frame; how many frames pass before the
+// front wheel gets its first drive impulse (0: in the physics steps of that same frame). -1 when
+// the game never gets to play.
+int InputLatencyFrames() {
+  auto progress = engine::Store::OpenInMemory();
+  engine::Scene scene;
+  std::string error;
+  auto store = game::OpenContent(kContent, &scene, error);
+  game::MenuManager* flow = store ? game::LoadGameScene(scene, *store, game::GameName::BikeCoast, error) : nullptr;
+  if (!flow) {
+    std::fprintf(stderr, "bench_feel: %s\n", error.c_str());
+    return -1;
+  }
+  game::StartRide(*flow, 1);
+  const auto prompt = [&] { return flow->_LoadingLabel && flow->_LoadingLabel->GetText() == "Tap To Start"; };
+  for (int i = 0; i < 600 && !prompt(); ++i) scene.RunFrame(kFrame);
+  scene.Input().Queue({engine::InputEvent::Type::PointerDown, engine::Key::None, 0, {640.f, 360.f}});
+  scene.Input().Queue({engine::InputEvent::Type::PointerUp, engine::Key::None, 0, {640.f, 360.f}});
+  for (int i = 0; i < 600 && flow->State() != game::FlowState::Playing; ++i) scene.RunFrame(kFrame);
+  for (int i = 0; i < 10; ++i) scene.RunFrame(kFrame);
+  game::Motorcycle_Controller* v = game::Motorcycle_Controller::Instance.Get();
+  if (flow->State() != game::FlowState::Playing || !v) return -1;
+  const float before = v->frontWheel->AngularVelocity().z;
+  scene.Input().Queue({engine::InputEvent::Type::KeyDown, engine::Key::Up, 0, {}});
+  for (int frames = 0; frames < 10; ++frames) {
+    scene.RunFrame(kFrame);
+    if (v->frontWheel->AngularVelocity().z < before - 1.f) return frames;
+  }
+  return -1;
+}
+
 void Measure(const std::string& vehicle, const char* name) {
   auto figure = [&](const char* what, double value, const char* unit) {
     std::printf("figure feel_%s_%s = %.2f %s\n", name, what, value, unit);
@@ -497,6 +534,9 @@ int main(int argc, char** argv) {
   if (argc > 2) kContent = argv[2];
   if (only.empty() || only == "Moto") Measure("Moto", "moto");
   if (only.empty() || only == "Quad") Measure("Quad", "quad");
+  if (only.empty())
+    std::printf("figure input_latency_frames = %d frames from a key going down to its first physics step\n",
+                InputLatencyFrames());
   engine::AudioDevice::Close();
   return 0;
 }

@@ -266,6 +266,15 @@ void WorldState::Flush() {
     m_writeOrder.clear();
     for (auto& b : m_bodies)
       if (b->live && b->inWorld) m_writeOrder.push_back(b.get());
+    // The colliders each step looks at, in registration order: those that are objects of their
+    // own (static ones and triggers), and the triggers.
+    m_ownObjects.clear();
+    m_triggers.clear();
+    for (auto& c : m_colliders) {
+      if (!c->live) continue;
+      if (c->object && !c->owner) m_ownObjects.push_back(c.get());
+      if (c->trigger) m_triggers.push_back(c.get());
+    }
     FreeDead();
   }
   for (BodyRecord* b : m_settingsQueue) {
@@ -697,6 +706,9 @@ void WorldState::SetIgnore(const Collider& a, const Collider& b, bool ignore) {
 }
 
 void WorldState::PollLayers() {
+  // Nothing to look at while no object anywhere has changed its layer since the last look.
+  if (GameObject::LayerChanges() == m_layerChangesSeen) return;
+  m_layerChangesSeen = GameObject::LayerChanges();
   for (auto& c : m_colliders) {
     if (!c->live) continue;
     const int layer = c->collider->GetGameObject().Layer();
@@ -820,7 +832,7 @@ void WorldState::BeforeStep(float h) {
     }
     comp.m_pendingForce = comp.m_pendingTorque = Vector3::Zero();
   }
-  for (auto& c : m_colliders)
+  for (ColliderRecord* c : m_ownObjects)
     if (c->live && c->object && !c->owner) PlaceStandalone(*c);
   for (auto& j : m_joints)
     if (j->live && j->constraint && j->motorStep != h) {
@@ -948,7 +960,7 @@ void WorldState::CollectContacts() {
 
 void WorldState::CollectOverlaps() {
   // Triggers on bodies follow their objects; then every bound is made exact for the tests.
-  for (auto& c : m_colliders)
+  for (ColliderRecord* c : m_triggers)
     if (c->live && c->trigger && c->object && c->owner) c->object->setWorldTransform(ColliderWorldFrame(*c->collider));
   m_world->updateAabbs();
   m_aabbsStale = false;
@@ -970,9 +982,9 @@ void WorldState::CollectOverlaps() {
   };
   for (BodyRecord* b : m_writeOrder)
     if (b->rb->isActive()) markAround(*b->rb);
-  for (auto& c : m_colliders)
+  for (ColliderRecord* c : m_triggers)
     if (c->live && c->trigger && c->object && c->owner && c->objectInWorld) markAround(*c->object);
-  for (auto& c : m_colliders) {
+  for (ColliderRecord* c : m_triggers) {
     if (!c->live || !c->trigger || !c->objectInWorld) continue;
     if (!c->owner && c->awakeNearPass != m_overlapPass && c->movedStep != m_stepSerial) continue;
     TriggerCallback callback(m_filter, *c, m_tracker);

@@ -139,7 +139,10 @@ private:
   std::vector<std::unique_ptr<BodyRecord>> m_bodies;
   std::vector<std::unique_ptr<ColliderRecord>> m_colliders;
   std::vector<std::unique_ptr<JointRecord>> m_joints;
-  std::vector<BodyRecord*> m_writeOrder;  // simulated bodies, parents before children
+  std::vector<BodyRecord*> m_writeOrder;      // simulated bodies, parents before children
+  std::vector<ColliderRecord*> m_ownObjects;  // colliders that are objects of their own without a body
+  std::vector<ColliderRecord*> m_triggers;    // trigger colliders
+  uint64_t m_layerChangesSeen = ~0ull;        // GameObject::LayerChanges() at the last look
   std::vector<BodyRecord*> m_settingsQueue;
   // Replaced shapes (and the triangle data behind meshes), freed once no body uses them.
   struct RetiredMesh {

@@ -6,6 +6,8 @@
 #include "engine/core/Mathf.h"
 #include "engine/core/Quaternion.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Reflect.h"
 #include "engine/scene/Transform.h"
 
 namespace engine {
@@ -153,7 +155,38 @@ void Animation::Apply(const AnimationClip& clip, float time) {
   }
 }
 
-void Animation::Advance(float dt) {
+namespace {
+bool HasType(const GameObject& o, std::string_view a, std::string_view b) {
+  for (const auto& c : o.Components())
+    for (const TypeInfo* t = &c->GetType(); t; t = t->base)
+      if (t->name == a || t->name == b) return true;
+  return false;
+}
+bool TreeHasType(const Transform& t, std::string_view a, std::string_view b) {
+  if (HasType(t.GetGameObject(), a, b)) return true;
+  for (const Transform* child : t.Children())
+    if (TreeHasType(*child, a, b)) return true;
+  return false;
+}
+float Farthest(const Transform& t, Vector3 from) {
+  float r = Vector3::Distance(t.Position(), from);
+  for (const Transform* child : t.Children()) r = std::max(r, Farthest(*child, from));
+  return r;
+}
+}  // namespace
+
+bool Animation::MovesPhysics() {
+  // By type name: the renderer does not know the physics module, whose types these are.
+  if (m_movesPhysics < 0) m_movesPhysics = TreeHasType(GetTransform(), "Collider", "Rigidbody") ? 1 : 0;
+  return m_movesPhysics == 1;
+}
+
+float Animation::Reach() {
+  if (m_reach < 0.f) m_reach = Farthest(GetTransform(), GetTransform().Position());
+  return m_reach;
+}
+
+void Animation::Advance(float dt, bool pose) {
   if (m_states.size() != clips.size()) SyncStates();
   for (AnimationState& s : m_states) {
     if (!s.m_playing || s.m_clip >= clips.size()) continue;
@@ -180,7 +213,7 @@ void Animation::Advance(float dt) {
         break;
     }
     s.time = t;
-    Apply(clip, s.wrapMode == WrapMode::PingPong && length > 0.f ? Mathf::PingPong(t, length) : t);
+    if (pose) Apply(clip, s.wrapMode == WrapMode::PingPong && length > 0.f ? Mathf::PingPong(t, length) : t);
   }
 }
 

@@ -123,8 +123,16 @@ public:
   void AddClip(AnimationClip clip);
 
   /// Moves every playing clip on by `dt` seconds and poses the transforms (the renderer calls
-  /// this every frame with the scaled frame time).
-  void Advance(float dt);
+  /// this every frame with the scaled frame time). With `pose` false (an animation no camera
+  /// sees) only the times move on; a clip that plays out still leaves its last pose, and the
+  /// next posed frame shows the pose of the time reached.
+  void Advance(float dt, bool pose = true);
+  /// Whether the animated objects carry physics (a collider or a body under the animated
+  /// object): such an animation is always posed, since what it moves meets other things.
+  bool MovesPhysics();
+  /// Farthest point of the animated object's tree from its position, metres, measured when
+  /// first asked: with its position, where the animation can be seen.
+  float Reach();
   /// Poses the transforms for the playing clips' current times without advancing.
   void Sample();
 
@@ -137,6 +145,8 @@ private:
   void Apply(const AnimationClip& clip, float time);
 
   std::vector<AnimationState> m_states;
+  int m_movesPhysics = -1;  // unknown until asked
+  float m_reach = -1.f;
 };
 
 }  // namespace engine

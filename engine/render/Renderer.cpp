@@ -157,26 +157,27 @@ Vector2 Renderer::ScreenSize() const {
 }
 
 void Renderer::Animate(float dt) {
-  // Copies: a finished particle system may deactivate or destroy its object while we iterate.
-  const std::vector<Animation*> animations = m_animations;
-  for (Animation* a : animations)
-    if (Live(a)) a->Advance(dt);
-  // Particle systems no camera can see step coarsely: the main camera's view at the screen's shape
-  // (or wider), every system's reach tested against it.
+  // What no camera can see costs little: the main camera's view at the screen's shape (or wider)
+  // is tested against each animation's and particle system's reach.
   std::optional<Frustum> view;
   if (const Camera* cam = MainCamera()) {
     const Vector2 screen = ScreenSize();
     const float aspect = screen.y >= 1.f ? std::max(screen.x / screen.y, kCullAspect) : kCullAspect;
     view.emplace(cam->ProjectionMatrix(aspect) * cam->ViewMatrix());
   }
+  auto inView = [&view](Vector3 c, float r) {
+    r += kCullMargin;
+    return !view || view->Visible({c - Vector3{r, r, r}, c + Vector3{r, r, r}});
+  };
+  // Copies: a finished particle system may deactivate or destroy its object while we iterate.
+  // An animation out of view moves its times on unposed, unless what it moves carries physics.
+  const std::vector<Animation*> animations = m_animations;
+  for (Animation* a : animations)
+    if (Live(a)) a->Advance(dt, !view || a->MovesPhysics() || inView(a->GetTransform().Position(), a->Reach()));
   const std::vector<ParticleSystem*> particles = m_particles;
   for (ParticleSystem* p : particles) {
     if (!Live(p)) continue;
-    const Vector3 c = p->ReachCenter();
-    const float r = p->ReachRadius() + kCullMargin;
-    const bool seen = !view || p->simulationSpace == SimulationSpace::Local ||
-                      view->Visible({c - Vector3{r, r, r}, c + Vector3{r, r, r}});
-    if (seen)
+    if (p->simulationSpace == SimulationSpace::Local || inView(p->ReachCenter(), p->ReachRadius()))
       p->Simulate(dt);
     else
       p->SimulateOffScreen(dt);

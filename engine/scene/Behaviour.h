@@ -41,6 +41,9 @@ public:
 
   // Callbacks. Physics ones are fed by engine/physics.
   virtual void Start() {}
+  /// Every frame once its input is read, before the frame's physics steps: where input becomes
+  /// what the steps of the same frame act on.
+  virtual void EarlyUpdate() {}
   virtual void FixedUpdate() {}
   virtual void Update() {}
   virtual void LateUpdate() {}

@@ -28,6 +28,7 @@ void GameObject::SetLayer(int layer) {
                               std::to_string(m_layer));
     return;
   }
+  if (layer != m_layer) ++s_layerChanges;
   m_layer = layer;
 }
 

@@ -3,6 +3,7 @@
 // components. Objects are created through their Scene (live) or a Template (never live) and are
 // owned by it; hold them by Ref<GameObject>.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ public:
   /// Physics layer index, 0..31 (0 is "Default").
   int Layer() const { return m_layer; }
   void SetLayer(int layer);
+  /// How many times any object's layer has changed (main thread): systems that follow layers
+  /// look again only when it moves.
+  static uint64_t LayerChanges() { return s_layerChanges; }
 
   bool ActiveSelf() const { return m_activeSelf; }
   /// Active itself and every ancestor active.
@@ -124,6 +128,7 @@ private:
   std::string m_name;
   std::string m_tag = "Untagged";
   int m_layer = 0;
+  static inline uint64_t s_layerChanges = 0;
   bool m_activeSelf = true;
   bool m_activeInHierarchy = true;
   bool m_destroying = false;

@@ -143,6 +143,7 @@ public:
   static constexpr unsigned kCallbackFixedUpdate = 1u;
   static constexpr unsigned kCallbackUpdate = 2u;
   static constexpr unsigned kCallbackLateUpdate = 4u;
+  static constexpr unsigned kCallbackEarlyUpdate = 8u;
 
   bool IsA(const TypeInfo& other) const;
   /// Field, operation or routine by name, searching base types too; nullptr when absent.
@@ -282,6 +283,7 @@ constexpr unsigned CallbackMask() {
   RIDGERUN_CALLBACK_BIT(FixedUpdate, TypeInfo::kCallbackFixedUpdate)
   RIDGERUN_CALLBACK_BIT(Update, TypeInfo::kCallbackUpdate)
   RIDGERUN_CALLBACK_BIT(LateUpdate, TypeInfo::kCallbackLateUpdate)
+  RIDGERUN_CALLBACK_BIT(EarlyUpdate, TypeInfo::kCallbackEarlyUpdate)
   return mask;
 }
 #undef RIDGERUN_CALLBACK_BIT

@@ -74,6 +74,7 @@ void Scene::FinishBuild() {
 void Scene::OnComponentAdded(Component& c) {
   if (auto* b = dynamic_cast<Behaviour*>(&c)) {
     const unsigned callbacks = b->GetType().callbacks;
+    if (callbacks & TypeInfo::kCallbackEarlyUpdate) m_earlyUpdaters.push_back(b);
     if (callbacks & TypeInfo::kCallbackFixedUpdate) m_fixedUpdaters.push_back(b);
     if (callbacks & TypeInfo::kCallbackUpdate) m_updaters.push_back(b);
     if (callbacks & TypeInfo::kCallbackLateUpdate) m_lateUpdaters.push_back(b);
@@ -237,6 +238,7 @@ void Scene::RemoveDestroyed() {
       if (GameObject* o = r.Get()) FreeObjectTree(*o);
   }
   if (m_behavioursDirty) {
+    std::erase(m_earlyUpdaters, nullptr);
     std::erase(m_fixedUpdaters, nullptr);
     std::erase(m_updaters, nullptr);
     std::erase(m_lateUpdaters, nullptr);
@@ -308,7 +310,7 @@ void Scene::RunStarts() {
 }
 
 void Scene::ForgetBehaviour(Behaviour* b) {
-  for (auto* list : {&m_fixedUpdaters, &m_updaters, &m_lateUpdaters})
+  for (auto* list : {&m_earlyUpdaters, &m_fixedUpdaters, &m_updaters, &m_lateUpdaters})
     std::replace(list->begin(), list->end(), b, static_cast<Behaviour*>(nullptr));
   m_behavioursDirty = true;
   std::erase(m_unstarted, b);
@@ -364,15 +366,16 @@ void Scene::RunFrame(double realSeconds) {
 
   m_input->Latch();  // 1
   for (AppEvent e : m_input->AppEvents()) AppLifecycle::Send(e);
-  RunPhysicsSteps(scaled);                                                  // 2
-  RunStarts();                                                              // 3
-  ForEachBehaviour(m_updaters, [](Behaviour* b) { b->Update(); });          // 4
-  m_routines->RunFramePass();                                               // 5
-  for (SystemEntry& e : m_systems) e.system->Animate(m_clock.deltaTime);    // 6
-  ForEachBehaviour(m_lateUpdaters, [](Behaviour* b) { b->LateUpdate(); });  // 7
-  for (SystemEntry& e : m_systems) e.system->Render();                      // 8
-  m_routines->RunEndOfFramePass();                                          // 9
-  RemoveDestroyed();                                                        // 10
+  ForEachBehaviour(m_earlyUpdaters, [](Behaviour* b) { b->EarlyUpdate(); });  // 1b
+  RunPhysicsSteps(scaled);                                                    // 2
+  RunStarts();                                                                // 3
+  ForEachBehaviour(m_updaters, [](Behaviour* b) { b->Update(); });            // 4
+  m_routines->RunFramePass();                                                 // 5
+  for (SystemEntry& e : m_systems) e.system->Animate(m_clock.deltaTime);      // 6
+  ForEachBehaviour(m_lateUpdaters, [](Behaviour* b) { b->LateUpdate(); });    // 7
+  for (SystemEntry& e : m_systems) e.system->Render();                        // 8
+  m_routines->RunEndOfFramePass();                                            // 9
+  RemoveDestroyed();                                                          // 10
   for (SystemEntry& e : m_systems) e.system->EndFrame();
 
   m_clock.gameTime += scaled;

@@ -3,7 +3,8 @@
 // systems (physics, animation, rendering, audio) that plug into the loop's phases.
 //
 // The frame, in this order (RunFrame):
-//  1. input is latched for the frame;
+//  1. input is latched for the frame, then EarlyUpdate of every started, enabled behaviour (in
+//     creation order), so that what input sets is acted on by this frame's physics steps;
 //  2. physics steps: scaled frame time (real time capped at 1/3 s) is added to an accumulator;
 //     while it holds a step length h: pending Starts, every FixedUpdate, each system's Simulate(h),
 //     each system's DispatchStepEvents (trigger and collision callbacks), then routines waiting
@@ -201,6 +202,7 @@ private:
   std::vector<SystemEntry> m_systems;  // in SystemOrder
   // Behaviours in creation order, one list per callback they override; destroyed entries are
   // nulled at once and compacted at the end of the frame.
+  std::vector<Behaviour*> m_earlyUpdaters;
   std::vector<Behaviour*> m_fixedUpdaters;
   std::vector<Behaviour*> m_updaters;
   std::vector<Behaviour*> m_lateUpdaters;

@@ -55,10 +55,17 @@ void SetLoadText(const engine::Ref<engine::TextLabel>& label, const std::string&
 
 void LevelLoader::Load(int levelNumber) {
   m_flow.StopAllRoutines();
+  m_promptWaiting = false;
   // A ghost still playing from the previous level would stay frozen in the new one (StartPlay
   // at "GO" would only pause it): it goes with the old level.
   if (m_flow._PlayButton) m_flow._PlayButton->RemoveGhost();
   m_flow.StartRoutine(LoadRoutine(levelNumber, false));
+}
+
+void LevelLoader::NoteFrameInput() {
+  if (!m_promptWaiting) return;
+  if (engine::Input::GetKeyDown(engine::Key::Escape)) m_escapeNoted = true;
+  if (flow::PrimaryPressBegan() || engine::Input::GetKeyDown(engine::Key::Return)) m_tapNoted = true;
 }
 
 void LevelLoader::Restart() {
@@ -139,15 +146,22 @@ engine::Routine LevelLoader::LoadRoutine(int levelNumber, bool quick) {
     SetLoadText(f._LoadingLabel, "3", true, m_noticeSize);
   } else {
     SetLoadText(f._LoadingLabel, "Tap To Start", false, m_noticeSize);
+    m_promptWaiting = true;
+    m_tapNoted = m_escapeNoted = false;
     while (true) {
+      const bool escape = m_escapeNoted || engine::Input::GetKeyDown(engine::Key::Escape);
+      const bool tap = m_tapNoted || flow::PrimaryPressBegan() || engine::Input::GetKeyDown(engine::Key::Return);
+      m_tapNoted = m_escapeNoted = false;
       // Escape (a game controller's B) here goes back to the level select: the player chose the
       // wrong level, or only looked.
-      if (engine::Input::GetKeyDown(engine::Key::Escape)) {
+      if (escape) {
+        m_promptWaiting = false;
         f.m_states.AbandonLoading();
         f.LoadLevelSelect();
         co_return;
       }
-      if (flow::PrimaryPressBegan() || engine::Input::GetKeyDown(engine::Key::Return)) {
+      if (tap) {
+        m_promptWaiting = false;
         SetLoadText(f._LoadingLabel, "3", true, m_noticeSize);
         break;
       }

@@ -30,6 +30,10 @@ public:
   /// quickRestart setting is on; and tells once, after a few restarts close together, that the
   /// setting exists.
   void Restart();
+  /// Called every frame before the physics steps: while the tap prompt waits, remembers a press
+  /// that began this frame, so that the prompt (which looks at each physics step) still sees a
+  /// press made in a frame without one (a display faster than the physics step).
+  void NoteFrameInput();
 
 private:
   /// `quick`: a quick restart (no waits beyond the work, no tap prompt, a short countdown).
@@ -44,8 +48,10 @@ private:
   void ReportSharedCourses(const engine::ResourceStore& resources) const;
 
   MenuManager& m_flow;
-  float m_noticeSize = 0.f;              // the load screen label's own font size, read at the first load
-  std::vector<double> m_recentRestarts;  // unscaled times of the latest restarts, for the tip
+  float m_noticeSize = 0.f;                        // the load screen label's own font size, read at the first load
+  std::vector<double> m_recentRestarts;            // unscaled times of the latest restarts, for the tip
+  bool m_promptWaiting = false;                    // the tap prompt is up and looks for a press
+  bool m_tapNoted = false, m_escapeNoted = false;  // presses since the prompt last looked
 };
 
 }  // namespace game

@@ -272,9 +272,13 @@ void MenuManager::Update() {
   m_run.TickRestartTimer();
 }
 
+void MenuManager::EarlyUpdate() {
+  m_loader.NoteFrameInput();
+  if (m_states.Current() != FlowState::Title && m_states.PlayRunning()) ApplyKeyboardMapping();
+}
+
 void MenuManager::RunPlayFrame(bool escapeSpent) {
   m_run.AdvanceTimer();
-  ApplyKeyboardMapping();
   if (ActionPressed(Action::RestartCheckpoint)) {
     RestartLevel();
   } else if (ActionPressed(Action::RestartCourse)) {

@@ -306,6 +306,9 @@ protected:
   void Awake() override;
   void OnDestroy() override;
   void Start() override;
+  /// Before the frame's physics steps: the keys become the vehicle's input, so that a key that
+  /// goes down in a frame acts in that frame's steps; a press at the tap prompt is noted.
+  void EarlyUpdate() override;
   void Update() override;
 
 private:

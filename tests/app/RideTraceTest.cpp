@@ -224,6 +224,30 @@ TEST(RideTrace, TheRiderAndTheCameraAreInTheTrace) {
   EXPECT_FLOAT_EQ(camera["fov"].GetFloat(), main->fieldOfView);
 }
 
+// A tap at "Tap To Start" starts the countdown whatever the frame time, also in a frame that runs
+// no physics step (frames shorter than the step, a 144 Hz or 240 Hz display): twenty taps each,
+// each at another moment of the steps' rhythm, each after a fresh load.
+TEST(RideTrace, EveryTapAtThePromptStartsTheCountdownAtAnyFrameTime) {
+  for (const double frameTime : {1.0 / 30.0, 1.0 / 60.0, 1.0 / 144.0, 1.0 / 240.0}) {
+    RideScene ride(game::GameName::BikeCoast);
+    ASSERT_TRUE(ride.built);
+    for (int tap = 0; tap < 20; ++tap) {
+      if (tap > 0) ride.flow->LoadLevel(1);
+      int frames = 0;
+      for (; frames < 2000 && ride.Loading() != "Tap To Start"; ++frames) ride.Frame(frameTime);
+      ASSERT_EQ(ride.Loading(), "Tap To Start") << "frame time " << frameTime;
+      // A few frames more, a different number each time, so that the taps fall on different
+      // phases of the physics steps.
+      for (int i = 0; i < tap % 7; ++i) ride.Frame(frameTime);
+      ride.Tap();
+      ride.Frame(frameTime);
+      ride.Frame(frameTime);
+      ride.Frame(frameTime);
+      EXPECT_EQ(ride.Loading(), "3") << "tap " << tap << " at a frame time of " << frameTime << " s was lost";
+    }
+  }
+}
+
 // A course named to the ride command loads in level 1's place; a name the content does not hold
 // is refused with one line.
 TEST(RideTrace, ANamedCourseRidesInLevelOnesPlace) {

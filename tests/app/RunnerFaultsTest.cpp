@@ -65,14 +65,15 @@ TEST(RunnerLength, AScreenshotNeverShortensTheRun) {
 }
 
 TEST(RunnerLength, AKeyLetGoWhilePausedIsLetGoAfterTheResume) {
-  // Throttle from GO; pause at 8 s, resume at 8.5 s. One run lets go of Up while paused,
-  // the other in the frame that pauses: play never runs in between, so both rides are the same.
+  // Throttle from GO; pause at 8 s, resume at 8.5 s. One run lets go of Up while paused, the
+  // other in the frame that resumes (its keys still meet the paused game, which resumes after
+  // them): play never runs in between, so both rides are the same.
   ScratchDir dir;
   const std::string go = "3 tap 640 360\n4.6 keydown Up\n";  // the tap starts the countdown; GO at 4.5 s
   Write(dir / "paused.txt",
         go + "8 keydown Escape\n8.05 keyup Escape\n8.1 keyup Up\n8.5 keydown Escape\n8.55 keyup Escape\n");
   Write(dir / "before.txt",
-        go + "8 keydown Escape\n8 keyup Up\n8.05 keyup Escape\n8.5 keydown Escape\n8.55 keyup Escape\n");
+        go + "8 keydown Escape\n8.05 keyup Escape\n8.5 keydown Escape\n8.5 keyup Up\n8.55 keyup Escape\n");
   std::string last[2];
   int i = 0;
   for (const char* script : {"paused.txt", "before.txt"}) {

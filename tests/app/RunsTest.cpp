@@ -236,13 +236,15 @@ TEST_F(Runs, TheMenusSaveARunListItToRaceAndShowTheRecordBook) {
   const std::string listed = LabelIn(LineAt(trace, 39.5), "Canvas/LevelSelect/RacePanel/Runs/RaceRun1/Label");
   EXPECT_EQ(listed.rfind("Level 1 - 00:26:", 0), 0u) << listed;
   // Chosen from the list: level 1 loads racing the saved run, ridden again the same way, so at
-  // each checkpoint the gap to it shows no time at all.
+  // each checkpoint the gap to it shows no time at all, or the hundredth that reading the raced
+  // run's time off its recorded frames (60 a second) can be out by.
   std::vector<std::string> gaps;
   for (const std::string& line : trace) {
     const std::string gap = LabelIn(line, "Canvas/InGameGUI/GameScreen2/RaceGap");
     if (!gap.empty() && (gaps.empty() || gaps.back() != gap)) gaps.push_back(gap);
   }
-  EXPECT_EQ(gaps, std::vector<std::string>{"0.00 s"});
+  ASSERT_FALSE(gaps.empty());
+  for (const std::string& gap : gaps) EXPECT_TRUE(gap == "0.00 s" || gap == "-0.01 s" || gap == "+0.01 s") << gap;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/Animation.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -127,6 +128,31 @@ TEST(AnimationPlayer, TracksAnimateChildrenByPath) {
   anim.Play("Spin");
   for (int i = 0; i < 10; ++i) scene.RunFrame(0.1f);
   EXPECT_NEAR(sails.GetTransform().LocalEulerAngles().z, 90.f, 0.01f);
+}
+
+TEST(AnimationPlayer, OutOfViewItsTimeRunsOnUnposedAndInViewItShowsThePoseOfThatTime) {
+  Door d(WrapMode::Loop);
+  GameObject& eye = d.scene.CreateObject("Main Camera");
+  eye.AddComponent<Camera>();
+  eye.GetTransform().SetPosition({0.f, 0.f, 50.f});  // looking along +z, away from the door
+  d.anim->Play("Open");
+  d.Run(1.f);
+  EXPECT_EQ(d.X(), 0.f) << "nobody sees it: not posed";
+  EXPECT_NEAR(d.anim->GetState("Open")->time, 1.f, 1e-4f) << "but its time ran on";
+  eye.GetTransform().SetPosition({0.f, 0.f, -30.f});
+  d.Run(0.1f);
+  EXPECT_NEAR(d.X(), 5.5f, 1e-3f) << "seen, it is where it would have been";
+}
+
+TEST(AnimationPlayer, AClipThatPlaysOutOfViewLeavesItsLastPose) {
+  Door d;
+  GameObject& eye = d.scene.CreateObject("Main Camera");
+  eye.AddComponent<Camera>();
+  eye.GetTransform().SetPosition({0.f, 0.f, 50.f});
+  d.anim->Play("Open");
+  d.Run(3.f);
+  EXPECT_FALSE(d.anim->IsPlaying());
+  EXPECT_NEAR(d.X(), 10.f, 1e-4f);
 }
 
 }  // namespace
