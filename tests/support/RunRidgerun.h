@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,7 +49,12 @@ inline RunResult RunRidgerunIn(const std::filesystem::path& workDir, const std::
                                const std::vector<std::pair<std::string, std::string>>& env = {},
                                const std::vector<std::string>& unset = {}, const std::string& stdinFile = "/dev/null") {
   const std::string bin = std::string(RIDGERUN_BINARY_DIR) + "/ridgerun";
-  const std::filesystem::path outFile = workDir / ".ridgerun-stdout", errFile = workDir / ".ridgerun-stderr";
+  // Each run's own output files: runs started side by side in one folder (two games racing for
+  // one store) must not write into, or remove, each other's.
+  static std::atomic<int> runs{0};
+  const std::string tag = std::to_string(getpid()) + "-" + std::to_string(runs++);
+  const std::filesystem::path outFile = workDir / (".ridgerun-stdout-" + tag),
+                              errFile = workDir / (".ridgerun-stderr-" + tag);
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(workDir.c_str()) != 0) _exit(126);
