@@ -22,6 +22,8 @@ inline constexpr std::string_view kFinishName = "Finish";
 inline constexpr std::string_view kFinishTag = "Finish";
 /// The course object a checkpoint is made from unless a course names another.
 inline constexpr std::string_view kCheckPointTemplate = "CheckPoint";
+/// The course object the finish gate is made from unless a course names another.
+inline constexpr std::string_view kFinishTemplate = "FinishGate";
 /// The ground's object name and tag.
 inline constexpr std::string_view kGround = "Ground";
 

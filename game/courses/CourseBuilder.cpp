@@ -409,52 +409,12 @@ std::string WriteCourseTemplate(const CourseDescription& course, const CourseLay
              ", \"position\": " + Vec({m.x, m.y, 0.f}) +
              (m.rotationDeg != 0.f ? ", \"rotation\": " + Vec({0.f, 0.f, m.rotationDeg}) : "") + "},\n";
         break;
-      case PieceKind::Finish: {
-        const float half = course.width / 2.f - 0.4f;
-        s += "      {\"name\": " + Str(CourseContract::kFinishName) + ", \"tag\": " + Str(CourseContract::kFinishTag) +
-             ", \"position\": " + Vec({m.x, m.y, 0.f}) +
-             ",\n       \"components\": [{\"type\": \"BoxCollider\", \"fields\": {\"isTrigger\": true, \"size\": " +
-             Vec({1.f, 40.f, course.width}) + ", \"center\": [0, 20, 0]}}],\n       \"children\": [\n";
-        s += "         {\"name\": \"PostNear\", \"position\": " + Vec({0.f, 2.f, -half}) +
-             ", \"components\": [{\"type\": \"MeshRenderer\", \"fields\": {\"shape\": \"Box\", \"size\": [0.3, 4, "
-             "0.3], \"color\": \"#e8e8e8\"}}]},\n";
-        s += "         {\"name\": \"PostFar\", \"position\": " + Vec({0.f, 2.f, half}) +
-             ", \"components\": [{\"type\": \"MeshRenderer\", \"fields\": {\"shape\": \"Box\", \"size\": [0.3, 4, "
-             "0.3], \"color\": \"#e8e8e8\"}}]},\n";
-        // A chequered banner across the top, two rows of cells, and a pennant waving over each post.
-        {
-          constexpr int kCells = 10;
-          const float span = 2.f * half + 0.3f, cell = span / kCells;
-          std::vector<std::string> cells;
-          for (int row = 0; row < 2; ++row)
-            for (int i = 0; i < kCells; ++i)
-              cells.push_back("{\"name\": \"Cell" + std::to_string(row * kCells + i) + "\", \"position\": " +
-                              Vec({0.f, row == 0 ? 0.2f : -0.2f, -span / 2.f + cell * (static_cast<float>(i) + 0.5f)}) +
-                              ", \"components\": [{\"type\": \"MeshRenderer\", \"fields\": {\"shape\": \"Box\", "
-                              "\"size\": " +
-                              Vec({0.2f, 0.4f, cell}) + ", \"color\": \"" + ((i + row) % 2 ? "#1c1c1c" : "#f4f4f4") +
-                              "\", \"castShadows\": false}}]}");
-          s += "         {\"name\": \"Banner\", \"position\": [0, 4.2, 0], \"children\": [\n";
-          s += Rows(cells, "           ");
-          s += "         ]},\n";
-          for (const auto& [name, z] : {std::pair{"FlagNear", -half}, std::pair{"FlagFar", half}}) {
-            s += "         {\"name\": \"" + std::string(name) + "\", \"position\": " + Vec({0.f, 4.6f, z}) +
-                 ", \"components\": [{\"type\": \"Animation\", \"fields\": {\"clips\": [{\"name\": \"Wave\", "
-                 "\"length\": 1.4, \"wrapMode\": \"Loop\", \"tracks\": [{\"path\": \"Cloth\", \"property\": "
-                 "\"Rotation\", \"keys\": [{\"time\": 0, \"value\": [0, -15, 0]}, {\"time\": 0.7, \"value\": [0, 15, "
-                 "0]}, {\"time\": 1.4, \"value\": [0, -15, 0]}]}]}]}}],\n"
-                 "          \"children\": [{\"name\": \"Mast\", \"position\": [0, 0.6, 0], \"components\": "
-                 "[{\"type\": \"MeshRenderer\", \"fields\": {\"shape\": \"Box\", \"size\": [0.08, 1.2, 0.08], "
-                 "\"color\": \"#e8e8e8\", \"castShadows\": false}}]},\n"
-                 "           {\"name\": \"Cloth\", \"position\": [0, 1, 0], \"children\": [{\"name\": \"Pennant\", "
-                 "\"position\": [0.5, 0, 0], \"components\": [{\"type\": \"MeshRenderer\", \"fields\": {\"shape\": "
-                 "\"Box\", \"size\": [1, 0.55, 0.04], \"color\": \"#d22b2b\", \"castShadows\": false}}]}]}]}" +
-                 (z < 0.f ? ",\n" : "\n");
-          }
-          s += "       ]},\n";
-        }
+      case PieceKind::Finish:
+        // The gate is a course object like the others: its template holds the trigger, the posts and
+        // the banner.
+        s += "      {\"use\": " + Str(course.finishTemplate) + ", \"name\": " + Str(CourseContract::kFinishName) +
+             ", \"position\": " + Vec({m.x, m.y, 0.f}) + "},\n";
         break;
-      }
       default:
         break;
     }

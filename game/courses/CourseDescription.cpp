@@ -117,7 +117,8 @@ CourseDescription ReadCourseDescription(const std::string& text, const std::stri
     auto fault = [&](const std::string& message) { faults.push_back({lineNo, word, message}); };
 
     // Settings of the course as a whole.
-    if (word == "course" || word == "setting" || word == "ground" || word == "checkpoint-template") {
+    if (word == "course" || word == "setting" || word == "ground" || word == "checkpoint-template" ||
+        word == "finish-template") {
       if (word == "ground" && (w.size() != 2 || !ValidColour(w[1]))) {
         fault("takes the ground's colour as #rrggbb");
         continue;
@@ -129,6 +130,7 @@ CourseDescription ReadCourseDescription(const std::string& text, const std::stri
       if (word == "course") d.name = w[1];
       if (word == "setting") d.setting = w[1];
       if (word == "checkpoint-template") d.checkPointTemplate = w[1];
+      if (word == "finish-template") d.finishTemplate = w[1];
       if (word == "ground") d.groundColor = w[1];
       continue;
     }

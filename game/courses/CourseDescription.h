@@ -67,6 +67,7 @@ struct CourseDescription {
   std::string groundColor = "#6f9a45";  ///< `ground COLOUR`
   float width = 8.f;                    ///< `width METRES`: the ground's extent across the course
   std::string checkPointTemplate = std::string(CourseContract::kCheckPointTemplate);  ///< `checkpoint-template NAME`
+  std::string finishTemplate = std::string(CourseContract::kFinishTemplate);          ///< `finish-template NAME`
   bool dressing = true;  ///< `dressing off`: only the course's own scenery lines
   std::vector<CoursePiece> pieces;
 };
