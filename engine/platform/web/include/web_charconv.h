@@ -80,14 +80,14 @@ std::to_chars_result Shortest(char* first, char* last, T value) {
 
 template <class T>
 std::to_chars_result Printf(char* first, char* last, T value, std::chars_format format, int precision) {
-  const char* spec = format == std::chars_format::fixed        ? "%.*f"
-                     : format == std::chars_format::scientific ? "%.*e"
-                                                               : "%.*g";
-  if (format == std::chars_format::hex) spec = "%.*a";
-  const int n = std::snprintf(nullptr, 0, spec, precision, static_cast<double>(value));
+  const char* pattern = format == std::chars_format::fixed        ? "%.*f"
+                        : format == std::chars_format::scientific ? "%.*e"
+                                                                  : "%.*g";
+  if (format == std::chars_format::hex) pattern = "%.*a";
+  const int n = std::snprintf(nullptr, 0, pattern, precision, static_cast<double>(value));
   if (n < 0 || n > last - first) return {last, std::errc::value_too_large};
   std::string text(size_t(n) + 1, '\0');
-  std::snprintf(text.data(), text.size(), spec, precision, static_cast<double>(value));
+  std::snprintf(text.data(), text.size(), pattern, precision, static_cast<double>(value));
   return Copy(first, last, text.data(), size_t(n));
 }
 
