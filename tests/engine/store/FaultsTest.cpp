@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ForwardingFile.h"
 #include "StoreFixture.h"
 #include "engine/core/Log.h"
 #include "engine/store/Store.h"
@@ -80,43 +81,8 @@ int ShimOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
     // Every call goes straight to the unix file, except writes.
     const sqlite3_io_methods* m = shim->real->pMethods;
     g_methods.iVersion = m->iVersion;
-#define FORWARD(name, ...) \
-  g_methods.name = [](sqlite3_file* f, auto... a) { return Real(f)->pMethods->name(Real(f), a...); };
-    g_methods.xClose = [](sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); };
-    g_methods.xRead = [](sqlite3_file* f, void* d, int n, sqlite3_int64 o) {
-      return Real(f)->pMethods->xRead(Real(f), d, n, o);
-    };
+    storetest::ForwardEveryMethod<Real>(g_methods);
     g_methods.xWrite = ShimWrite;
-    g_methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 s) { return Real(f)->pMethods->xTruncate(Real(f), s); };
-    g_methods.xSync = [](sqlite3_file* f, int fl) { return Real(f)->pMethods->xSync(Real(f), fl); };
-    g_methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* s) { return Real(f)->pMethods->xFileSize(Real(f), s); };
-    g_methods.xLock = [](sqlite3_file* f, int l) { return Real(f)->pMethods->xLock(Real(f), l); };
-    g_methods.xUnlock = [](sqlite3_file* f, int l) { return Real(f)->pMethods->xUnlock(Real(f), l); };
-    g_methods.xCheckReservedLock = [](sqlite3_file* f, int* r) {
-      return Real(f)->pMethods->xCheckReservedLock(Real(f), r);
-    };
-    g_methods.xFileControl = [](sqlite3_file* f, int op, void* a) {
-      return Real(f)->pMethods->xFileControl(Real(f), op, a);
-    };
-    g_methods.xSectorSize = [](sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); };
-    g_methods.xDeviceCharacteristics = [](sqlite3_file* f) {
-      return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
-    };
-    g_methods.xShmMap = [](sqlite3_file* f, int r, int s, int e, void volatile** p) {
-      return Real(f)->pMethods->xShmMap(Real(f), r, s, e, p);
-    };
-    g_methods.xShmLock = [](sqlite3_file* f, int o, int n, int fl) {
-      return Real(f)->pMethods->xShmLock(Real(f), o, n, fl);
-    };
-    g_methods.xShmBarrier = [](sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); };
-    g_methods.xShmUnmap = [](sqlite3_file* f, int d) { return Real(f)->pMethods->xShmUnmap(Real(f), d); };
-    g_methods.xFetch = [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) {
-      return Real(f)->pMethods->xFetch(Real(f), o, n, p);
-    };
-    g_methods.xUnfetch = [](sqlite3_file* f, sqlite3_int64 o, void* p) {
-      return Real(f)->pMethods->xUnfetch(Real(f), o, p);
-    };
-#undef FORWARD
   }
   shim->base.pMethods = &g_methods;
   return SQLITE_OK;

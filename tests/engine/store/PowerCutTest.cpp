@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "ForwardingFile.h"
 #include "StoreFixture.h"
 #include "engine/core/Log.h"
 #include "engine/store/Store.h"
@@ -132,34 +133,10 @@ int CutOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, 
   if (g_methods.iVersion == 0) {
     const sqlite3_io_methods* m = cut->real->pMethods;
     g_methods = *m;  // the shape; every entry below goes to the real file
-    g_methods.xClose = [](sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); };
-    g_methods.xRead = [](sqlite3_file* f, void* d, int n, sqlite3_int64 o) {
-      return Real(f)->pMethods->xRead(Real(f), d, n, o);
-    };
+    storetest::ForwardEveryMethod<Real>(g_methods);
     g_methods.xWrite = CutWrite;
     g_methods.xTruncate = CutTruncate;
     g_methods.xSync = CutSync;
-    g_methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* s) { return Real(f)->pMethods->xFileSize(Real(f), s); };
-    g_methods.xLock = [](sqlite3_file* f, int l) { return Real(f)->pMethods->xLock(Real(f), l); };
-    g_methods.xUnlock = [](sqlite3_file* f, int l) { return Real(f)->pMethods->xUnlock(Real(f), l); };
-    g_methods.xCheckReservedLock = [](sqlite3_file* f, int* r) {
-      return Real(f)->pMethods->xCheckReservedLock(Real(f), r);
-    };
-    g_methods.xFileControl = [](sqlite3_file* f, int op, void* a) {
-      return Real(f)->pMethods->xFileControl(Real(f), op, a);
-    };
-    g_methods.xSectorSize = [](sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); };
-    g_methods.xDeviceCharacteristics = [](sqlite3_file* f) {
-      return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
-    };
-    g_methods.xShmMap = [](sqlite3_file* f, int r, int s, int e, void volatile** p) {
-      return Real(f)->pMethods->xShmMap(Real(f), r, s, e, p);
-    };
-    g_methods.xShmLock = [](sqlite3_file* f, int o, int n, int fl) {
-      return Real(f)->pMethods->xShmLock(Real(f), o, n, fl);
-    };
-    g_methods.xShmBarrier = [](sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); };
-    g_methods.xShmUnmap = [](sqlite3_file* f, int d) { return Real(f)->pMethods->xShmUnmap(Real(f), d); };
     // No memory-mapped reads: every byte the store reads goes through xRead.
     g_methods.iVersion = 2;
   }
