@@ -107,6 +107,8 @@ TEST(DrawnParts, TheContentCheckNamesAKitThatDoesNotFitItsTemplate) {
   EXPECT_NE(said.find("vehicles/Lost.kit: there is no vehicle template Lost.json"), std::string::npos) << said;
   EXPECT_NE(said.find("vehicles/Bad.kit:4"), std::string::npos) << said;
   EXPECT_NE(said.find("number of sides (3 to 24)"), std::string::npos) << said;
+  // The game's own kits fit (check-content registers the content's asset loaders first, too).
+  game::RegisterContentAssets(kContent);
   std::ostringstream none;
   EXPECT_EQ(game::CheckVehicleLooks(kContent.string(), none), 0) << none.str();
 }
