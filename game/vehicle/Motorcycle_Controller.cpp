@@ -11,6 +11,7 @@
 #include "engine/scene/Layers.h"
 #include "engine/scene/Time.h"
 #include "game/camera/CameraController.h"
+#include "game/vehicle/VehicleAudio.h"
 #include "game/vehicle/VehicleEvents.h"
 
 using engine::Vector3;
@@ -67,7 +68,13 @@ void Motorcycle_Controller::Awake() {
     part->SetCanSleep(false);
 }
 
-void Motorcycle_Controller::Start() { StartRoutine("StartSequence", StartSequence()); }
+Motorcycle_Controller::Motorcycle_Controller() = default;
+Motorcycle_Controller::~Motorcycle_Controller() = default;
+
+void Motorcycle_Controller::Start() {
+  StartRoutine("StartSequence", StartSequence());
+  m_audio = std::make_unique<VehicleAudio>(*this);
+}
 
 // ---- start sequence ----
 
@@ -152,6 +159,7 @@ void Motorcycle_Controller::Update() {
     right = false;
   }
   UpdateParticles();
+  if (m_audio) m_audio->Update(dt, engine::Time::UnscaledDeltaTime());
 }
 
 void Motorcycle_Controller::UpdateEngineSound(float dt) {
@@ -301,6 +309,7 @@ void Motorcycle_Controller::Crashed() {
     if (wheel) wheel->SetFreezeRotation(true);
   if (_IdleAudio) _IdleAudio->SetVolume(0.f);
   if (_ThrottleAudio) _ThrottleAudio->SetVolume(0.f);
+  if (m_audio) m_audio->Crashed();
 }
 
 }  // namespace game
