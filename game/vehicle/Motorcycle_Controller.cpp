@@ -1,5 +1,7 @@
 #include "game/vehicle/Motorcycle_Controller.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "engine/core/Log.h"
@@ -11,6 +13,7 @@
 #include "engine/scene/Layers.h"
 #include "engine/scene/Time.h"
 #include "game/camera/CameraController.h"
+#include "game/vehicle/VehicleAudio.h"
 #include "game/vehicle/VehicleEvents.h"
 
 using engine::Vector3;
@@ -67,7 +70,13 @@ void Motorcycle_Controller::Awake() {
     part->SetCanSleep(false);
 }
 
-void Motorcycle_Controller::Start() { StartRoutine("StartSequence", StartSequence()); }
+Motorcycle_Controller::Motorcycle_Controller() = default;
+Motorcycle_Controller::~Motorcycle_Controller() = default;
+
+void Motorcycle_Controller::Start() {
+  StartRoutine("StartSequence", StartSequence());
+  m_audio = std::make_unique<VehicleAudio>(*this);
+}
 
 // ---- start sequence ----
 
@@ -152,6 +161,7 @@ void Motorcycle_Controller::Update() {
     right = false;
   }
   UpdateParticles();
+  if (m_audio) m_audio->Update(dt, engine::Time::UnscaledDeltaTime());
 }
 
 void Motorcycle_Controller::UpdateEngineSound(float dt) {
@@ -183,56 +193,64 @@ void Motorcycle_Controller::UpdateParticles() {
 // ---- every physics step ----
 
 void Motorcycle_Controller::FixedUpdate() {
-  if (!isControllable) return;
+  if (!isControllable) {
+    if (crashed) PaceThrownRider();
+    return;
+  }
   const float h = engine::Time::FixedDeltaTime();
   Drive(h);
   Lean(h);
   UpdateGroundState();
 }
 
+// `speed` (times the boost) is both the wheels' spin cap and the drive's torque: see its comment.
 void Motorcycle_Controller::Drive(float h) {
+  const float spinCap = speed * _BoostAmount;  // rad/s
+  const float driveTorque = spinCap;           // N·m, the same number
   if (accelerate) {
-    const float limit = speed * _BoostAmount;
-    if (frontWheel && frontWheel->AngularVelocity().Magnitude() < limit)
-      frontWheel->AddTorque({0.f, 0.f, -limit * h}, engine::ForceMode::Impulse);
+    if (frontWheel && frontWheel->AngularVelocity().Magnitude() < spinCap)
+      frontWheel->AddTorque({0.f, 0.f, -driveTorque * h}, engine::ForceMode::Impulse);
     if (rearWheel) {
       rearWheel->SetFreezeRotation(false);
       const float share = frontGround ? kRearDriveFrontGrounded : kRearDriveFrontInAir;
-      if (rearWheel->AngularVelocity().Magnitude() < limit)
-        rearWheel->AddTorque({0.f, 0.f, -share * limit * h}, engine::ForceMode::Impulse);
+      if (rearWheel->AngularVelocity().Magnitude() < spinCap)
+        rearWheel->AddTorque({0.f, 0.f, -share * driveTorque * h}, engine::ForceMode::Impulse);
     }
   } else if (brake) {
-    // Below half the drive limit the brake pushes against forward rolling, so held long enough
-    // it spins the wheels backwards: the brake is also reverse.
-    const float limit = speed * kBrakeShare * _BoostAmount;
-    const Vector3 impulse{0.f, 0.f, speed * _BoostAmount * h * kBrakeShare};
-    if (frontWheel && frontWheel->AngularVelocity().Magnitude() < limit)
-      frontWheel->AddTorque(impulse, engine::ForceMode::Impulse);
+    // Below half the spin cap the brake pushes against forward rolling, so held long enough it
+    // spins the wheels backwards: the brake is also reverse.
+    const float brakeSpinCap = speed * kBrakeShare * _BoostAmount;        // rad/s
+    const Vector3 brakeImpulse{0.f, 0.f, driveTorque * h * kBrakeShare};  // N·m·s, this step
+    if (frontWheel && frontWheel->AngularVelocity().Magnitude() < brakeSpinCap)
+      frontWheel->AddTorque(brakeImpulse, engine::ForceMode::Impulse);
     if (rearWheel) {
       rearWheel->SetFreezeRotation(false);
-      if (rearWheel->AngularVelocity().Magnitude() < limit) rearWheel->AddTorque(impulse, engine::ForceMode::Impulse);
+      if (rearWheel->AngularVelocity().Magnitude() < brakeSpinCap)
+        rearWheel->AddTorque(brakeImpulse, engine::ForceMode::Impulse);
     }
   }
 }
 
+// The lean strengths are N·m per second of step, so the torque a step leans with is the strength
+// times the step (and what it turns the chassis by in that step goes with the step squared).
 void Motorcycle_Controller::Lean(float h) {
   if (!body) return;
+  const float leanTorque = (inAir ? inAirRotationSpeed : groundedWeightFactor) * h;  // N·m, this step
   if (left) {
-    if (inAir) {
-      body->AddTorque({0.f, 0.f, inAirRotationSpeed * h});
-    } else {
-      body->AddTorque({0.f, 0.f, groundedWeightFactor * h});
+    body->AddTorque({0.f, 0.f, leanTorque});
+    if (!inAir) {
       // The lift grows with the square of the speed and acts below the front wheel, so it also
       // turns the chassis nose-up.
-      const float speedSq = body->Velocity().SqrMagnitude();
+      const float chassisSpeedSq = body->Velocity().SqrMagnitude();  // (m/s)²
+      const float liftForce = wheelieStrength * chassisSpeedSq * h;  // N, this step
       const Vector3 up = body->GetTransform().Up();
       const Vector3 at = frontWheel ? Vector3{frontWheel->Position().x, frontWheel->Position().y - kWheelieLiftDrop,
                                               body->Position().z}
                                     : body->Position();
-      body->AddForceAtPosition(up * (wheelieStrength * speedSq * h), at);
+      body->AddForceAtPosition(up * liftForce, at);
     }
   } else if (right) {
-    body->AddTorque({0.f, 0.f, -(inAir ? inAirRotationSpeed : groundedWeightFactor) * h});
+    body->AddTorque({0.f, 0.f, -leanTorque});
   }
 }
 
@@ -276,6 +294,7 @@ void Motorcycle_Controller::Crashed() {
 
   if (rider) {
     for (engine::Rigidbody* part : rider->GetGameObject().GetComponentsInChildren<engine::Rigidbody>()) {
+      m_thrownParts.emplace_back(part);
       part->SetIsKinematic(false);
       part->SetConstraints(engine::RigidbodyConstraints::None);
       part->SetInterpolation(engine::RigidbodyInterpolation::Interpolate);
@@ -290,8 +309,10 @@ void Motorcycle_Controller::Crashed() {
   for (const engine::Ref<engine::ConfigurableJoint>& anchor : _Anchors)
     if (anchor) anchor->SetConnectedBody(nullptr);
 
-  if (engine::PhysicsWorld* world = engine::PhysicsWorld::Of(*this))
+  if (engine::PhysicsWorld* world = engine::PhysicsWorld::Of(*this)) {
     world->IgnoreLayerCollision(kRiderLayer, kVehicleLayer, false);
+    m_partsBeforeCrash = world->SubSteps();
+  }
 
   isControllable = false;
   crashed = true;
@@ -301,6 +322,32 @@ void Motorcycle_Controller::Crashed() {
     if (wheel) wheel->SetFreezeRotation(true);
   if (_IdleAudio) _IdleAudio->SetVolume(0.f);
   if (_ThrottleAudio) _ThrottleAudio->SetVolume(0.f);
+  if (m_audio) m_audio->Crashed();
+}
+
+// ---- the thrown rider ----
+
+void Motorcycle_Controller::PaceThrownRider() {
+  engine::PhysicsWorld* world = engine::PhysicsWorld::Of(*this);
+  if (!world || m_partsBeforeCrash < 1) return;
+  float fastest = 0.f;
+  for (const engine::Ref<engine::Rigidbody>& part : m_thrownParts)
+    if (part)
+      fastest = std::max(fastest, part->Velocity().Magnitude() + part->AngularVelocity().Magnitude() * kRiderSpinReach);
+  const float travel = fastest * engine::Time::FixedDeltaTime();
+  // Never fewer parts than the world had before the crash.
+  int parts = m_partsBeforeCrash;
+  if (std::isfinite(travel))
+    parts = std::clamp(static_cast<int>(std::ceil(travel / kRiderTravelPerPart)), m_partsBeforeCrash,
+                       std::max(kMaxRiderParts, m_partsBeforeCrash));
+  if (parts != world->SubSteps()) world->SetSubSteps(parts);
+}
+
+void Motorcycle_Controller::OnDestroy() {
+  if (!crashed || m_partsBeforeCrash < 1) return;
+  // The scene's own world, if it still has one: a world is not made again on the way out.
+  if (engine::Scene* scene = GetScene())
+    if (auto* world = scene->GetSystem<engine::PhysicsWorld>()) world->SetSubSteps(m_partsBeforeCrash);
 }
 
 }  // namespace game

@@ -17,6 +17,7 @@
 // wheelieStrength, dirtParticle, exhaustParticle, _IdleAudio, _ThrottleAudio, accelerate, brake,
 // left, right, leftORright, _Anchors. Operations: Ollie, UnFreezeWheels, BoostOver, Crashed.
 
+#include <memory>
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
@@ -27,6 +28,8 @@
 #include "engine/scene/Routine.h"
 
 namespace game {
+
+class VehicleAudio;
 
 class Motorcycle_Controller : public engine::Behaviour {
   RIDGERUN_COMPONENT(Motorcycle_Controller, engine::Behaviour)
@@ -50,12 +53,22 @@ public:
   /// something, and with it in the air.
   static constexpr float kRearDriveFrontGrounded = 0.8f;
   static constexpr float kRearDriveFrontInAir = 0.4f;
-  /// The brake acts below this share of the drive limit, with this share of its strength.
+  /// The brake acts below this share of the spin cap, with this share of the drive's strength.
   static constexpr float kBrakeShare = 0.5f;
   /// Below the front wheel's centre, metres: where the wheelie lift acts.
   static constexpr float kWheelieLiftDrop = 0.5f;
   /// Boost length, seconds.
   static constexpr float kBoostSeconds = 2.f;
+  /// The thrown rider moves fast (its root at five times the chassis's speed, up to about 200
+  /// m/s), far too far in one physics step for its joints and its contacts with the thin course
+  /// ground to hold. While it moves, every physics step is simulated in parts short enough that
+  /// no rider body (its spin counted at kRiderSpinReach from its centre) moves more than
+  /// kRiderTravelPerPart in one part, up to kMaxRiderParts parts; at rest, in one. The parts
+  /// cover the whole world while the rider is loose, and only then: nothing changes before the
+  /// crash.
+  static constexpr float kRiderTravelPerPart = 0.025f;  // metres
+  static constexpr float kRiderSpinReach = 0.6f;        // metres
+  static constexpr int kMaxRiderParts = 16;
   /// Jump kick, newtons straight up, and the least time between jumps, seconds of game time.
   static constexpr float kOllieForce = 1000.f;
   static constexpr float kOllieInterval = 1.f;
@@ -90,13 +103,18 @@ public:
   engine::Ref<engine::Rigidbody> frontWheel;
   engine::Ref<engine::Rigidbody> rearWheel;
 
-  /// Wheel spin limit, rad/s; also the reference for drive and brake strength and engine pitch.
+  /// One number in two roles: the wheels' spin cap, rad/s, and the drive's strength, N·m (each
+  /// step the throttle gives a wheel below the cap an angular impulse of this times the step,
+  /// N·m·s, that is a steady torque of this many N·m). The brake works on a share of both
+  /// (kBrakeShare); the engine pitch is measured against it.
   float speed = 60.f;
-  /// Lean torque factor while a wheel is on the ground (N·m per second of step).
+  /// Lean strength with a wheel on the ground, N·m per second of step: each step the chassis is
+  /// leant with a torque of this times the step, N·m, for that step.
   float groundedWeightFactor = 20.f;
-  /// Lean torque factor while airborne.
+  /// Lean strength in the air, the same unit (no speed, whatever its name says).
   float inAirRotationSpeed = 10.f;
-  /// Lift factor of the wheelie force (N per (m/s)² per second of step).
+  /// Wheelie lift, N per (m/s)² of the chassis's speed per second of step: the lift is this
+  /// times the speed squared times the step, N, for that step.
   float wheelieStrength = 15.f;
 
   engine::Ref<engine::ParticleSystem> dirtParticle;
@@ -115,7 +133,8 @@ public:
   /// The joints that hold the rider to the vehicle while riding (released by a crash).
   std::vector<engine::Ref<engine::ConfigurableJoint>> _Anchors;
 
-  Motorcycle_Controller() = default;
+  Motorcycle_Controller();
+  ~Motorcycle_Controller() override;
 
   /// Multiplies the wheel spin limit and the drive and brake strength by `amount` for 2 s and
   /// plays the boost sound. A boost during a boost replaces it and restarts the 2 s.
@@ -144,6 +163,9 @@ public:
   float FixedTime() const { return fixedTime; }
   const engine::ParticleEmission& DirtEmission() const { return dirtParticleEM; }
   const engine::ParticleEmission& ExhaustEmission() const { return exhaustParticleEM; }
+  /// The engine note, the tyres and the crash's sounds (made before the first frame; null
+  /// before that).
+  VehicleAudio* Audio() const { return m_audio.get(); }
 
   static void Reflect(engine::TypeBuilder<Motorcycle_Controller>& t);
 
@@ -152,6 +174,7 @@ protected:
   void Start() override;
   void Update() override;
   void FixedUpdate() override;
+  void OnDestroy() override;
 
 private:
   void UpdateEngineSound(float dt);
@@ -161,6 +184,7 @@ private:
   void UpdateGroundState();
   void SetCollisionRules();
   void SetWheelSpinCap(float radPerSec);
+  void PaceThrownRider();
 
   float fixedTime = 0.f;
   engine::ParticleEmission dirtParticleEM;
@@ -168,6 +192,11 @@ private:
   float pitch = 0.f;
   float _SpeedBoostTimer = 0.f;
   float _BoostAmount = 1.f;
+  std::unique_ptr<VehicleAudio> m_audio;
+  // The thrown rider's bodies, and the world's sub-step count before the crash (restored when
+  // the vehicle goes).
+  std::vector<engine::Ref<engine::Rigidbody>> m_thrownParts;
+  int m_partsBeforeCrash = 0;
 };
 
 }  // namespace game
