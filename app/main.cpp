@@ -32,6 +32,7 @@
 #include "game/ghost/GhostTextCommand.h"
 #include "game/ghost/PlayButton.h"
 #include "game/records/RunReplay.h"
+#include "game/vehicle/DrawnParts.h"
 
 namespace ridgerun {
 // Written by the build: every linked module's RegisterTypes, in the module order.
@@ -148,7 +149,7 @@ int main(int argc, char** argv) {
       const int status = engine::RunCheckContentCommand(dir, std::cout, std::cerr);
       const int courseFaults = game::CheckCourseDescriptions(dir, std::cerr) +
                                game::CheckCourseContents(dir, std::cerr) + game::CheckParTimes(dir, std::cerr) +
-                               game::CheckGameSounds(dir, std::cerr);
+                               game::CheckGameSounds(dir, std::cerr) + game::CheckVehicleLooks(dir, std::cerr);
       if (courseFaults) std::cout << "check-content: " << courseFaults << " fault(s) in the courses\n";
       return status != 0 ? status : courseFaults ? 1 : 0;
     }

@@ -16,6 +16,9 @@
 #   in the module order, through a generated RegisterLinkedTypes (ridgerun_register_types).
 # - No include climbs out of its folder with "..", and game/ and app/ include no third-party
 #   header: every library checks its own sources before it compiles (cmake/CheckIncludes.cmake).
+# - A module's DEPS are exactly the project modules its headers include; what only its .cpp
+#   files use is PRIVATE_DEPS, so a user sees no more than the headers it includes need. The
+#   same check holds this.
 
 set(RIDGERUN_LAYERS engine game app)
 
@@ -66,11 +69,32 @@ function(ridgerun_check_includes target)
   if(NOT old STREQUAL "${text}\n")
     file(WRITE ${list_file} "${text}\n")
   endif()
+  # A module's own DEPS and PRIVATE_DEPS (set by ridgerun_library), for the check that DEPS are
+  # exactly what its headers include.
+  set(deps_args)
+  set(deps_file)
+  get_property(has_deps GLOBAL PROPERTY RIDGERUN_LISTED_DEPS_${target} SET)
+  if(has_deps)
+    get_property(public GLOBAL PROPERTY RIDGERUN_LISTED_DEPS_${target})
+    get_property(private GLOBAL PROPERTY RIDGERUN_LISTED_PRIVATE_DEPS_${target})
+    list(JOIN public " " public_text)
+    list(JOIN private " " private_text)
+    set(deps_file ${check_dir}/${target}.deps)
+    set(deps_text "${target}\n${public_text}\n${private_text}\n")
+    set(old "")
+    if(EXISTS ${deps_file})
+      file(READ ${deps_file} old)
+    endif()
+    if(NOT old STREQUAL deps_text)
+      file(WRITE ${deps_file} "${deps_text}")
+    endif()
+    set(deps_args -DDEPS_FROM=${deps_file})
+  endif()
   set(stamp ${check_dir}/${target}.stamp)
   add_custom_command(OUTPUT ${stamp}
-    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DFILES_FROM=${list_file} -DSTAMP=${stamp}
-            -P ${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake
-    DEPENDS ${files} ${list_file} ${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DFILES_FROM=${list_file} ${deps_args}
+            -DSTAMP=${stamp} -P ${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake
+    DEPENDS ${files} ${list_file} ${deps_file} ${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake
     COMMENT "Checking the includes of ${target}"
     VERBATIM)
   get_target_property(type ${target} TYPE)
@@ -108,6 +132,9 @@ endfunction()
 # ridgerun_library(<name> DEPS <public libraries> PRIVATE_DEPS <private libraries>)
 # in engine/<folder>/ or game/<folder>/: the folder's library; <name> is engine_<folder> or
 # game_<folder>. A folder without .cpp files makes a header-only library.
+# DEPS are the modules the folder's headers include (a user of the headers needs them too);
+# every other module it uses, and every third-party library, is a PRIVATE_DEPS. The include
+# check holds this both ways.
 function(ridgerun_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
@@ -124,6 +151,8 @@ function(ridgerun_library name)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
   endif()
   ridgerun_export_folder(${name} ${folder})
+  set_property(GLOBAL PROPERTY RIDGERUN_LISTED_DEPS_${name} "${ARG_DEPS}")
+  set_property(GLOBAL PROPERTY RIDGERUN_LISTED_PRIVATE_DEPS_${name} "${ARG_PRIVATE_DEPS}")
   file(GLOB checked CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   ridgerun_check_includes(${name} ${checked})
   ridgerun_record_module(${name} ${ARG_DEPS} ${ARG_PRIVATE_DEPS})

@@ -16,6 +16,8 @@ trap 'rm -rf "$work"' EXIT
 cp -r content "$work/content"
 rm -rf "$work/content/courses" "$work/content/solutions" "$work/content/vehicles"
 git archive "$commit" content/courses content/solutions content/vehicles | tar -x -C "$work"
+# The vehicles' drawn look is today's: it changes nothing the old solutions ride on.
+cp content/vehicles/*.kit "$work/content/vehicles/"
 "$bin" build-courses "$work/content" >/dev/null
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy RIDGERUN_CONTENT_DIR="$work/content"
 for setting in Hills Hills2 Coast Coast2 Scrap Scrap2 Snow Snow2 Works Ruins; do

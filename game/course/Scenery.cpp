@@ -1,13 +1,10 @@
 #include "game/course/Scenery.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
-#include <unordered_map>
 
 #include "engine/audio/AudioClipLibrary.h"
 #include "engine/audio/AudioSource.h"
@@ -23,6 +20,7 @@
 #include "engine/scene/Time.h"
 #include "engine/scene/Transform.h"
 #include "game/courses/CourseBuilder.h"
+#include "game/vehicle/PartMesh.h"
 
 namespace game {
 
@@ -63,82 +61,6 @@ float Noise(int i, int j) {
                             8) /
          static_cast<float>(1u << 24);
 }
-
-// Triangles gathered per palette colour, flat-shaded: every triangle has its own three vertices
-// with its face normal, which gives the low-poly look under per-vertex lighting.
-class Batch {
-public:
-  // A triangle whose normal is turned to point along `facing`.
-  void Tri(const std::string& colour, Vector3 a, Vector3 b, Vector3 c, Vector3 facing) {
-    Vector3 n = Vector3::Cross(b - a, c - a);
-    const float len = n.Magnitude();
-    if (len < 1e-8f) return;
-    n = n * (1.f / len);
-    if (Vector3::Dot(n, facing) < 0.f) n = n * -1.f;
-    Part& p = PartOf(colour);
-    // A corner already made with the same normal (a neighbouring face in the same plane: the
-    // ground's front, a box's side) is shared: the software renderer shades each vertex once.
-    for (const Vector3& v : {a, b, c}) {
-      const Key key{v.x, v.y, v.z, n.x, n.y, n.z};
-      auto [it, fresh] = p.shared.try_emplace(key, static_cast<uint32_t>(p.vertices.size()));
-      if (fresh) p.vertices.push_back({v, n, {v.x * 0.25f, v.y * 0.25f}});
-      p.indices.push_back(it->second);
-    }
-  }
-  // A quad a-b-c-d (in order round its edge) facing along `facing`.
-  void Quad(const std::string& colour, Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 facing) {
-    Tri(colour, a, b, c, facing);
-    Tri(colour, a, c, d, facing);
-  }
-  // One mesh, a submesh per colour in the order the colours were first used (the near things
-  // first, so that the depth test spares the software renderer the far ones behind them), and the
-  // materials in the same order.
-  std::shared_ptr<engine::Mesh> Build(const SceneryKit& kit,
-                                      std::vector<std::shared_ptr<engine::Material>>& materials) {
-    std::vector<engine::MeshVertex> vertices;
-    std::vector<uint32_t> indices;
-    std::vector<engine::Mesh::Submesh> submeshes;
-    for (auto& part : m_parts) {
-      if (part.indices.empty()) continue;
-      const auto base = static_cast<uint32_t>(vertices.size());
-      submeshes.push_back({static_cast<uint32_t>(indices.size()), static_cast<uint32_t>(part.indices.size())});
-      vertices.insert(vertices.end(), part.vertices.begin(), part.vertices.end());
-      for (uint32_t i : part.indices) indices.push_back(base + i);
-      materials.push_back(engine::Material::Lit(kit.Colour(part.colour)));
-    }
-    auto mesh = std::make_shared<engine::Mesh>();
-    mesh->name = "Scenery";
-    mesh->Set(std::move(vertices), std::move(indices), std::move(submeshes));
-    return mesh;
-  }
-
-private:
-  using Key = std::array<float, 6>;
-  struct KeyHash {
-    std::size_t operator()(const Key& k) const {
-      std::size_t h = 1469598103934665603ull;
-      for (float f : k) {
-        uint32_t bits;
-        std::memcpy(&bits, &f, sizeof bits);
-        h = (h ^ bits) * 1099511628211ull;
-      }
-      return h;
-    }
-  };
-  struct Part {
-    std::string colour;
-    std::vector<engine::MeshVertex> vertices;
-    std::vector<uint32_t> indices;
-    std::unordered_map<Key, uint32_t, KeyHash> shared;
-  };
-  Part& PartOf(const std::string& colour) {
-    for (Part& p : m_parts)
-      if (p.colour == colour) return p;
-    m_parts.push_back({colour, {}, {}, {}});
-    return m_parts.back();
-  }
-  std::vector<Part> m_parts;
-};
 
 // The course's ground line sampled every metre, and the rim the terrain behind it follows: the
 // highest ground within a few metres (so that pits stay pits and the terrain does not dip into
@@ -253,7 +175,7 @@ private:
   float m_plain;
 };
 
-void BuildBody(Batch& batch, const std::vector<Vector2>& profile, const Ground& ground, const SceneryKit& kit,
+void BuildBody(PartBatch& batch, const std::vector<Vector2>& profile, const Ground& ground, const SceneryKit& kit,
                float width) {
   // The front face, a little in front of the ground's own side; the lip and the soil follow the
   // surface, the strata follow it too at depths that wander along x; the last band runs down to
@@ -308,7 +230,7 @@ void BuildBody(Batch& batch, const std::vector<Vector2>& profile, const Ground& 
                {x0, y, back}, {0.f, 1.f, 0.f});
 }
 
-void BuildTerrain(Batch& batch, const Ground& ground, const Terrain& terrain, const SceneryKit& kit) {
+void BuildTerrain(PartBatch& batch, const Ground& ground, const Terrain& terrain, const SceneryKit& kit) {
   const float x0 = std::floor(ground.X0() / kTerrainStep) * kTerrainStep;
   const float x1 = ground.X1();
   const Vector3 up{0.f, 1.f, 0.f};
@@ -346,7 +268,7 @@ void BuildTerrain(Batch& batch, const Ground& ground, const Terrain& terrain, co
   }
 }
 
-void BuildFar(Batch& batch, const Ground& ground, const Terrain& terrain, const SceneryKit& kit) {
+void BuildFar(PartBatch& batch, const Ground& ground, const Terrain& terrain, const SceneryKit& kit) {
   // A curtain of silhouettes facing the camera, its foot below the plain.
   const float foot = terrain.Plain() - 10.f;
   const float base = (terrain.HasSea() ? terrain.SeaLevel() : terrain.Plain());
@@ -395,90 +317,16 @@ void BuildFar(Batch& batch, const Ground& ground, const Terrain& terrain, const 
   }
 }
 
-// Low-poly primitives in a part's own frame (unit sizes scaled), then moved into place.
-struct Placer {
-  Vector3 size, at;
-  float tiltSin, tiltCos, turnSin, turnCos;
-  float propScale, propSin, propCos;
-  Vector3 foot;
-  Vector3 operator()(Vector3 p) const {
-    p = {p.x * size.x, p.y * size.y, p.z * size.z};
-    p = {p.x * tiltCos - p.y * tiltSin, p.x * tiltSin + p.y * tiltCos, p.z};
-    p = {p.x * turnCos + p.z * turnSin, p.y, -p.x * turnSin + p.z * turnCos};
-    p = p + at;
-    p = p * propScale;
-    p = {p.x * propCos + p.z * propSin, p.y, -p.x * propSin + p.z * propCos};
-    return p + foot;
-  }
-};
-
-void BuildPart(Batch& batch, const KitPart& part, const Placer& place) {
-  const std::string& c = part.colour;
-  // Each face points away from the part's centre (true of these convex shapes).
-  const Vector3 centre = place({0.f, 0.f, 0.f});
-  auto tri = [&](Vector3 a, Vector3 b, Vector3 d) {
-    const Vector3 pa = place(a), pb = place(b), pd = place(d);
-    batch.Tri(c, pa, pb, pd, (pa + pb + pd) * (1.f / 3.f) - centre);
-  };
-  switch (part.shape) {
-    case KitShape::Box: {
-      const Vector3 v[8] = {{-.5f, -.5f, -.5f}, {.5f, -.5f, -.5f}, {.5f, .5f, -.5f}, {-.5f, .5f, -.5f},
-                            {-.5f, -.5f, .5f},  {.5f, -.5f, .5f},  {.5f, .5f, .5f},  {-.5f, .5f, .5f}};
-      const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 4, 7, 3}, {1, 2, 6, 5}, {3, 7, 6, 2}, {0, 1, 5, 4}};
-      for (const auto& f : faces) {
-        tri(v[f[0]], v[f[1]], v[f[2]]);
-        tri(v[f[0]], v[f[2]], v[f[3]]);
-      }
-      break;
-    }
-    case KitShape::Cylinder:
-    case KitShape::Cone: {
-      constexpr int kSides = 6;
-      const float topR = part.shape == KitShape::Cone ? 0.f : 0.5f;
-      for (int s = 0; s < kSides; ++s) {
-        const float a0 = 2.f * kPi * s / kSides, a1 = 2.f * kPi * (s + 1) / kSides;
-        const Vector3 b0{0.5f * std::cos(a0), -0.5f, 0.5f * std::sin(a0)},
-            b1{0.5f * std::cos(a1), -0.5f, 0.5f * std::sin(a1)};
-        const Vector3 t0{topR * std::cos(a0), 0.5f, topR * std::sin(a0)},
-            t1{topR * std::cos(a1), 0.5f, topR * std::sin(a1)};
-        tri(b0, t1, b1);
-        if (topR > 0.f) {
-          tri(b0, t0, t1);
-          tri({0.f, 0.5f, 0.f}, t1, t0);
-        }
-        tri({0.f, -0.5f, 0.f}, b0, b1);
-      }
-      break;
-    }
-    case KitShape::Ball: {
-      constexpr int kSides = 5, kRings = 3;
-      auto at = [](int s, int r) {
-        const float lat = -kPi / 2.f + kPi * static_cast<float>(r) / kRings;
-        const float lon = 2.f * kPi * static_cast<float>(s) / kSides + (r % 2) * 0.5f;
-        return Vector3{0.5f * std::cos(lat) * std::cos(lon), 0.5f * std::sin(lat),
-                       0.5f * std::cos(lat) * std::sin(lon)};
-      };
-      for (int r = 0; r < kRings; ++r)
-        for (int s = 0; s < kSides; ++s) {
-          const Vector3 a = at(s, r), b = at(s + 1, r), d = at(s, r + 1), e = at(s + 1, r + 1);
-          if (r > 0) tri(a, b, e);
-          if (r + 1 < kRings) tri(a, e, d);
-        }
-      break;
-    }
-  }
-}
-
-void BuildProps(Batch& batch, const std::vector<SceneryProp>& props, const SceneryKit& kit, const Terrain& terrain) {
+void BuildProps(PartBatch& batch, const std::vector<SceneryProp>& props, const SceneryKit& kit,
+                const Terrain& terrain) {
   for (const SceneryProp& p : props) {
     const KitProp* prop = kit.FindProp(p.prop);
     if (!prop) continue;
     const float turn = p.turn * kPi / 180.f;
     const Vector3 foot{p.at.x, terrain.Under(p.at.x, p.at.y), p.at.y};
     for (const KitPart& part : prop->parts) {
-      const float tilt = part.tiltDeg * kPi / 180.f, spin = part.turnDeg * kPi / 180.f;
-      const Placer place{part.size,      part.at, std::sin(tilt), std::cos(tilt), std::sin(spin),
-                         std::cos(spin), p.scale, std::sin(turn), std::cos(turn), foot};
+      PartPlacer place = PartPlacer::Of(part);
+      place.propScale = p.scale, place.propSin = std::sin(turn), place.propCos = std::cos(turn), place.foot = foot;
       BuildPart(batch, part, place);
     }
   }
@@ -593,16 +441,16 @@ void Scenery::Awake() {
   }
   const Ground ground(*profile);
   const Terrain terrain(ground, *kit, width);
-  Batch batch;
+  PartBatch batch;
   // Nearest first: the body, the props, the terrain they stand on, the far silhouettes.
   // Nearest first: the body, the terrain, the far silhouettes. The props are a mesh of their own
   // that draws only within kPropDistance of the camera: farther off they are a few pixels each.
   BuildBody(batch, *profile, ground, *kit, width);
   BuildTerrain(batch, ground, terrain, *kit);
   BuildFar(batch, ground, terrain, *kit);
-  Batch propBatch;
+  PartBatch propBatch;
   BuildProps(propBatch, props, *kit, terrain);
-  auto draw = [](engine::GameObject& object, Batch& b, const SceneryKit& k, float cullDistance) {
+  auto draw = [](engine::GameObject& object, PartBatch& b, const SceneryKit& k, float cullDistance) {
     std::vector<std::shared_ptr<engine::Material>> materials;
     std::shared_ptr<engine::Mesh> mesh = b.Build(k, materials);
     auto& renderer = object.AddComponent<engine::MeshRenderer>();

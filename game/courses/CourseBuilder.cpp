@@ -59,33 +59,6 @@ std::string Num(float v) {
 // A measure in a message: one decimal is enough to act on.
 std::string Short(float v) { return engine::FormatFixed(v, 1); }
 
-std::string Vec(std::initializer_list<float> values) {
-  std::string s = "[";
-  bool first = true;
-  for (float v : values) {
-    if (!first) s += ", ";
-    s += Num(v);
-    first = false;
-  }
-  return s + "]";
-}
-
-// Array items, comma-separated, several to a line of at most 96 characters, each line indented.
-std::string Rows(const std::vector<std::string>& items, const std::string& indent) {
-  std::string s;
-  std::string row;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const std::string item = items[i] + (i + 1 < items.size() ? "," : "");
-    if (!row.empty() && row.size() + item.size() + 1 > 96) {
-      s += indent + row + "\n";
-      row.clear();
-    }
-    row += (row.empty() ? "" : " ") + item;
-  }
-  if (!row.empty()) s += indent + row + "\n";
-  return s;
-}
-
 }  // namespace
 
 float CourseLayout::GroundAt(float x) const {
@@ -363,82 +336,203 @@ void CheckScenery(const CourseDescription& course, const CourseLayout& layout, c
 
 namespace {
 
-// A name as one JSON string: quoted, with what JSON requires escaped, so that a name from a
-// description (a quote, a backslash) cannot break the level file.
-std::string Str(std::string_view name) {
-  std::string out;
-  engine::AppendJsonString(out, name);
-  return out;
+using engine::JsonLayout;
+using engine::JsonWriter;
+
+// A made level's numbers are rounded to the millimetre (Num): the solutions' replays depend on
+// the exact floats the level file holds.
+void WriteNumber(JsonWriter& w, float v) { w.Number(Num(v)); }
+
+void WriteVec(JsonWriter& w, std::initializer_list<float> values) {
+  w.StartArray(JsonLayout::Inline);
+  for (float v : values) WriteNumber(w, v);
+  w.EndArray();
+}
+
+void WriteProfile(JsonWriter& w, const CourseLayout& layout) {
+  w.Key("profile");
+  w.StartArray(JsonLayout::Rows);
+  for (const auto& [x, y] : layout.profile) WriteVec(w, {x, y});
+  w.EndArray();
+}
+
+void WriteGround(JsonWriter& w, const CourseDescription& course, const CourseLayout& layout) {
+  w.StartObject();
+  w.Key("name");
+  w.String(CourseContract::kGround);
+  w.Key("tag");
+  w.String(CourseContract::kGround);
+  w.Key("components");
+  w.StartArray();
+
+  w.StartObject(JsonLayout::Inline);
+  w.Key("type");
+  w.String("MeshRenderer");
+  w.Key("fields");
+  w.StartObject(JsonLayout::Inline);
+  w.Key("shape");
+  w.String("Profile");
+  w.Key("profileDepth");
+  WriteNumber(w, course.width);
+  w.Key("profileBaseDepth");
+  WriteNumber(w, course.width / 2.f);
+  w.Key("color");
+  w.String(course.groundColor);
+  WriteProfile(w, layout);
+  w.EndObject();
+  w.EndObject();
+
+  w.StartObject(JsonLayout::Inline);
+  w.Key("type");
+  w.String("MeshCollider");
+  w.Key("fields");
+  w.StartObject(JsonLayout::Inline);
+  w.Key("profileDepth");
+  WriteNumber(w, course.width);
+  w.Key("material");
+  w.StartObject(JsonLayout::Inline);
+  w.Key("friction");
+  w.Int(1);
+  w.Key("frictionCombine");
+  w.String("Multiply");
+  w.EndObject();
+  WriteProfile(w, layout);
+  w.EndObject();
+  w.EndObject();
+
+  w.EndArray();
+  w.EndObject();
+}
+
+// A child placed from a template: {"use": ..., "name": ..., "position": [...]} on one line.
+void WritePlaced(JsonWriter& w, std::string_view use, std::string_view name, const CourseMarker& m) {
+  w.StartObject(JsonLayout::Inline);
+  w.Key("use");
+  w.String(use);
+  w.Key("name");
+  w.String(name);
+  w.Key("position");
+  WriteVec(w, {m.x, m.y, 0.f});
+  if (m.kind == PieceKind::Place && m.rotationDeg != 0.f) {
+    w.Key("rotation");
+    WriteVec(w, {0.f, 0.f, m.rotationDeg});
+  }
+  w.EndObject();
+}
+
+void WriteMarker(JsonWriter& w, const CourseDescription& course, const CourseMarker& m) {
+  switch (m.kind) {
+    case PieceKind::Start:
+      w.StartObject(JsonLayout::Inline);
+      w.Key("name");
+      w.String(CourseContract::kStartPosition);
+      w.Key("position");
+      WriteVec(w, {m.x, m.y, 0.f});
+      w.Key("components");
+      w.StartArray(JsonLayout::Inline);
+      w.StartObject(JsonLayout::Inline);
+      w.Key("type");
+      w.String("StartController");
+      w.EndObject();
+      w.EndArray();
+      w.EndObject();
+      break;
+    case PieceKind::CheckPoint:
+      WritePlaced(w, course.checkPointTemplate, m.name, m);
+      break;
+    case PieceKind::Place:
+      WritePlaced(w, m.templateName, m.name, m);
+      break;
+    case PieceKind::Finish:
+      // The gate is a course object like the others: its template holds the trigger, the posts and
+      // the banner.
+      WritePlaced(w, course.finishTemplate, CourseContract::kFinishName, m);
+      break;
+    default:
+      break;
+  }
+}
+
+// {"name": NAME, "components": [{"type": TYPE, "fields": {...: then the caller's fields.
+void StartComponentChild(JsonWriter& w, std::string_view name, std::string_view type) {
+  w.StartObject(JsonLayout::Inline);
+  w.Key("name");
+  w.String(name);
+  w.Key("components");
+  w.StartArray(JsonLayout::Inline);
+  w.StartObject(JsonLayout::Inline);
+  w.Key("type");
+  w.String(type);
+  w.Key("fields");
+  w.StartObject(JsonLayout::Inline);
+}
+
+void EndComponentChild(JsonWriter& w) {
+  w.EndObject();
+  w.EndObject();
+  w.EndArray();
+  w.EndObject();
+}
+
+void WriteScenery(JsonWriter& w, const CourseDescription& course, const CourseLayout& layout, const SceneryKit& kit) {
+  StartComponentChild(w, "Scenery", "Scenery");
+  w.Key("kit");
+  w.String(kit.name);
+  w.Key("width");
+  WriteNumber(w, course.width);
+  w.Key("props");
+  w.StartArray(JsonLayout::Rows);
+  for (const SceneryPlacement& p : layout.scenery) {
+    w.StartObject(JsonLayout::Inline);
+    w.Key("prop");
+    w.String(p.prop);
+    w.Key("at");
+    WriteVec(w, {p.x, p.z});
+    if (p.scale != 1.f) {
+      w.Key("scale");
+      WriteNumber(w, p.scale);
+    }
+    if (p.turnDeg != 0.f) {
+      w.Key("turn");
+      WriteNumber(w, p.turnDeg);
+    }
+    w.EndObject();
+  }
+  w.EndArray();
+  EndComponentChild(w);
+}
+
+void WriteCameraSpline(JsonWriter& w, const CourseLayout& layout) {
+  StartComponentChild(w, CourseContract::kCameraSpline, "SplinePath");
+  w.Key("points");
+  w.StartArray(JsonLayout::Rows);
+  for (const auto& [x, y] : layout.cameraPath) WriteVec(w, {x, y, kCameraZ});
+  w.EndArray();
+  EndComponentChild(w);
 }
 
 }  // namespace
 
 std::string WriteCourseTemplate(const CourseDescription& course, const CourseLayout& layout, const std::string& source,
                                 const SceneryKit* kit) {
-  const std::string width = Num(course.width);
-  std::string s;
-  s += "// Made by `ridgerun build-courses` from " + source + ": change that file, not this one.\n";
-  s += "{\n  \"template\": {\n    \"name\": " + Str(course.name) + ",\n    \"tag\": " + Str(CourseContract::kLevelTag) +
-       ",\n    \"children\": [\n";
-  s += "      {\n        \"name\": " + Str(CourseContract::kGround) +
-       ",\n        \"tag\": " + Str(CourseContract::kGround) + ",\n        \"components\": [\n";
-  s += "          {\"type\": \"MeshRenderer\", \"fields\": {\"shape\": \"Profile\", \"profileDepth\": " + width +
-       ", \"profileBaseDepth\": " + Num(course.width / 2.f) + ", \"color\": " + Str(course.groundColor) +
-       ", \"profile\": [\n";
-  std::vector<std::string> profilePoints;
-  for (const auto& [x, y] : layout.profile) profilePoints.push_back(Vec({x, y}));
-  const std::string profile = Rows(profilePoints, "            ");
-  s += profile;
-  s += "          ]}},\n";
-  s += "          {\"type\": \"MeshCollider\", \"fields\": {\"profileDepth\": " + width +
-       ", \"material\": {\"friction\": 1, \"frictionCombine\": \"Multiply\"}, \"profile\": [\n";
-  s += profile;
-  s += "          ]}}\n        ]\n      },\n";
-  for (const CourseMarker& m : layout.markers) {
-    switch (m.kind) {
-      case PieceKind::Start:
-        s += "      {\"name\": " + Str(CourseContract::kStartPosition) + ", \"position\": " + Vec({m.x, m.y, 0.f}) +
-             ", \"components\": [{\"type\": \"StartController\"}]},\n";
-        break;
-      case PieceKind::CheckPoint:
-        s += "      {\"use\": " + Str(course.checkPointTemplate) + ", \"name\": " + Str(m.name) +
-             ", \"position\": " + Vec({m.x, m.y, 0.f}) + "},\n";
-        break;
-      case PieceKind::Place:
-        s += "      {\"use\": " + Str(m.templateName) + ", \"name\": " + Str(m.name) +
-             ", \"position\": " + Vec({m.x, m.y, 0.f}) +
-             (m.rotationDeg != 0.f ? ", \"rotation\": " + Vec({0.f, 0.f, m.rotationDeg}) : "") + "},\n";
-        break;
-      case PieceKind::Finish:
-        // The gate is a course object like the others: its template holds the trigger, the posts and
-        // the banner.
-        s += "      {\"use\": " + Str(course.finishTemplate) + ", \"name\": " + Str(CourseContract::kFinishName) +
-             ", \"position\": " + Vec({m.x, m.y, 0.f}) + "},\n";
-        break;
-      default:
-        break;
-    }
-  }
-  if (kit) {
-    s += "      {\"name\": \"Scenery\", \"components\": [{\"type\": \"Scenery\", \"fields\": {\"kit\": " +
-         Str(kit->name) + ", \"width\": " + width + ", \"props\": [\n";
-    std::vector<std::string> props;
-    for (const SceneryPlacement& p : layout.scenery) {
-      std::string item = "{\"prop\": " + Str(p.prop) + ", \"at\": " + Vec({p.x, p.z});
-      if (p.scale != 1.f) item += ", \"scale\": " + Num(p.scale);
-      if (p.turnDeg != 0.f) item += ", \"turn\": " + Num(p.turnDeg);
-      props.push_back(item + "}");
-    }
-    s += Rows(props, "        ");
-    s += "      ]}}]},\n";
-  }
-  s += "      {\"name\": " + Str(CourseContract::kCameraSpline) +
-       ", \"components\": [{\"type\": \"SplinePath\", \"fields\": {\"points\": [\n";
-  std::vector<std::string> cameraPoints;
-  for (const auto& [x, y] : layout.cameraPath) cameraPoints.push_back(Vec({x, y, kCameraZ}));
-  s += Rows(cameraPoints, "        ");
-  s += "      ]}}]}\n    ]\n  }\n}\n";
-  return s;
+  JsonWriter w;
+  w.StartObject();
+  w.Key("template");
+  w.StartObject();
+  w.Key("name");
+  w.String(course.name);
+  w.Key("tag");
+  w.String(CourseContract::kLevelTag);
+  w.Key("children");
+  w.StartArray();
+  WriteGround(w, course, layout);
+  for (const CourseMarker& m : layout.markers) WriteMarker(w, course, m);
+  if (kit) WriteScenery(w, course, layout, *kit);
+  WriteCameraSpline(w, layout);
+  w.EndArray();
+  w.EndObject();
+  w.EndObject();
+  return "// Made by `ridgerun build-courses` from " + source + ": change that file, not this one.\n" + w.Text() + "\n";
 }
 
 }  // namespace game

@@ -254,7 +254,7 @@ SceneryKit ReadSceneryKit(const std::string& text, std::vector<CourseFault>& fau
                                 (form->sizes == 3   ? " W H D"
                                  : form->sizes == 2 ? " DIAMETER HEIGHT"
                                                     : " DIAMETER") +
-                                " COLOUR at X Y Z [tilt DEG] [turn DEG]";
+                                " COLOUR at X Y Z [tilt DEG] [turn DEG] [sides N]";
       if (!prop) {
         fault("a part belongs to a prop: put it under a 'prop' line");
         continue;
@@ -285,12 +285,18 @@ SceneryKit ReadSceneryKit(const std::string& text, std::vector<CourseFault>& fau
         if (ok) at[i] = *v;
       }
       for (std::size_t i = n + 6; i < w.size() && ok; i += 2) {
+        if (w[i] == "sides") {
+          const auto v = i + 1 < w.size() ? Number(w[i + 1], 3.f, 24.f) : std::nullopt;
+          ok = v && *v == std::floor(*v);
+          if (ok) part.sides = static_cast<int>(*v);
+          continue;
+        }
         const auto v = i + 1 < w.size() ? Number(w[i + 1], -360.f, 360.f) : std::nullopt;
         ok = v && (w[i] == "tilt" || w[i] == "turn");
         if (ok) (w[i] == "tilt" ? part.tiltDeg : part.turnDeg) = *v;
       }
       if (!ok) {
-        fault("a size (0.01 to 60 m), place (within 60 m) or angle does not read; " + usage);
+        fault("a size (0.01 to 60 m), place (within 60 m), angle or number of sides (3 to 24) does not read; " + usage);
         continue;
       }
       if (form->sizes == 3)
@@ -374,7 +380,8 @@ std::optional<SceneryKit> LoadSceneryKit(const std::filesystem::path& file, std:
       faults.push_back({0, "", "is like '" + kit.like + "', whose kit has faults: " + baseFaults.front().message});
     ResolveSceneryKit(kit, base ? &*base : nullptr, faults);
   }
-  if (kit.props.size() < kMinKitProps)
+  // A setting's kit (in a scenery folder) dresses whole courses; a vehicle's names its bodies.
+  if (file.parent_path().filename() == "scenery" && kit.props.size() < kMinKitProps)
     faults.push_back({0, "",
                       "has " + std::to_string(kit.props.size()) + " props; a setting's kit has at least " +
                           std::to_string(kMinKitProps)});

@@ -20,10 +20,12 @@
 //   prop Pine 1.4 near mid far     # a prop: name, footprint radius, the rows it may stand in
 //                                  # (and `rare` for a landmark, chosen a quarter as often)
 //     cylinder 0.3 1.4 bark at 0 0.7 0
-//     cone 2.2 2.8 leaf at 0 2.4 0 [tilt DEG] [turn DEG]
+//     cone 2.2 2.8 leaf at 0 2.4 0 [tilt DEG] [turn DEG] [sides N]
 //
 // Parts: box W H D, cylinder DIAMETER HEIGHT, cone DIAMETER HEIGHT, ball DIAMETER; each centred
-// on `at`, tilted about z and then turned about y. The whole format is in docs/look.md.
+// on `at`, tilted about z and then turned about y; `sides` rounds a round part more finely than
+// the scenery's default (6 around a cylinder, 5 around a ball). The whole format is in
+// docs/look.md.
 
 #include <cstdint>
 #include <filesystem>
@@ -47,6 +49,7 @@ struct KitPart {
   engine::Vector3 at{0.f, 0.f, 0.f};    ///< centre, metres from the prop's foot
   float tiltDeg = 0.f;                  ///< about z, first
   float turnDeg = 0.f;                  ///< about y, then
+  int sides = 0;                        ///< round shapes: faces around (3 to 24); 0: the low default
   std::string colour;                   ///< a palette entry
 };
 
@@ -97,7 +100,7 @@ struct SceneryKit {
 /// Limits that keep a kit a page of text and its meshes small.
 inline constexpr std::size_t kMaxKitBytes = 32 * 1024;
 inline constexpr std::size_t kMaxKitProps = 32;
-inline constexpr std::size_t kMaxPropParts = 24;
+inline constexpr std::size_t kMaxPropParts = 48;
 /// A setting's kit has at least this many props, its own or those it is `like`.
 inline constexpr std::size_t kMinKitProps = 8;
 
@@ -114,8 +117,9 @@ void ResolveSceneryKit(SceneryKit& kit, const SceneryKit* base, std::vector<Cour
 uint32_t SceneryHash(uint32_t h);
 
 /// Reads the kit file (content/scenery/<Setting>.kit) and, when it is `like` another, that kit
-/// from the same folder. Faults name no file: the caller prints them against `file`. nullopt when
-/// the file cannot be read or has faults.
+/// from the same folder. A kit in a folder named scenery is a setting's and needs kMinKitProps
+/// props; another (a vehicle's drawn look) may have any number. Faults name no file: the caller prints them against
+/// `file`. nullopt when the file cannot be read or has faults.
 std::optional<SceneryKit> LoadSceneryKit(const std::filesystem::path& file, std::vector<CourseFault>& faults);
 
 /// Where a setting's kit lives: DIR/scenery/<Setting>.kit.

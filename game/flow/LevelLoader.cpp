@@ -26,6 +26,7 @@
 #include "game/flow/Settings.h"
 #include "game/flow/TouchButtons.h"
 #include "game/progress/ProgressStore.h"
+#include "game/vehicle/DrawnParts.h"
 #include "game/vehicle/Motorcycle_Controller.h"
 
 namespace game {
@@ -257,7 +258,9 @@ bool LevelLoader::BuildLevel(engine::GameObject* levelTemplate, int levelNumber)
   const engine::GameObject* vehicleTemplate = f._MotorCycleTemplate.Get();
   if (!vehicleTemplate) engine::Log::Warning("flow", "no vehicle template for this edition: the level has no vehicle");
   auto createVehicle = [&](engine::Vector3 at) {
-    if (vehicleTemplate) scene.Instantiate(*vehicleTemplate, at, engine::Quaternion::Identity());
+    if (!vehicleTemplate) return;
+    engine::GameObject& vehicle = scene.Instantiate(*vehicleTemplate, at, engine::Quaternion::Identity());
+    DressVehicle(vehicle, vehicleTemplate->Name());
   };
   if (checkpoint) {
     // A restart at the checkpoint: it is shown as reached and cannot fire again.

@@ -3,6 +3,7 @@
 // in its .cpp, its header below, and one line in RegisterTypes.
 #include "engine/scene/Reflect.h"
 #include "game/vehicle/BodyTrigger.h"
+#include "game/vehicle/DrawnParts.h"
 #include "game/vehicle/MatchRotation.h"
 #include "game/vehicle/Motorcycle_Controller.h"
 #include "game/vehicle/RestrainRigidbody.h"
@@ -12,6 +13,7 @@ namespace game::vehicle {
 
 void RegisterTypes(engine::TypeRegistry& types) {
   types.Add<BodyTrigger>();
+  types.Add<DrawnParts>();
   types.Add<MatchRotation>();
   types.Add<Motorcycle_Controller>();
   types.Add<RestrainRigidbody>();

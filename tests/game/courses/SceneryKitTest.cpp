@@ -53,6 +53,14 @@ TEST(SceneryKit, ReadsPaletteGroundBackdropAndProps) {
   EXPECT_TRUE(faults.empty()) << Faults(faults);
   EXPECT_EQ(snowy.weather, KitWeather::Snow);
   EXPECT_EQ(snowy.weatherColour, "lip");
+  // A round part can be rounder than the scenery's default, in any order after its place.
+  const SceneryKit wheel =
+      ReadSceneryKit(kKit + "prop Wheel 0.4\n  cylinder 0.7 0.1 lip at 0 0 0 sides 12 tilt 90\n", faults);
+  EXPECT_TRUE(faults.empty()) << Faults(faults);
+  ASSERT_EQ(wheel.props.size(), 3u);
+  EXPECT_EQ(wheel.props[2].parts[0].sides, 12);
+  EXPECT_FLOAT_EQ(wheel.props[2].parts[0].tiltDeg, 90.f);
+  EXPECT_EQ(kit.props[0].parts[0].sides, 0);
 }
 
 TEST(SceneryKit, EachFaultNamesItsLineAndWhatToDo) {
@@ -70,6 +78,8 @@ TEST(SceneryKit, EachFaultNamesItsLineAndWhatToDo) {
       {"lip moss", "names the colour 'moss', which no 'colour' line defines"},
       {"weather hail", "write weather none|snow|dust|spray|leaves [COLOUR]"},
       {"weather snow frost", "names the colour 'frost'"},
+      {"prop Bush 1\n  ball 1 lip at 0 0 0 sides 2", "number of sides (3 to 24)"},
+      {"prop Bush 1\n  ball 1 lip at 0 0 0 sides 6.5", "number of sides (3 to 24)"},
   };
   for (const auto& c : cases) {
     std::vector<CourseFault> faults;
