@@ -14,6 +14,20 @@ bool DynamicsWorld::IsPredictive(const btPersistentManifold* manifold) const {
   return false;
 }
 
+void DynamicsWorld::StepInParts(btScalar h, int parts) {
+  const btScalar part = h / btScalar(parts);
+  // Bullet's variable-step bookkeeping, for a step of one part.
+  m_fixedTimeStep = 0;
+  m_localTime = m_latencyMotionStateInterpolation ? 0 : part;
+  saveKinematicState(h);
+  applyGravity();
+  for (int i = 0; i < parts; ++i) {
+    internalSingleStepSimulation(part);
+    synchronizeMotionStates();
+  }
+  clearForces();
+}
+
 void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
     btRigidBody* body = m_nonStaticRigidBodies[i];

@@ -17,6 +17,11 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
+  /// Advances by h in `parts` equal Bullet steps, as stepSimulation(h, 0, h) advances by one:
+  /// kinematic bodies' velocities come from their move over all of h, and the forces applied
+  /// before the call (gravity among them) act through every part and are cleared at the end.
+  void StepInParts(btScalar h, int parts);
+
   /// Whether a manifold is one of this step's predictive (continuous collision) contacts.
   bool IsPredictive(const btPersistentManifold* manifold) const;
 

@@ -32,6 +32,8 @@ Vector3 PhysicsWorld::Gravity() const { return m_state->Gravity(); }
 void PhysicsWorld::SetGravity(Vector3 g) { m_state->SetGravity(g); }
 int PhysicsWorld::SolverIterations() const { return m_state->SolverIterations(); }
 void PhysicsWorld::SetSolverIterations(int n) { m_state->SetSolverIterations(n); }
+int PhysicsWorld::SubSteps() const { return m_state->SubSteps(); }
+void PhysicsWorld::SetSubSteps(int parts) { m_state->SetSubSteps(parts); }
 float PhysicsWorld::StepLength() const { return m_state->StepLength(); }
 void PhysicsWorld::SetStepLength(float seconds) { m_state->SetStepLength(seconds); }
 bool PhysicsWorld::QueriesHitTriggers() const { return m_state->QueriesHitTriggers(); }

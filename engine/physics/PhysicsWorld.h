@@ -9,7 +9,7 @@
 //   1. applies pending changes (new, removed or edited bodies, colliders and joints; layer
 //      rules), then reads the Transforms of bodies and colliders that were moved by hand;
 //   2. applies the continuous forces and moves requested since the last step;
-//   3. advances Bullet by exactly h seconds (one sub-step);
+//   3. advances Bullet by exactly h seconds: one Bullet step, or SubSteps() equal parts of it;
 //   4. writes each body's pose back to its Transform, and finds which pairs of colliders touch
 //      and which overlap a trigger. A collision pair counts as touching in a step when the step's
 //      solve used a contact between them (contacts are found at the start of the step, closer
@@ -60,6 +60,15 @@ public:
   /// Constraint solver iterations per step, 1..255. Default 10.
   int SolverIterations() const;
   void SetSolverIterations(int iterations);
+  /// Bullet steps per physics step, 1..kMaxSubSteps. Default 1. With n > 1 each step of h is
+  /// simulated as n equal parts of h/n: fast bodies move less between collision checks and
+  /// joints are solved n times as often. Forces, drags and motors keep their meaning over the
+  /// whole step; the step's contacts (with their impulses) and trigger overlaps are those of its
+  /// last part; FixedUpdate, Simulate and the callbacks still run once per step.
+  static constexpr int kMaxSubSteps = 64;
+  int SubSteps() const;
+  /// Takes effect from the next step; a count outside 1..kMaxSubSteps is refused with a warning.
+  void SetSubSteps(int parts);
   /// The physics step length h in seconds: the scene clock's fixed step (Time::FixedDeltaTime).
   float StepLength() const;
   /// Sets the scene's fixed step; must be a finite number of seconds in (0, 1].

@@ -10,6 +10,7 @@
 #include "engine/physics/ContactCallbacks.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/JointFactory.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/QueryCallbacks.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/ShapeFactory.h"
@@ -743,6 +744,15 @@ void WorldState::SetSolverIterations(int n) {
   m_world->getSolverInfo().m_numIterations = n;
 }
 
+void WorldState::SetSubSteps(int parts) {
+  if (parts < 1 || parts > PhysicsWorld::kMaxSubSteps) {
+    Warn("sub-steps must be 1.." + std::to_string(PhysicsWorld::kMaxSubSteps) + "; got " + std::to_string(parts) +
+         ", kept " + std::to_string(m_subSteps));
+    return;
+  }
+  m_subSteps = parts;
+}
+
 float WorldState::StepLength() const { return m_scene.GetClock().fixedDeltaTime; }
 
 void WorldState::SetStepLength(float seconds) {
@@ -835,20 +845,23 @@ void WorldState::BeforeStep(float h) {
   for (ColliderRecord* c : m_ownObjects)
     if (c->live && c->object && !c->owner) PlaceStandalone(*c);
   for (auto& j : m_joints)
-    if (j->live && j->constraint && j->motorStep != h) {
-      ApplyJointSettings(*j->joint, *j->constraint, h);
-      j->motorStep = h;
+    if (j->live && j->constraint && j->motorStep != m_lastStep) {
+      ApplyJointSettings(*j->joint, *j->constraint, m_lastStep);
+      j->motorStep = m_lastStep;
     }
 }
 
 void WorldState::Simulate(float h) {
   if (!(std::isfinite(h) && h > 0.f)) return;
   InstallContactCallbacks();
-  m_lastStep = h;
+  m_lastStep = h / float(m_subSteps);
   Flush();
   PollLayers();
   BeforeStep(h);
-  m_world->stepSimulation(h, 0, h);
+  if (m_subSteps == 1)
+    m_world->stepSimulation(h, 0, h);
+  else
+    m_world->StepInParts(h, m_subSteps);
   // Static objects join the broadphase's tree of still objects one by one, a few steps after
   // they are added; a course's objects come in order along x, which makes the tree a chain that
   // every moving body's bounds walk down each step. Once they have joined, that tree is rebuilt

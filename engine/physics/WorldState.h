@@ -60,6 +60,8 @@ public:
   bool QueriesHitTriggers() const { return m_queriesHitTriggers; }
   void SetQueriesHitTriggers(bool on) { m_queriesHitTriggers = on; }
   float StepLength() const;
+  int SubSteps() const { return m_subSteps; }
+  void SetSubSteps(int parts);
   void SetStepLength(float seconds);
 
   // ---- layers and pair rules ----
@@ -164,7 +166,8 @@ private:
   bool m_hasDead = false;
   bool m_aabbsStale = true;
   bool m_flushing = false;
-  float m_lastStep = 0.02f;
+  float m_lastStep = 0.02f;  // the length of one Bullet step (a part of the last step), seconds
+  int m_subSteps = 1;
 };
 
 }  // namespace engine::detail

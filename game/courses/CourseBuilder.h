@@ -61,8 +61,12 @@ inline constexpr float kRunUpAcceleration = 6.f;  ///< m/s², a little under 0 t
 /// A gap this wide or less is bridged by the wheels alone, even from flat ground, metres.
 inline constexpr float kBridgedGap = 3.5f;
 /// The camera path's distance in front of the course (toward -z) and height above the ground.
+/// With the main camera's 35 degree field of view and the chase camera's lag at speed (about
+/// 8.8 m behind the vehicle at 22 m/s), this shows the course about 1.7 s ahead at top speed with
+/// the vehicle still about 115 px long on a 1280x720 screen; high enough that the ground where a
+/// jump lands stays in view (bench_view measures both).
 inline constexpr float kCameraZ = -8.f;
-inline constexpr float kCameraHeight = 2.6f;
+inline constexpr float kCameraHeight = 3.5f;
 
 /// Lays the pieces out along x.
 CourseLayout LayOutCourse(const CourseDescription& course);

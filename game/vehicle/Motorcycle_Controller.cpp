@@ -1,5 +1,7 @@
 #include "game/vehicle/Motorcycle_Controller.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "engine/core/Log.h"
@@ -183,7 +185,10 @@ void Motorcycle_Controller::UpdateParticles() {
 // ---- every physics step ----
 
 void Motorcycle_Controller::FixedUpdate() {
-  if (!isControllable) return;
+  if (!isControllable) {
+    if (crashed) PaceThrownRider();
+    return;
+  }
   const float h = engine::Time::FixedDeltaTime();
   Drive(h);
   Lean(h);
@@ -276,6 +281,7 @@ void Motorcycle_Controller::Crashed() {
 
   if (rider) {
     for (engine::Rigidbody* part : rider->GetGameObject().GetComponentsInChildren<engine::Rigidbody>()) {
+      m_thrownParts.emplace_back(part);
       part->SetIsKinematic(false);
       part->SetConstraints(engine::RigidbodyConstraints::None);
       part->SetInterpolation(engine::RigidbodyInterpolation::Interpolate);
@@ -290,8 +296,10 @@ void Motorcycle_Controller::Crashed() {
   for (const engine::Ref<engine::ConfigurableJoint>& anchor : _Anchors)
     if (anchor) anchor->SetConnectedBody(nullptr);
 
-  if (engine::PhysicsWorld* world = engine::PhysicsWorld::Of(*this))
+  if (engine::PhysicsWorld* world = engine::PhysicsWorld::Of(*this)) {
     world->IgnoreLayerCollision(kRiderLayer, kVehicleLayer, false);
+    m_partsBeforeCrash = world->SubSteps();
+  }
 
   isControllable = false;
   crashed = true;
@@ -301,6 +309,31 @@ void Motorcycle_Controller::Crashed() {
     if (wheel) wheel->SetFreezeRotation(true);
   if (_IdleAudio) _IdleAudio->SetVolume(0.f);
   if (_ThrottleAudio) _ThrottleAudio->SetVolume(0.f);
+}
+
+// ---- the thrown rider ----
+
+void Motorcycle_Controller::PaceThrownRider() {
+  engine::PhysicsWorld* world = engine::PhysicsWorld::Of(*this);
+  if (!world || m_partsBeforeCrash < 1) return;
+  float fastest = 0.f;
+  for (const engine::Ref<engine::Rigidbody>& part : m_thrownParts)
+    if (part)
+      fastest = std::max(fastest, part->Velocity().Magnitude() + part->AngularVelocity().Magnitude() * kRiderSpinReach);
+  const float travel = fastest * engine::Time::FixedDeltaTime();
+  // Never fewer parts than the world had before the crash.
+  int parts = m_partsBeforeCrash;
+  if (std::isfinite(travel))
+    parts = std::clamp(static_cast<int>(std::ceil(travel / kRiderTravelPerPart)), m_partsBeforeCrash,
+                       std::max(kMaxRiderParts, m_partsBeforeCrash));
+  if (parts != world->SubSteps()) world->SetSubSteps(parts);
+}
+
+void Motorcycle_Controller::OnDestroy() {
+  if (!crashed || m_partsBeforeCrash < 1) return;
+  // The scene's own world, if it still has one: a world is not made again on the way out.
+  if (engine::Scene* scene = GetScene())
+    if (auto* world = scene->GetSystem<engine::PhysicsWorld>()) world->SetSubSteps(m_partsBeforeCrash);
 }
 
 }  // namespace game

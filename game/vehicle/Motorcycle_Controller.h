@@ -56,6 +56,16 @@ public:
   static constexpr float kWheelieLiftDrop = 0.5f;
   /// Boost length, seconds.
   static constexpr float kBoostSeconds = 2.f;
+  /// The thrown rider moves fast (its root at five times the chassis's speed, up to about 200
+  /// m/s), far too far in one physics step for its joints and its contacts with the thin course
+  /// ground to hold. While it moves, every physics step is simulated in parts short enough that
+  /// no rider body (its spin counted at kRiderSpinReach from its centre) moves more than
+  /// kRiderTravelPerPart in one part, up to kMaxRiderParts parts; at rest, in one. The parts
+  /// cover the whole world while the rider is loose, and only then: nothing changes before the
+  /// crash.
+  static constexpr float kRiderTravelPerPart = 0.025f;  // metres
+  static constexpr float kRiderSpinReach = 0.6f;        // metres
+  static constexpr int kMaxRiderParts = 16;
   /// Jump kick, newtons straight up, and the least time between jumps, seconds of game time.
   static constexpr float kOllieForce = 1000.f;
   static constexpr float kOllieInterval = 1.f;
@@ -152,6 +162,7 @@ protected:
   void Start() override;
   void Update() override;
   void FixedUpdate() override;
+  void OnDestroy() override;
 
 private:
   void UpdateEngineSound(float dt);
@@ -161,6 +172,7 @@ private:
   void UpdateGroundState();
   void SetCollisionRules();
   void SetWheelSpinCap(float radPerSec);
+  void PaceThrownRider();
 
   float fixedTime = 0.f;
   engine::ParticleEmission dirtParticleEM;
@@ -168,6 +180,10 @@ private:
   float pitch = 0.f;
   float _SpeedBoostTimer = 0.f;
   float _BoostAmount = 1.f;
+  // The thrown rider's bodies, and the world's sub-step count before the crash (restored when
+  // the vehicle goes).
+  std::vector<engine::Ref<engine::Rigidbody>> m_thrownParts;
+  int m_partsBeforeCrash = 0;
 };
 
 }  // namespace game

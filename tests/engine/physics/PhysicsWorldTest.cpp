@@ -312,3 +312,65 @@ TEST_F(PhysicsWorldTest, TriangleMeshOnADynamicBodyIsRefusedWithAClearLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// A step cut into parts is still one step of h: the same push, drag and motor over it.
+TEST_F(PhysicsWorldTest, SubStepsKeepForcesDragsAndMotorsOverTheWholeStep) {
+  float fallSpeed[3] = {}, spin[3] = {};
+  const int counts[3] = {1, 4, 16};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(testing::Message() << counts[i] << " parts");
+    Scene fresh;
+    fresh.GetClock().fixedDeltaTime = h;
+    PhysicsWorld& parted = fresh.GetOrAddSystem<PhysicsWorld>();
+    parted.SetSubSteps(counts[i]);
+    EXPECT_EQ(parted.SubSteps(), counts[i]);
+    // Falling under gravity and drag, held up by a steady 4 N.
+    GameObject& ball = fresh.CreateObject("Ball");
+    ball.AddComponent<SphereCollider>();
+    Rigidbody& rb = ball.AddComponent<Rigidbody>();
+    rb.SetDrag(0.5f);
+    // A wheel in the air far away, driven by a motor too weak to reach its speed in 5 steps.
+    GameObject& wheelObject = fresh.CreateObject("Wheel");
+    wheelObject.GetTransform().SetPosition({50.f, 0.f, 0.f});
+    wheelObject.AddComponent<SphereCollider>().SetRadius(0.4f);
+    Rigidbody& wheel = wheelObject.AddComponent<Rigidbody>();
+    wheel.SetUseGravity(false);
+    wheel.SetAngularDrag(0.f);
+    wheel.SetMaxAngularVelocity(100.f);
+    HingeJoint& hinge = wheelObject.AddComponent<HingeJoint>();
+    hinge.SetAxis({0.f, 0.f, 1.f});
+    hinge.SetAnchorToWorld(true);
+    hinge.SetMotor({-3600.f, 0.5f});
+    hinge.SetUseMotor(true);
+    for (int step = 0; step < 5; ++step) {
+      rb.AddForce({0.f, 4.f, 0.f});
+      fresh.RunFrame(h);
+    }
+    fallSpeed[i] = rb.Velocity().y;
+    spin[i] = wheel.AngularVelocity().z;
+  }
+  // By hand, per step: v <- v / (1 + 0.5 h) + (4 - 9.81) h (drag, then the push); a spin of
+  // 0.5 N·m x h / (2/5 m r²) a step. In parts, drag and push take turns: within a few mm/s.
+  float v = 0.f;
+  for (int step = 0; step < 5; ++step) v = v / (1.f + 0.5f * h) + (4.f - 9.81f) * h;
+  const float w = -5.f * 0.5f * h / (0.4f * 0.4f * 0.4f);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(testing::Message() << counts[i] << " parts");
+    EXPECT_NEAR(fallSpeed[i], v, 4e-3f);
+    EXPECT_NEAR(spin[i], w, 0.02f);
+  }
+}
+
+TEST_F(PhysicsWorldTest, SubStepCountsOutsideTheirRangeAreRefused) {
+  LogCapture log;
+  world.SetSubSteps(8);
+  world.SetSubSteps(0);
+  world.SetSubSteps(PhysicsWorld::kMaxSubSteps + 1);
+  EXPECT_EQ(world.SubSteps(), 8);
+  EXPECT_EQ(log.Lines().size(), 2u);
+  EXPECT_TRUE(physicstest::Mentions(log, "sub-steps"));
+}
+
+}  // namespace

@@ -299,6 +299,12 @@ TEST_P(OverBackwardsTest, NoPartOfTheThrownRiderGoesBelowTheGround) {
   // Bounds carry the physics engine's contact margin of a few centimetres.
   EXPECT_GT(lowest, -0.1f) << lowestPart << " went into the ground";
   EXPECT_LT(widest, 1.2f) << "the ragdoll came apart";
+
+  // The restart's new vehicle rides in whole physics steps again, as before the crash.
+  const game::Motorcycle_Controller* crashedOne = vehicle;
+  for (int i = 0; i < 10 * 60 && ride.Vehicle() == crashedOne; ++i) ride.Frame();
+  ASSERT_NE(ride.Vehicle(), crashedOne) << "the level never restarted";
+  EXPECT_EQ(ride.scene.GetSystem<engine::PhysicsWorld>()->SubSteps(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, OverBackwardsTest,
