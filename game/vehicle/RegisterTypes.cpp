@@ -8,6 +8,7 @@
 #include "game/vehicle/Motorcycle_Controller.h"
 #include "game/vehicle/RestrainRigidbody.h"
 #include "game/vehicle/SendCollisionToParent.h"
+#include "game/vehicle/WheelDust.h"
 
 namespace game::vehicle {
 
@@ -18,6 +19,7 @@ void RegisterTypes(engine::TypeRegistry& types) {
   types.Add<Motorcycle_Controller>();
   types.Add<RestrainRigidbody>();
   types.Add<SendCollisionToParent>();
+  types.Add<WheelDust>();
 }
 
 }  // namespace game::vehicle
