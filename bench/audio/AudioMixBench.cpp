@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "engine/audio/AudioDevice.h"
@@ -12,6 +13,7 @@
 #include "engine/audio/AudioSynth.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
+#include "support/Bench.h"
 
 namespace {
 
@@ -24,13 +26,9 @@ using WallClock = std::chrono::steady_clock;
 
 }  // namespace
 
-namespace ridgerun {
-// Written by the build: the linked modules' RegisterTypes, in the module order.
-void RegisterLinkedTypes();
-}  // namespace ridgerun
+namespace {
 
-int main() {
-  ridgerun::RegisterLinkedTypes();
+int RunBench(const std::vector<std::string>& /*args*/) {
   using namespace engine;
   Log::SetStderr(false);
   if (!AudioDevice::OpenLoopback(kRate)) {
@@ -95,3 +93,7 @@ int main() {
   AudioDevice::Close();
   return 0;
 }
+
+}  // namespace
+
+bench::Program bench::Define() { return {.run = RunBench}; }

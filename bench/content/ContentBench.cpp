@@ -19,6 +19,7 @@
 #include "engine/content/Json.h"
 #include "engine/content/ResourceStore.h"
 #include "engine/scene/Scene.h"
+#include "support/Bench.h"
 
 namespace {
 
@@ -157,13 +158,9 @@ void Walk(simdjson::ondemand::value value, const char* base, std::vector<Flat>& 
 
 }  // namespace
 
-namespace ridgerun {
-// Written by the build: the linked modules' RegisterTypes, in the module order.
-void RegisterLinkedTypes();
-}  // namespace ridgerun
+namespace {
 
-int main() {
-  ridgerun::RegisterLinkedTypes();
+int RunBench(const std::vector<std::string>& /*args*/) {
   engine::TypeRegistry::Global().Add<Piece>();
   engine::TypeRegistry::Global().Add<Trigger>();
   const std::string text = LevelText();
@@ -241,3 +238,7 @@ int main() {
   std::printf("ratio json_share_of_level_load = %.2f vs level_load\n", engineJson / loadMs);
   return 0;
 }
+
+}  // namespace
+
+bench::Program bench::Define() { return {.run = RunBench}; }

@@ -34,6 +34,7 @@
 #include "game/flow/GameStart.h"
 #include "game/flow/MenuManager.h"
 #include "game/vehicle/Motorcycle_Controller.h"
+#include "support/Bench.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -517,18 +518,14 @@ void Measure(const std::string& vehicle, const char* name) {
 
 }  // namespace
 
-namespace ridgerun {
-// Written by the build: the linked modules' RegisterTypes, in the module order.
-void RegisterLinkedTypes();
-}  // namespace ridgerun
+namespace {
 
-int main(int argc, char** argv) {
-  ridgerun::RegisterLinkedTypes();
+int RunBench(const std::vector<std::string>& args) {
   engine::Log::SetStderr(false);
   engine::AudioDevice::OpenSilent();
   // bench_feel [Moto|Quad|all] [CONTENT_DIR]: one vehicle only; another content folder.
-  const std::string only = argc > 1 && std::string(argv[1]) != "all" ? argv[1] : "";
-  if (argc > 2) kContent = argv[2];
+  const std::string only = !args.empty() && args[0] != "all" ? args[0] : "";
+  if (args.size() > 1) kContent = args[1];
   if (only.empty() || only == "Moto") Measure("Moto", "moto");
   if (only.empty() || only == "Quad") Measure("Quad", "quad");
   if (only.empty())
@@ -537,3 +534,7 @@ int main(int argc, char** argv) {
   engine::AudioDevice::Close();
   return 0;
 }
+
+}  // namespace
+
+bench::Program bench::Define() { return {.run = RunBench}; }

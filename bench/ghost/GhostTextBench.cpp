@@ -22,6 +22,7 @@
 
 #include "game/ghost/RecordingText.h"
 #include "game/ghost/VectorText.h"
+#include "support/Bench.h"
 
 using game::InputSample;
 using game::Recording;
@@ -423,13 +424,9 @@ void Measure(const char* name, int syncEvery) {
 
 }  // namespace
 
-namespace ridgerun {
-// Written by the build: the linked modules' RegisterTypes, in the module order.
-void RegisterLinkedTypes();
-}  // namespace ridgerun
+namespace {
 
-int main() {
-  ridgerun::RegisterLinkedTypes();
+int RunBench(const std::vector<std::string>& /*args*/) {
   try {
     Measure("every_frame", 1);
     Measure("every_60th_frame", 60);
@@ -439,3 +436,7 @@ int main() {
   }
   return 0;
 }
+
+}  // namespace
+
+bench::Program bench::Define() { return {.run = RunBench}; }

@@ -12,16 +12,11 @@
 // added over the undrawn run (llvmpipe's framebuffers, textures, compiled shaders and threads'
 // stacks, and the renderer's copies for the GPU, which a GPU driver would keep in video memory).
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,13 +34,7 @@
 #include "game/content/GameContent.h"
 #include "game/flow/Edition.h"
 #include "game/flow/GameStart.h"
-
-extern char** environ;
-
-namespace ridgerun {
-// Written by the build: the linked modules' RegisterTypes, in the module order.
-void RegisterLinkedTypes();
-}  // namespace ridgerun
+#include "support/Bench.h"
 
 namespace {
 
@@ -53,16 +42,9 @@ constexpr double kFrame = 1.0 / 60.0;
 constexpr int kDrawnCourses = 2;
 constexpr double kMb = 1024.0 * 1024.0;
 
-long long MonotonicNs() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-}
-
 // One part: the game scene of the build's edition from its title, the cycles, then its figures
 // as "key value" lines on stdout.
 int RunPart(const std::string& part) {
-  ridgerun::RegisterLinkedTypes();
   engine::Log::SetStderr(false);
   engine::AudioDevice::OpenSilent();
   engine::UrlOpener::SetMode(engine::UrlOpenMode::Record);
@@ -99,7 +81,7 @@ int RunPart(const std::string& part) {
     bool first = true;
     ridgerun::PlayerDriver player(scene, *flow, kFrame, [&] {
       if (drawn) platform.Present();
-      if (first) std::printf("first_frame_ns %lld\n", MonotonicNs());
+      if (first) std::printf("first_frame_ns %lld\n", bench::MonotonicNs());
       first = false;
     });
     bool ok = player.EnterFromTitle(error);
@@ -121,49 +103,17 @@ int RunPart(const std::string& part) {
 }
 
 // Runs this program again for one part; its "key value" lines, and the time it was started at.
-bool SpawnPart(const std::string& self, const std::string& part, std::map<std::string, double>& values,
-               long long& startedNs) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-  std::string arg0 = self, arg1 = part;
-  char* argv[] = {arg0.data(), arg1.data(), nullptr};
-  pid_t pid = 0;
-  startedNs = MonotonicNs();
-  const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeFds[1]);
-  std::string text;
-  char buffer[4096];
-  ssize_t n = 0;
-  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-  close(pipeFds[0]);
-  if (spawned != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  std::istringstream lines(text);
-  std::string key;
-  double value = 0;
-  while (lines >> key >> value) values[key] = value;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+bool SpawnPart(const std::string& part, std::map<std::string, double>& values, long long& startedNs) {
+  const bench::Spawned run = bench::SpawnPart(part);
+  values = run.values;
+  startedNs = run.startedNs;
+  return run.ok;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc == 2) return RunPart(argv[1]);
-  const std::string self = "/proc/self/exe";
-  char path[4096];
-  const ssize_t length = readlink(self.c_str(), path, sizeof path - 1);
-  if (length <= 0) return 1;
-  path[length] = '\0';
-
+int RunBench(const std::vector<std::string>& /*args*/) {
   std::map<std::string, double> session, drawn, undrawn;
   long long sessionStart = 0, drawnStart = 0, undrawnStart = 0;
-  if (!SpawnPart(path, "session", session, sessionStart)) {
+  if (!SpawnPart("session", session, sessionStart)) {
     std::fprintf(stderr, "bench_memory: the headless session failed\n");
     return 1;
   }
@@ -173,11 +123,11 @@ int main(int argc, char** argv) {
       session["peak"] / kMb, session["courses"], std::string(game::EditionName(game::BuildEdition())).c_str());
   std::printf("ratio memory_headless_session_peak = %.2f vs the 100 MB goal\n", session["peak"] / kMb / 100.0);
 
-  if (!SpawnPart(path, "undrawn", undrawn, undrawnStart)) {
+  if (!SpawnPart("undrawn", undrawn, undrawnStart)) {
     std::fprintf(stderr, "bench_memory: the undrawn run failed\n");
     return 1;
   }
-  if (!SpawnPart(path, "drawn", drawn, drawnStart)) {
+  if (!SpawnPart("drawn", drawn, drawnStart)) {
     std::fprintf(stderr, "bench_memory: the drawn run failed (or nothing can be drawn here)\n");
     return 1;
   }
@@ -197,4 +147,13 @@ int main(int argc, char** argv) {
               startupMs);
   std::printf("ratio startup_first_frame = %.2f vs the 500 ms goal\n", startupMs / 500.0);
   return 0;
+}
+
+}  // namespace
+
+bench::Program bench::Define() {
+  bench::Program program{.run = RunBench};
+  for (const char* part : {"session", "drawn", "undrawn"})
+    program.parts[part] = [name = std::string(part)] { return RunPart(name); };
+  return program;
 }

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/physics/BoxCollider.h"
@@ -33,6 +34,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "support/Bench.h"
 
 namespace {
 
@@ -357,13 +359,9 @@ BulletRun RunBullet() {
 
 }  // namespace
 
-namespace ridgerun {
-// Written by the build: the linked modules' RegisterTypes, in the module order.
-void RegisterLinkedTypes();
-}  // namespace ridgerun
+namespace {
 
-int main() {
-  ridgerun::RegisterLinkedTypes();
+int RunBench(const std::vector<std::string>& /*args*/) {
   engine::TypeRegistry::Global().Add<Throttle>();
   double engineBest = 1e30, bulletBest = 1e30;
   float engineDistance = 0, bulletDistance = 0;
@@ -385,3 +383,7 @@ int main() {
   std::printf("ratio physics_step_cost = %.3f vs plain Bullet\n", engineBest / bulletBest);
   return 0;
 }
+
+}  // namespace
+
+bench::Program bench::Define() { return {.run = RunBench}; }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include <epoxy/gl.h>
+#include <vector>
 
 #include "app/DemoScene.h"
 #include "engine/core/Log.h"
@@ -23,6 +24,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "support/Bench.h"
 
 namespace {
 
@@ -90,13 +92,9 @@ Result Measure(engine::Scene& scene, engine::Platform& platform, double seconds)
 
 }  // namespace
 
-namespace ridgerun {
-// Written by the build: the linked modules' RegisterTypes, in the module order.
-void RegisterLinkedTypes();
-}  // namespace ridgerun
+namespace {
 
-int main() {
-  ridgerun::RegisterLinkedTypes();
+int RunBench(const std::vector<std::string>& /*args*/) {
   // Must be set before the driver loads.
   setenv("LP_NUM_THREADS", "2", 1);
   engine::Log::SetStderr(false);
@@ -142,3 +140,7 @@ int main() {
   std::printf("ratio render_fps = %.2f vs the 60 fps goal\n", 1000.0 / busy.frameMs / 60.0);
   return 0;
 }
+
+}  // namespace
+
+bench::Program bench::Define() { return {.run = RunBench}; }

@@ -28,6 +28,7 @@
 #include "game/flow/GameStart.h"
 #include "game/flow/MenuManager.h"
 #include "game/vehicle/Motorcycle_Controller.h"
+#include "support/Bench.h"
 
 namespace {
 
@@ -93,13 +94,9 @@ Run RideOnce(const std::string& scriptText, engine::Platform* platform = nullptr
 
 }  // namespace
 
-namespace ridgerun {
-// Written by the build: the linked modules' RegisterTypes, in the module order.
-void RegisterLinkedTypes();
-}  // namespace ridgerun
+namespace {
 
-int main() {
-  ridgerun::RegisterLinkedTypes();
+int RunBench(const std::vector<std::string>& /*args*/) {
   engine::Log::SetStderr(false);
   engine::AudioDevice::OpenSilent();
   std::ifstream in(kScript);
@@ -145,3 +142,7 @@ int main() {
   std::printf("ratio ride_frame_time_1280x720 = %.2f vs a 60 Hz frame (16.67 ms)\n", frameMs / (1000.0 / 60.0));
   return 0;
 }
+
+}  // namespace
+
+bench::Program bench::Define() { return {.run = RunBench}; }

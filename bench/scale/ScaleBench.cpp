@@ -45,11 +45,7 @@
 #include "game/flow/GameStart.h"
 #include "game/flow/MenuManager.h"
 #include "game/vehicle/Motorcycle_Controller.h"
-
-namespace ridgerun {
-// Written by the build: the linked modules' RegisterTypes, in the module order.
-void RegisterLinkedTypes();
-}  // namespace ridgerun
+#include "support/Bench.h"
 
 namespace {
 
@@ -235,8 +231,9 @@ Ride RideOnce(const fs::path& folder, const std::string& course, const std::stri
 
 }  // namespace
 
-int main() {
-  ridgerun::RegisterLinkedTypes();
+namespace {
+
+int RunBench(const std::vector<std::string>& /*args*/) {
   engine::Log::SetStderr(false);
   engine::AudioDevice::OpenSilent();
 
@@ -319,3 +316,7 @@ int main() {
   std::printf("ratio scale_crates_cost_ratio_60 = %.2f vs the 1.5 goal\n", crates / 1.5);
   return 0;
 }
+
+}  // namespace
+
+bench::Program bench::Define() { return {.run = RunBench}; }

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "engine/scene/Scene.h"
+#include "support/Bench.h"
 
 namespace {
 
@@ -38,13 +40,9 @@ double BestNsPerUpdate(F&& frame) {
 
 }  // namespace
 
-namespace ridgerun {
-// Written by the build: the linked modules' RegisterTypes, in the module order.
-void RegisterLinkedTypes();
-}  // namespace ridgerun
+namespace {
 
-int main() {
-  ridgerun::RegisterLinkedTypes();
+int RunBench(const std::vector<std::string>& /*args*/) {
   engine::TypeRegistry::Global().Add<Counter>();
   engine::Scene scene;
   scene.GetClock().fixedDeltaTime = 1000.f;  // no physics steps: measure the update phase
@@ -65,3 +63,7 @@ int main() {
   std::printf("ratio frame_loop_update = %.2f vs plain virtual-call loop\n", loop / virt);
   return 0;
 }
+
+}  // namespace
+
+bench::Program bench::Define() { return {.run = RunBench}; }

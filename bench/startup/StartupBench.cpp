@@ -9,18 +9,13 @@
 // and the game itself, `ridgerun --headless`, riding the works' level 10 by its solution for 60 s
 // of game time, from spawn to exit: the simulated seconds per wall second end to end.
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,13 +35,7 @@
 #include "game/content/GameContent.h"
 #include "game/flow/Edition.h"
 #include "game/flow/MenuManager.h"
-
-extern char** environ;
-
-namespace ridgerun {
-// Written by the build: the linked modules' RegisterTypes, in the module order.
-void RegisterLinkedTypes();
-}  // namespace ridgerun
+#include "support/Bench.h"
 
 namespace {
 
@@ -54,12 +43,6 @@ namespace fs = std::filesystem;
 
 constexpr int kRuns = 7;
 constexpr double kRideSeconds = 60.0;
-
-long long MonotonicNs() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-}
 
 void Quit(engine::Scene& scene) {
   engine::InputEvent quit;
@@ -118,7 +101,7 @@ int RunTitle() {
   loop.afterFrame = [&](engine::Scene& from) -> engine::Scene* {
     const game::MenuManager* flow = game::MenuManager::Instance.Get();
     if (!shown && flow && flow->GetScene() == &from && flow->_MainMenu && flow->_MainMenu->ActiveInHierarchy()) {
-      std::printf("reported_ns %lld\n", MonotonicNs());
+      std::printf("reported_ns %lld\n", bench::MonotonicNs());
       shown = true;
       Quit(from);
     }
@@ -167,7 +150,7 @@ int RunRide() {
   loop.maxSeconds = 1.0;
   bool reported = false;
   loop.afterFrame = [&](engine::Scene& from) -> engine::Scene* {
-    if (!reported) std::printf("reported_ns %lld\n", MonotonicNs());
+    if (!reported) std::printf("reported_ns %lld\n", bench::MonotonicNs());
     reported = true;
     Quit(from);
     return nullptr;
@@ -179,78 +162,29 @@ int RunRide() {
   return 0;
 }
 
-int RunPart(const std::string& part) {
-  ridgerun::RegisterLinkedTypes();
+// A part begins with the game's log kept off the terminal, as the game's own runs do.
+int Quietly(int (*part)()) {
   engine::Log::SetStderr(false);
-  if (part == "title") return RunTitle();
-  if (part == "ride") return RunRide();
-  std::fprintf(stderr, "bench_startup: no part %s\n", part.c_str());
-  return 2;
-}
-
-// Runs `argv` with stdout read back; its "key value" lines, and when it was spawned.
-bool Spawn(const std::vector<std::string>& args, std::map<std::string, double>& values, long long& startedNs,
-           long long& endedNs) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-  std::vector<std::string> owned = args;
-  std::vector<char*> argv;
-  for (std::string& a : owned) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  startedNs = MonotonicNs();
-  const int spawned = posix_spawn(&pid, owned[0].c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeFds[1]);
-  std::string text;
-  char buffer[4096];
-  ssize_t n = 0;
-  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-  close(pipeFds[0]);
-  if (spawned != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  endedNs = MonotonicNs();
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    std::string key;
-    double value = 0;
-    if (words >> key >> value) values[key] = value;
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return part();
 }
 
 // Best time in ms from spawn to the part's report, over kRuns runs; negative when a run failed.
-double BestPart(const std::string& self, const std::string& part, bool& window) {
+double BestPart(const std::string& part, bool& window) {
   double best = -1.0;
   for (int i = 0; i < kRuns; ++i) {
-    std::map<std::string, double> values;
-    long long started = 0, ended = 0;
-    if (!Spawn({self, part}, values, started, ended) || !values.count("reported_ns")) return -1.0;
-    window = values["window"] > 0;
-    const double ms = (static_cast<long long>(values["reported_ns"]) - started) / 1e6;
+    bench::Spawned run = bench::SpawnPart(part);
+    if (!run.ok || !run.values.count("reported_ns")) return -1.0;
+    window = run.values["window"] > 0;
+    const double ms = (static_cast<long long>(run.values["reported_ns"]) - run.startedNs) / 1e6;
     if (best < 0 || ms < best) best = ms;
   }
   return best;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc == 2) return RunPart(argv[1]);
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return 1;
-  path[length] = '\0';
-
+int RunBench(const std::vector<std::string>& /*args*/) {
   bool window = false, unused = false;
-  const double title = BestPart(path, "title", window);
-  const double ride = BestPart(path, "ride", unused);
+  const double title = BestPart("title", window);
+  const double ride = BestPart("ride", unused);
   if (title < 0 || ride < 0) {
     std::fprintf(stderr, "bench_startup: a start-up run failed\n");
     return 1;
@@ -265,15 +199,13 @@ int main(int argc, char** argv) {
   const fs::path solution = fs::path(RIDGERUN_SOURCE_DIR) / "content/solutions/BikeWorks/Level10.txt";
   double bestWall = -1.0;
   for (int i = 0; i < kRuns; ++i) {
-    std::map<std::string, double> values;
-    long long started = 0, ended = 0;
-    if (!Spawn({RIDGERUN_EXECUTABLE, "--headless", "--edition", "BikeWorks", "--ride", "10", "--seconds", "60",
-                "--script", solution.string()},
-               values, started, ended)) {
+    const bench::Spawned run = bench::Spawn({RIDGERUN_EXECUTABLE, "--headless", "--edition", "BikeWorks", "--ride",
+                                             "10", "--seconds", "60", "--script", solution.string()});
+    if (!run.ok) {
       std::fprintf(stderr, "bench_startup: the 60 s ride failed\n");
       return 1;
     }
-    const double wall = (ended - started) / 1e9;
+    const double wall = (run.endedNs - run.startedNs) / 1e9;
     if (bestWall < 0 || wall < bestWall) bestWall = wall;
   }
   const double speed = kRideSeconds / bestWall;
@@ -283,4 +215,11 @@ int main(int argc, char** argv) {
   std::printf("figure ride_end_to_end_speed = %.0f simulated s per wall s\n", speed);
   std::printf("ratio ride_end_to_end_speed = %.2f vs the 500x real time goal\n", speed / 500.0);
   return 0;
+}
+
+}  // namespace
+
+bench::Program bench::Define() {
+  return {.run = RunBench,
+          .parts = {{"title", [] { return Quietly(RunTitle); }}, {"ride", [] { return Quietly(RunRide); }}}};
 }

@@ -21,6 +21,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/store/Store.h"
+#include "support/Bench.h"
 
 namespace {
 
@@ -68,13 +69,9 @@ uintmax_t FileBytes(const std::filesystem::path& p) {
 extern "C" int fsync(int fd) { return CountedSync<int (*)(int)>("fsync", fd); }
 extern "C" int fdatasync(int fd) { return CountedSync<int (*)(int)>("fdatasync", fd); }
 
-namespace ridgerun {
-// Written by the build: the linked modules' RegisterTypes, in the module order.
-void RegisterLinkedTypes();
-}  // namespace ridgerun
+namespace {
 
-int main() {
-  ridgerun::RegisterLinkedTypes();
+int RunBench(const std::vector<std::string>& /*args*/) {
   const std::filesystem::path dir = MakeTempDir();
   const std::filesystem::path file = dir / "progress.db";
   auto store = engine::Store::Open(file);
@@ -145,3 +142,7 @@ int main() {
               static_cast<double>(g_fileSyncs + g_folderSyncs) / kRuns, g_fileSyncs, g_folderSyncs, kRuns);
   return 0;
 }
+
+}  // namespace
+
+bench::Program bench::Define() { return {.run = RunBench}; }

@@ -10,6 +10,7 @@
 #include "game/course/CheckPointController.h"
 #include "game/course/ConveyorController.h"
 #include "game/course/FanController.h"
+#include "game/course/FinishBurst.h"
 #include "game/course/FlipperController.h"
 #include "game/course/MineController.h"
 #include "game/course/MoodSetter.h"
@@ -42,6 +43,7 @@ void RegisterTypes(engine::TypeRegistry& types) {
   types.Add<RotateRect>();
   types.Add<MoodSetter>();
   types.Add<Scenery>();
+  types.Add<FinishBurst>();
 }
 
 }  // namespace game::course

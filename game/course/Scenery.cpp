@@ -17,10 +17,12 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/Transform.h"
 #include "game/courses/CourseBuilder.h"
 #include "game/vehicle/PartMesh.h"
+#include "game/vehicle/WheelDust.h"
 
 namespace game {
 
@@ -438,6 +440,12 @@ void Scenery::Awake() {
     layout.endX = profile->back().x;
     DressCourse(course, *kit, layout);
     for (const SceneryPlacement& p : layout.scenery) props.push_back({p.prop, {p.x, p.z}, p.scale, p.turnDeg});
+  }
+  // The wheels' dust and spray take the ground's look from here.
+  if (engine::Scene* scene = GetScene()) {
+    GroundDust& dust = scene->Services().Own<GroundDust>();
+    dust.colour = kit->Colour(kit->dustColour.empty() ? kit->soil : kit->dustColour);
+    dust.kind = kit->dust;
   }
   const Ground ground(*profile);
   const Terrain terrain(ground, *kit, width);

@@ -179,6 +179,19 @@ SceneryKit ReadSceneryKit(const std::string& text, std::vector<CourseFault>& fau
         kit.weatherColour = w[2];
         uses.emplace_back(lineNo, w[2]);
       }
+    } else if (word == "dust") {
+      const std::string kind = w.size() == 3 ? w[2] : "";
+      const bool known = kind == "earth" || kind == "sand" || kind == "snow" || kind == "dust";
+      if (!known || !name(1)) {
+        fault("write dust COLOUR earth|sand|snow|dust");
+        continue;
+      }
+      kit.dust = kind == "sand"   ? KitDust::Sand
+                 : kind == "snow" ? KitDust::Snow
+                 : kind == "dust" ? KitDust::Dust
+                                  : KitDust::Earth;
+      kit.dustColour = w[1];
+      uses.emplace_back(lineNo, w[1]);
     } else if (word == "ambient") {
       const auto v = w.size() == 3 ? Number(w[2], 0.f, 1.f) : std::nullopt;
       if (!name(1) || !v) {
@@ -245,7 +258,8 @@ SceneryKit ReadSceneryKit(const std::string& text, std::vector<CourseFault>& fau
         if (word == f.word) form = &f;
       if (!form) {
         fault(
-            "is not a kit line; they are kit, like, colour, lip, soil, strata, near, far, sea, spacing, weather, prop "
+            "is not a kit line; they are kit, like, colour, lip, soil, strata, near, far, sea, spacing, weather, dust, "
+            "prop "
             "and "
             "the parts box, cylinder, cone and ball (see docs/look.md)");
         continue;

@@ -16,6 +16,7 @@
 //   sea water                      # a sea behind the near terrain (optional)
 //   spacing 6                      # metres between props along a row
 //   weather snow                   # snow, dust, spray or leaves in the air around the camera
+//   dust lip sand                  # what the wheels throw up: a colour and earth|sand|snow|dust
 //   ambient Ambient-sea 0.5        # the sound bed under play: a sound's name, its volume
 //   prop Pine 1.4 near mid far     # a prop: name, footprint radius, the rows it may stand in
 //                                  # (and `rare` for a landmark, chosen a quarter as often)
@@ -68,6 +69,10 @@ struct KitProp {
 /// What drifts through the air around the camera.
 enum class KitWeather { None, Snow, Dust, Spray, Leaves };
 
+/// What a wheel throws up from the ground: earth clods, a spray of sand, powder snow, or a cloud
+/// of dust that hangs in the air.
+enum class KitDust { Earth, Sand, Snow, Dust };
+
 /// The far silhouettes' outline.
 enum class FarShape { Hills, Mountains, Skyline, Dunes };
 
@@ -88,7 +93,9 @@ struct SceneryKit {
   float spacing = 6.f;
   KitWeather weather = KitWeather::None;
   std::string weatherColour;  ///< a palette entry; empty: the weather's own
-  std::string ambient;        ///< `ambient SOUND VOLUME`: a looping sound under play; empty: none
+  KitDust dust = KitDust::Earth;
+  std::string dustColour;  ///< a palette entry; empty: the soil's
+  std::string ambient;     ///< `ambient SOUND VOLUME`: a looping sound under play; empty: none
   float ambientVolume = 0.5f;
   std::vector<KitProp> props;
 

@@ -13,6 +13,7 @@
 #include "engine/scene/ObjectStore.h"
 #include "engine/scene/Transform.h"
 #include "game/vehicle/PartMesh.h"
+#include "game/vehicle/WheelDust.h"
 
 namespace game {
 
@@ -48,14 +49,19 @@ void DrawnParts::Dress() {
     engine::GameObject* target = FindInTree(GetGameObject(), prop.name);
     if (!target) continue;
     HidePlainShapes(*target, true);
-    engine::GameObject& look = target->CreateChild("Look");
-    std::vector<std::shared_ptr<engine::Material>> materials;
-    std::shared_ptr<engine::Mesh> mesh = BuildPropMesh(*kit, prop, materials);
-    auto& renderer = look.AddComponent<engine::MeshRenderer>();
-    renderer.materials = std::move(materials);
-    renderer.mesh = std::move(mesh);
+    AddLook(*target, *kit, prop);
     m_dressed.push_back(target);
   }
+}
+
+engine::GameObject& AddLook(engine::GameObject& object, const SceneryKit& kit, const KitProp& prop) {
+  engine::GameObject& look = object.CreateChild("Look");
+  std::vector<std::shared_ptr<engine::Material>> materials;
+  std::shared_ptr<engine::Mesh> mesh = BuildPropMesh(kit, prop, materials);
+  auto& renderer = look.AddComponent<engine::MeshRenderer>();
+  renderer.materials = std::move(materials);
+  renderer.mesh = std::move(mesh);
+  return look;
 }
 
 DrawnParts* DressVehicle(engine::GameObject& vehicle, std::string_view templateName) {
@@ -67,6 +73,7 @@ DrawnParts* DressVehicle(engine::GameObject& vehicle, std::string_view templateN
   if (!kit) return nullptr;
   auto& parts = vehicle.AddComponent<DrawnParts>();
   parts.kit = std::move(kit);
+  if (!vehicle.GetComponent<WheelDust>()) vehicle.AddComponent<WheelDust>();
   // Added to a live object, the component woke before its kit was set.
   parts.Dress();
   return &parts;

@@ -44,7 +44,8 @@ private:
 };
 
 /// Gives a vehicle copied from the template `templateName` its drawn look when the content has a
-/// kit of that name (content/vehicles/<templateName>.kit); without one it keeps its plain shapes.
+/// kit of that name (content/vehicles/<templateName>.kit), and the dust its wheels throw up
+/// (WheelDust); without a kit it keeps its plain shapes and its template's dirt spray.
 /// A kit that is there but does not read is logged. Returns the component, or nullptr.
 DrawnParts* DressVehicle(engine::GameObject& vehicle, std::string_view templateName);
 
@@ -52,6 +53,9 @@ DrawnParts* DressVehicle(engine::GameObject& vehicle, std::string_view templateN
 /// props names an object of the template of the same name. Prints one line per fault to `err`
 /// and returns how many there were.
 int CheckVehicleLooks(const std::string& contentDir, std::ostream& err);
+
+/// Adds a child "Look" to `object` that draws `prop` of `kit` in the object's frame.
+engine::GameObject& AddLook(engine::GameObject& object, const SceneryKit& kit, const KitProp& prop);
 
 /// The first object named `name` in `root`'s tree (itself included), depth first; nullptr if none.
 engine::GameObject* FindInTree(engine::GameObject& root, std::string_view name);

@@ -44,18 +44,8 @@ protected:
     o.SetName(name);
     return *o.GetComponent<CheckPointController>();
   }
-  // A ball rolling through the course along +x at 10 m/s from x = -3, tagged as a vehicle part
-  // or not; it crosses x = 0 after about 0.3 s.
-  engine::Rigidbody& Ball(const std::string& tag) {
-    engine::GameObject& o = scene.CreateObject("Ball");
-    o.SetTag(tag);
-    o.GetTransform().SetPosition({-3.f, 1.f, 0.f});
-    o.AddComponent<engine::SphereCollider>().SetRadius(0.3f);
-    auto& body = o.AddComponent<engine::Rigidbody>();
-    body.SetUseGravity(false);
-    body.SetVelocity({10.f, 0.f, 0.f});
-    return body;
-  }
+  // A ball tagged as a vehicle part or not.
+  engine::Rigidbody& Ball(const std::string& tag) { return RollingBall(tag); }
   void Run(double seconds) {
     for (int i = 0; i < int(std::lround(seconds * 60)); ++i) scene.RunFrame(1.0 / 60.0);
   }

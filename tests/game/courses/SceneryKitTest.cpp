@@ -53,6 +53,12 @@ TEST(SceneryKit, ReadsPaletteGroundBackdropAndProps) {
   EXPECT_TRUE(faults.empty()) << Faults(faults);
   EXPECT_EQ(snowy.weather, KitWeather::Snow);
   EXPECT_EQ(snowy.weatherColour, "lip");
+  EXPECT_EQ(kit.dust, KitDust::Earth);  // the soil's colour when the kit says nothing
+  EXPECT_TRUE(kit.dustColour.empty());
+  const SceneryKit sandy = ReadSceneryKit(kKit + "dust lip sand\n", faults);
+  EXPECT_TRUE(faults.empty()) << Faults(faults);
+  EXPECT_EQ(sandy.dust, KitDust::Sand);
+  EXPECT_EQ(sandy.dustColour, "lip");
   // A round part can be rounder than the scenery's default, in any order after its place.
   const SceneryKit wheel =
       ReadSceneryKit(kKit + "prop Wheel 0.4\n  cylinder 0.7 0.1 lip at 0 0 0 sides 12 tilt 90\n", faults);
@@ -78,6 +84,8 @@ TEST(SceneryKit, EachFaultNamesItsLineAndWhatToDo) {
       {"lip moss", "names the colour 'moss', which no 'colour' line defines"},
       {"weather hail", "write weather none|snow|dust|spray|leaves [COLOUR]"},
       {"weather snow frost", "names the colour 'frost'"},
+      {"dust lip gravel", "write dust COLOUR earth|sand|snow|dust"},
+      {"dust mud earth", "names the colour 'mud'"},
       {"prop Bush 1\n  ball 1 lip at 0 0 0 sides 2", "number of sides (3 to 24)"},
       {"prop Bush 1\n  ball 1 lip at 0 0 0 sides 6.5", "number of sides (3 to 24)"},
   };

@@ -17,6 +17,8 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Scene.h"
@@ -74,6 +76,18 @@ public:
   float Pitch() const {
     const float z = Chassis()->Rotation().EulerAngles().z;
     return z > 180.f ? z - 360.f : z;
+  }
+  /// A ball rolling through the course along +x at 10 m/s from x = -3, gravity off, tagged `tag`
+  /// and under `parent` when given; it crosses x = 0 after about 0.3 s.
+  engine::Rigidbody& RollingBall(const std::string& tag, engine::Transform* parent = nullptr) {
+    engine::GameObject& o = scene.CreateObject("Ball", parent);
+    o.SetTag(tag);
+    o.GetTransform().SetPosition({-3.f, 1.f, 0.f});
+    o.AddComponent<engine::SphereCollider>().SetRadius(0.3f);
+    auto& body = o.AddComponent<engine::Rigidbody>();
+    body.SetUseGravity(false);
+    body.SetVelocity({10.f, 0.f, 0.f});
+    return body;
   }
   void ReportContentErrors() const {
     for (const auto& e : store->Errors()) ADD_FAILURE() << e.file << ":" << e.position.line << ": " << e.message;
