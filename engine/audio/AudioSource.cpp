@@ -89,22 +89,23 @@ void AudioSource::Play() {
   AudioDevice::StopVoice(m_voice);
   m_voice = {};
   if (!m_clip) return;
-  m_voice = AudioDevice::StartVoice(m_clip, m_volume, m_pitch, m_loop, /*oneShot=*/false, m_channel);
+  m_voice = AudioDevice::StartVoice(m_clip, HeardGain(), HeardRate(), m_loop, /*oneShot=*/false, m_channel);
 }
 
 void AudioSource::Stop() { StopAll(); }
 
-void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale) {
+void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale, float rateScale) {
   if (!clip) {
     Log::Warning(kTag, "PlayOneShot on '" + GetGameObject().Path() + "' was given no clip; nothing plays");
     return;
   }
   if (!CanPlay("PlayOneShot")) return;
   const float scale = std::isfinite(volumeScale) ? Mathf::Clamp01(volumeScale) : 1.f;
+  const float rate = std::isfinite(rateScale) && rateScale > 0.f ? rateScale : 1.f;
   std::erase_if(m_shots, [](const Shot& s) { return !AudioDevice::IsVoicePlaying(s.voice); });
   const AudioDevice::VoiceId voice =
-      AudioDevice::StartVoice(clip, m_volume * scale, m_pitch, false, /*oneShot=*/true, m_channel);
-  if (voice.index != 0) m_shots.push_back({voice, scale});
+      AudioDevice::StartVoice(clip, HeardGain(scale), HeardRate(rate), false, /*oneShot=*/true, m_channel);
+  if (voice.index != 0) m_shots.push_back({voice, scale, rate});
 }
 
 bool AudioSource::IsPlaying() const {
@@ -121,9 +122,28 @@ void AudioSource::StopAll() {
   m_shots.clear();
 }
 
+void AudioSource::SetMix(float gain, float rate) {
+  const float g = std::isfinite(gain) ? gain : 1.f;
+  const float r = std::isfinite(rate) ? rate : 1.f;
+  if (g != m_mixGain) {
+    m_mixGain = g;
+    ApplyVolume();
+  }
+  if (r != m_mixRate) {
+    m_mixRate = r;
+    ApplyPitch();
+  }
+}
+
+float AudioSource::HeardGain(float scale) const { return Mathf::Clamp01(m_volume * m_mixGain * scale); }
+
+float AudioSource::HeardRate(float scale) const {
+  return Mathf::Clamp(m_pitch * m_mixRate * scale, kMinPitch, kMaxHeardRate);
+}
+
 void AudioSource::ApplyVolume() {
-  AudioDevice::SetVoiceGain(m_voice, m_volume);
-  for (const Shot& s : m_shots) AudioDevice::SetVoiceGain(s.voice, m_volume * s.volumeScale);
+  AudioDevice::SetVoiceGain(m_voice, HeardGain());
+  for (const Shot& s : m_shots) AudioDevice::SetVoiceGain(s.voice, HeardGain(s.volumeScale));
 }
 
 void AudioSource::SetChannel(AudioChannel channel) {
@@ -133,8 +153,8 @@ void AudioSource::SetChannel(AudioChannel channel) {
 }
 
 void AudioSource::ApplyPitch() {
-  AudioDevice::SetVoicePitch(m_voice, m_pitch);
-  for (const Shot& s : m_shots) AudioDevice::SetVoicePitch(s.voice, m_pitch);
+  AudioDevice::SetVoicePitch(m_voice, HeardRate());
+  for (const Shot& s : m_shots) AudioDevice::SetVoicePitch(s.voice, HeardRate(s.rateScale));
 }
 
 }  // namespace engine

@@ -53,6 +53,17 @@ public:
   /// Sets the pitch, clipped to [kMinPitch, kMaxPitch]; NaN or infinity is refused (logged).
   void SetPitch(float pitch);
 
+  /// A mixer's own factors on top of the volume and the pitch, for code that shapes a sound
+  /// continuously (the engine note, the tyres): what is heard plays at volume x `gain` (clipped
+  /// to [0, 1]) and at pitch x `rate` (clipped to [kMinPitch, kMaxHeardRate]). Not content
+  /// fields: Volume() and Pitch() still read what SetVolume and SetPitch stored. Default 1, 1;
+  /// a factor that is not finite is taken as 1.
+  void SetMix(float gain, float rate);
+  float MixGain() const { return m_mixGain; }
+  float MixRate() const { return m_mixRate; }
+  /// Highest rate a clip is heard at, pitch and mix together.
+  static constexpr float kMaxHeardRate = 8.f;
+
   /// Whether the clip starts playing when the source is created or enabled (default true).
   bool PlayOnAwake() const { return m_playOnAwake; }
   void SetPlayOnAwake(bool play) { m_playOnAwake = play; }
@@ -61,9 +72,9 @@ public:
   void Play();
   /// Stops the clip and every one-shot of this source.
   void Stop();
-  /// Plays `clip` once at volume x `volumeScale` (clipped to [0, 1]), overlapping whatever this
-  /// source is already playing. A null clip is logged and ignored.
-  void PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale = 1.f);
+  /// Plays `clip` once at volume x `volumeScale` (clipped to [0, 1]) and pitch x `rateScale`,
+  /// overlapping whatever this source is already playing. A null clip is logged and ignored.
+  void PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale = 1.f, float rateScale = 1.f);
   /// True while the clip or any one-shot of this source is sounding.
   bool IsPlaying() const;
 
@@ -80,18 +91,23 @@ private:
   struct Shot {
     AudioDevice::VoiceId voice;
     float volumeScale;
+    float rateScale;
   };
 
   bool CanPlay(const char* what) const;
   void StopAll();
   void ApplyVolume();
   void ApplyPitch();
+  float HeardGain(float scale = 1.f) const;
+  float HeardRate(float scale = 1.f) const;
 
   std::shared_ptr<AudioClip> m_clip;
   bool m_loop = false;
   float m_volume = 1.f;
   AudioChannel m_channel = AudioChannel::Effects;
   float m_pitch = 1.f;
+  float m_mixGain = 1.f;
+  float m_mixRate = 1.f;
   bool m_playOnAwake = true;
 
   AudioDevice::VoiceId m_voice;  // the clip started by Play

@@ -4,6 +4,4 @@ namespace engine {
 
 RIDGERUN_DEFINE_COMPONENT(FixedJoint)
 
-void FixedJoint::Reflect(TypeBuilder<FixedJoint>&) {}
-
 }  // namespace engine

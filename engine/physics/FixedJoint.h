@@ -11,8 +11,7 @@ class FixedJoint final : public Joint {
 public:
   FixedJoint() = default;
   JointKind Kind() const override { return JointKind::Fixed; }
-  /// Content fields: those of Joint.
-  static void Reflect(TypeBuilder<FixedJoint>& t);
+  // Content fields: those of Joint; none of its own.
 };
 
 }  // namespace engine

@@ -33,8 +33,6 @@ public:
   /// The text shown now (fading included), or "" when none.
   static std::string Shown();
 
-  static void Reflect(TypeBuilder<Notice>&) {}
-
 protected:
   void Update() override;
 

@@ -16,8 +16,6 @@ class AdCard : public engine::Behaviour {
   RIDGERUN_COMPONENT(AdCard, engine::Behaviour)
 
 public:
-  static void Reflect(engine::TypeBuilder<AdCard>&) {}
-
   /// Builds a card in the current scene; nullptr when there is none. `countdown` 0: no
   /// countdown, only the close button. `done` gets true when the countdown completed.
   static AdCard* Open(const std::string& title, const std::string& body, float countdown,

@@ -42,8 +42,12 @@ std::vector<std::string> NamesPlayed(const fs::path& contentDir) {
        {FlowSounds::kButtonClick, FlowSounds::kCountDownGo, FlowSounds::kCrash, FlowSounds::kWinJingle,
         FlowSounds::kBoost, VehicleSounds::kMotoIdle, VehicleSounds::kMotoThrottle, VehicleSounds::kQuadIdle,
         VehicleSounds::kQuadThrottle, CourseSounds::kMineBlast, CourseSounds::kFlameRoar, CourseSounds::kFanWhirr,
-        CourseSounds::kBeltRumble})
+        CourseSounds::kBeltRumble, VehicleSounds::kTyreRoll, VehicleSounds::kTyreSkid, VehicleSounds::kLandThump,
+        VehicleSounds::kRiderHit, VehicleSounds::kVehicleHit})
     names.emplace_back(n);
+  for (std::string_view family : VehicleSounds::kFamilies)
+    for (std::string_view suffix : {VehicleSounds::kHighSuffix, VehicleSounds::kDieSuffix})
+      names.push_back(std::string(family) + std::string(suffix));
   for (std::string_view n : CourseSounds::kBell) names.emplace_back(n);
   for (std::string_view n : CourseSounds::kCrateKnock) names.emplace_back(n);
   names.push_back(std::string(kMusicPrefix) + "hills");

@@ -16,8 +16,6 @@ public:
   /// Degrees per second.
   static constexpr float kDegreesPerSecond = 30.f;
 
-  static void Reflect(engine::TypeBuilder<RotateRect>& /*t*/) {}
-
 protected:
   void Start() override;
   void Update() override;

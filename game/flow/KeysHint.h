@@ -16,9 +16,6 @@ std::string KeysHintText();
 class KeysLabel : public engine::Behaviour {
   RIDGERUN_COMPONENT(KeysLabel, engine::Behaviour)
 
-public:
-  static void Reflect(engine::TypeBuilder<KeysLabel>&) {}
-
 protected:
   void OnEnable() override;
 };

@@ -27,8 +27,6 @@ engine::Vector2 Centre(const engine::Button& button) {
 
 }  // namespace
 
-void MenuNavigation::Reflect(engine::TypeBuilder<MenuNavigation>&) {}
-
 RIDGERUN_DEFINE_COMPONENT(MenuNavigation)
 
 void MenuNavigation::OnDisable() {

@@ -18,8 +18,6 @@ class MenuNavigation : public engine::Behaviour {
   RIDGERUN_COMPONENT(MenuNavigation, engine::Behaviour)
 
 public:
-  static void Reflect(engine::TypeBuilder<MenuNavigation>& t);
-
   /// The focused button, or nullptr before the first arrow press.
   engine::Button* Focused() const { return m_focus.Get(); }
 

@@ -29,8 +29,6 @@ void Caption(PlayButton& ghost, const std::string& text) {
 
 }  // namespace
 
-void RunReplay::Reflect(engine::TypeBuilder<RunReplay>&) {}
-
 RIDGERUN_DEFINE_COMPONENT(RunReplay)
 
 void RunReplay::Watch(PlayButton::RaceRun run, bool quitAtEnd) {

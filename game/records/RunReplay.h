@@ -33,8 +33,6 @@ public:
   /// The replay reached its run's finish time.
   bool Finished() const { return m_finished; }
 
-  static void Reflect(engine::TypeBuilder<RunReplay>& t);
-
 private:
   engine::Routine Director();
   void Steer();

@@ -39,8 +39,6 @@ BodyTrigger::FinishFlag& BodyTrigger::FinishFlag::operator=(bool reached) {
   return *this;
 }
 
-void BodyTrigger::Reflect(engine::TypeBuilder<BodyTrigger>&) {}
-
 void BodyTrigger::Awake() {
   SetReachedFinish(GetScene(), false);
   // The trigger sits inside its parent's collider: it must never report its own parent.

@@ -34,8 +34,6 @@ public:
 
   BodyTrigger() = default;
 
-  static void Reflect(engine::TypeBuilder<BodyTrigger>& t);
-
 protected:
   void Awake() override;
   void OnTriggerEnter(engine::Collider& other) override;

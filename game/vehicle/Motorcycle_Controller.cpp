@@ -13,6 +13,7 @@
 #include "engine/scene/Layers.h"
 #include "engine/scene/Time.h"
 #include "game/camera/CameraController.h"
+#include "game/vehicle/VehicleAudio.h"
 #include "game/vehicle/VehicleEvents.h"
 
 using engine::Vector3;
@@ -69,7 +70,13 @@ void Motorcycle_Controller::Awake() {
     part->SetCanSleep(false);
 }
 
-void Motorcycle_Controller::Start() { StartRoutine("StartSequence", StartSequence()); }
+Motorcycle_Controller::Motorcycle_Controller() = default;
+Motorcycle_Controller::~Motorcycle_Controller() = default;
+
+void Motorcycle_Controller::Start() {
+  StartRoutine("StartSequence", StartSequence());
+  m_audio = std::make_unique<VehicleAudio>(*this);
+}
 
 // ---- start sequence ----
 
@@ -154,6 +161,7 @@ void Motorcycle_Controller::Update() {
     right = false;
   }
   UpdateParticles();
+  if (m_audio) m_audio->Update(dt, engine::Time::UnscaledDeltaTime());
 }
 
 void Motorcycle_Controller::UpdateEngineSound(float dt) {
@@ -309,6 +317,7 @@ void Motorcycle_Controller::Crashed() {
     if (wheel) wheel->SetFreezeRotation(true);
   if (_IdleAudio) _IdleAudio->SetVolume(0.f);
   if (_ThrottleAudio) _ThrottleAudio->SetVolume(0.f);
+  if (m_audio) m_audio->Crashed();
 }
 
 // ---- the thrown rider ----

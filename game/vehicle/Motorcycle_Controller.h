@@ -17,6 +17,7 @@
 // wheelieStrength, dirtParticle, exhaustParticle, _IdleAudio, _ThrottleAudio, accelerate, brake,
 // left, right, leftORright, _Anchors. Operations: Ollie, UnFreezeWheels, BoostOver, Crashed.
 
+#include <memory>
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
@@ -27,6 +28,8 @@
 #include "engine/scene/Routine.h"
 
 namespace game {
+
+class VehicleAudio;
 
 class Motorcycle_Controller : public engine::Behaviour {
   RIDGERUN_COMPONENT(Motorcycle_Controller, engine::Behaviour)
@@ -125,7 +128,8 @@ public:
   /// The joints that hold the rider to the vehicle while riding (released by a crash).
   std::vector<engine::Ref<engine::ConfigurableJoint>> _Anchors;
 
-  Motorcycle_Controller() = default;
+  Motorcycle_Controller();
+  ~Motorcycle_Controller() override;
 
   /// Multiplies the wheel spin limit and the drive and brake strength by `amount` for 2 s and
   /// plays the boost sound. A boost during a boost replaces it and restarts the 2 s.
@@ -154,6 +158,9 @@ public:
   float FixedTime() const { return fixedTime; }
   const engine::ParticleEmission& DirtEmission() const { return dirtParticleEM; }
   const engine::ParticleEmission& ExhaustEmission() const { return exhaustParticleEM; }
+  /// The engine note, the tyres and the crash's sounds (made before the first frame; null
+  /// before that).
+  VehicleAudio* Audio() const { return m_audio.get(); }
 
   static void Reflect(engine::TypeBuilder<Motorcycle_Controller>& t);
 
@@ -180,6 +187,7 @@ private:
   float pitch = 0.f;
   float _SpeedBoostTimer = 0.f;
   float _BoostAmount = 1.f;
+  std::unique_ptr<VehicleAudio> m_audio;
   // The thrown rider's bodies, and the world's sub-step count before the crash (restored when
   // the vehicle goes).
   std::vector<engine::Ref<engine::Rigidbody>> m_thrownParts;

@@ -4,6 +4,7 @@
 #include "engine/scene/Reflect.h"
 #include "game/vehicle/BodyTrigger.h"
 #include "game/vehicle/DrawnParts.h"
+#include "game/vehicle/ImpactSound.h"
 #include "game/vehicle/MatchRotation.h"
 #include "game/vehicle/Motorcycle_Controller.h"
 #include "game/vehicle/RestrainRigidbody.h"
@@ -15,6 +16,7 @@ namespace game::vehicle {
 void RegisterTypes(engine::TypeRegistry& types) {
   types.Add<BodyTrigger>();
   types.Add<DrawnParts>();
+  types.Add<ImpactSound>();
   types.Add<MatchRotation>();
   types.Add<Motorcycle_Controller>();
   types.Add<RestrainRigidbody>();

@@ -67,6 +67,37 @@ TEST_F(AudioSourceTest, HigherPitchGivesProportionallyHigherFrequency) {
   }
 }
 
+// A mixer's factors lie on top of the source's own volume and pitch: what is heard changes,
+// what the fields read back does not, and a one-shot's own rate multiplies in.
+TEST_F(AudioSourceTest, MixFactorsScaleWhatIsHeardAndLeaveTheFieldsAlone) {
+  AudioSource& source = MakeSource();
+  source.SetClip(Sine(220.f, 0.5f));
+  source.SetLoop(true);
+  source.SetPitch(1.5f);
+  source.SetVolume(0.8f);
+  source.Play();
+  Render(0.05f);
+  const audiotest::Signal plain = Render(0.4f);
+  struct Case {
+    float gain, rate, expectedHz, expectedLevel;
+  };
+  for (const Case& c : {Case{1.f, 2.f, 660.f, 1.f}, Case{0.5f, 0.5f, 165.f, 0.5f}, Case{0.f, 1.f, 0.f, 0.f}}) {
+    SCOPED_TRACE(testing::Message() << "gain " << c.gain << ", rate " << c.rate);
+    source.SetMix(c.gain, c.rate);
+    Render(0.05f);
+    const audiotest::Signal s = Render(0.4f);
+    if (c.expectedHz > 0.f) EXPECT_NEAR(s.FrequencyHz(0.f, 0.4f), c.expectedHz, c.expectedHz * 0.01f);
+    EXPECT_NEAR(s.Rms(0.f, 0.4f), c.expectedLevel * plain.Rms(0.f, 0.4f), 0.01f);
+    EXPECT_EQ(source.Pitch(), 1.5f);
+    EXPECT_EQ(source.Volume(), 0.8f);
+  }
+  source.Stop();
+  source.SetMix(1.f, 1.f);
+  source.SetPitch(1.f);
+  source.PlayOneShot(Sine(440.f, 0.3f), 1.f, 1.25f);
+  EXPECT_NEAR(Render(0.2f).FrequencyHz(0.02f, 0.18f), 550.f, 5.5f);
+}
+
 TEST_F(AudioSourceTest, SourceVolumeShotScaleAndMasterVolumeMultiply) {
   struct Case {
     float sourceVolume, shotScale, master, expectedRatio;

@@ -14,6 +14,7 @@
 
 #include "RideFixture.h"
 #include "engine/core/Mathf.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
@@ -36,15 +37,22 @@ struct Attitude {
   float descentDeg;     // the direction of travel below the horizontal
   float pitchRate;      // rad/s about z, positive nose up
   float triggerHeight;  // how far the body trigger starts above the ground, metres
+  // Upright on its wheels into a fallen log (a slab across the course, as the courses place
+  // over kickers) whose front face is this far ahead of the body trigger; 0: no log.
+  float logAhead = 0.f;
 };
 
 constexpr Attitude kAttitudes[] = {
     // Over the bars: turning forward, head first into the ground ahead.
     {"OverTheBars", -130.f, 15.f, -8.f, 0.3f},
-    // Gone over backwards in the air and come down on the rider's back, still turning.
-    {"Backflip", 150.f, 10.f, 10.f, 0.4f},
+    // Gone over backwards in the air and come down on the rider's back, still turning. Close to
+    // the ground: from higher, the heavier-wheeled quad turns on onto its front wheel first and
+    // stands there on its nose without its rider touching down.
+    {"Backflip", 150.f, 10.f, 10.f, 0.2f},
     // Upside down along the ground, as after a roll.
     {"OnItsBack", 180.f, 2.f, 0.f, 0.3f},
+    // Riding into a log at the rider's chest: the rider is thrown into it and along under it.
+    {"IntoALog", 0.f, 0.f, 0.f, 0.f, 0.3f},
 };
 
 constexpr float kSpeeds[] = {5.f, 10.f, 15.f, 20.f, 25.f, 30.f, 33.f, 36.f, 40.f};
@@ -121,7 +129,27 @@ Worst CrashAt(const char* vehicleName, float speed, const Attitude& a) {
   float lowest = 1e9f;
   for (const engine::Collider* c : trigger->GetGameObject().GetComponents<engine::Collider>())
     lowest = std::min(lowest, LowestPoint(*c));
+  if (a.logAhead > 0.f) {
+    // On its wheels, a centimetre above the ground.
+    lowest = 1e9f;
+    for (engine::Rigidbody* wheel : {vehicle->frontWheel.Get(), vehicle->rearWheel.Get()})
+      for (const engine::Collider* c : wheel->GetGameObject().GetComponents<engine::Collider>())
+        lowest = std::min(lowest, LowestPoint(*c) - 0.01f);
+  }
   root.SetPosition(root.Position() + Vector3{0.f, a.triggerHeight - lowest, 0.f});
+  if (a.logAhead > 0.f) {
+    Vector3 min, max;
+    trigger->GetGameObject().GetComponent<engine::Collider>()->GetBounds(min, max);
+    engine::GameObject& log = world.scene.CreateObject("Log");
+    log.SetTag("Ground");
+    const Vector3 size{12.f, 0.4f, 3.2f};
+    log.GetTransform().SetPosition({max.x + a.logAhead + size.x * 0.5f, max.y - 0.15f + size.y * 0.5f, 0.f});
+    auto& slab = log.AddComponent<engine::BoxCollider>();
+    slab.SetSize(size);
+    engine::PhysicsMaterial wood;
+    wood.friction = 0.9f;
+    slab.SetMaterial(wood);
+  }
 
   const float descent = a.descentDeg * engine::Mathf::kDeg2Rad;
   const Vector3 velocity{speed * std::cos(descent), -speed * std::sin(descent), 0.f};

@@ -1,0 +1,38 @@
+#include "game/vehicle/ImpactSound.h"
+
+#include <cmath>
+
+#include "engine/physics/Collision.h"
+#include "game/vehicle/Motorcycle_Controller.h"
+
+namespace game {
+
+RIDGERUN_DEFINE_COMPONENT(ImpactSound)
+
+void ImpactSound::Reflect(engine::TypeBuilder<ImpactSound>&) {}
+
+void ImpactSound::Listen(Motorcycle_Controller& vehicle, VehicleAudio::Impact kind) {
+  m_vehicle = &vehicle;
+  m_kind = kind;
+}
+
+void ImpactSound::OnCollisionEnter(const engine::Collision& collision) {
+  Motorcycle_Controller* vehicle = m_vehicle.Get();
+  if (!vehicle || !vehicle->crashed || !vehicle->Audio()) return;
+  // How fast the surfaces closed: the approach speed along the first contact's normal, or the
+  // whole relative speed when the contact came without points.
+  const engine::Vector3 v = collision.relativeVelocity;
+  const float speed =
+      collision.contacts.empty() ? v.Magnitude() : std::fabs(engine::Vector3::Dot(v, collision.contacts[0].normal));
+  vehicle->Audio()->Hit(m_kind, speed);
+}
+
+void ImpactSound::OnCollisionStay(const engine::Collision& collision) {
+  Motorcycle_Controller* vehicle = m_vehicle.Get();
+  if (!vehicle || !vehicle->crashed || !vehicle->Audio() || collision.contacts.empty()) return;
+  const engine::Vector3 v = collision.relativeVelocity;
+  const engine::Vector3 n = collision.contacts[0].normal;
+  vehicle->Audio()->Slide((v - n * engine::Vector3::Dot(v, n)).Magnitude());
+}
+
+}  // namespace game
