@@ -57,6 +57,10 @@ constexpr float kPropDistance = 130.f;  // props farther than this from the came
 constexpr float kRows[] = {-0.3f, 2.f, 5.f, 9.f, 14.f, 20.f, 28.f, 38.f, 50.f, 70.f, 110.f, 170.f, kFarZ - 4.f};
 constexpr int kRowCount = static_cast<int>(sizeof(kRows) / sizeof(kRows[0]));
 constexpr int kHillRows = 10;  // rows that carry the near hills; the rest is plain
+// The terrain's bands of rows (each from one entry up to the next) and the columns of a tile.
+constexpr int kTerrainBands[] = {0, 4, 7, kHillRows, kRowCount - 1};
+constexpr int kTerrainBandCount = static_cast<int>(sizeof(kTerrainBands) / sizeof(kTerrainBands[0]));
+constexpr int kTileColumns = 16;
 
 float Noise(int i, int j) {
   return static_cast<float>(SceneryHash(static_cast<uint32_t>(i) * 73856093u ^ static_cast<uint32_t>(j) * 19349663u) >>
@@ -237,24 +241,37 @@ void BuildTerrain(PartBatch& batch, const Ground& ground, const Terrain& terrain
   const float x1 = ground.X1();
   const Vector3 up{0.f, 1.f, 0.f};
   const std::string plain = terrain.HasSea() ? kit.seaColour : kit.nearColour;
-  int column = 0;
-  for (float x = x0; x < x1; x += kTerrainStep, ++column) {
-    const float xb = x + kTerrainStep;
-    for (int r = 0; r + 1 < kRowCount; ++r) {
-      // The plain is level: one quad for every four columns.
-      if (r + 1 > kHillRows && column % 4 != 0) continue;
-      const float xe = r + 1 > kHillRows ? x + 4.f * kTerrainStep : xb;
-      const float za = terrain.Back() + kRows[r], zb = terrain.Back() + kRows[r + 1];
-      const Vector3 p00{x, terrain.At(x, r), za}, p10{xe, terrain.At(xe, r), za};
-      const Vector3 p01{x, terrain.At(x, r + 1), zb}, p11{xe, terrain.At(xe, r + 1), zb};
-      const std::string& colour = r + 1 >= kHillRows ? plain : kit.nearColour;
-      batch.Quad(colour, p00, p10, p11, p01, up);
+  const int columns = static_cast<int>(std::ceil((x1 - x0) / kTerrainStep));
+  // Laid out in tiles (bands of rows, blocks of columns), near band first: the renderer culls a
+  // mesh by runs of consecutive triangles, and a run that spans every row would be as wide as
+  // the view at the farthest row, so the near rows far to the side (out of view) would be drawn.
+  for (int band = 0; band + 1 < kTerrainBandCount; ++band) {
+    const int firstRow = kTerrainBands[band], endRow = kTerrainBands[band + 1];
+    // The plain is level: one quad for every four columns.
+    const int stride = firstRow + 1 > kHillRows ? 4 : 1;
+    for (int block = 0; block < columns; block += kTileColumns * stride) {
+      const int blockEnd = std::min(columns, block + kTileColumns * stride);
+      for (int r = firstRow; r < endRow; ++r)
+        for (int column = block; column < blockEnd; column += stride) {
+          const float x = x0 + static_cast<float>(column) * kTerrainStep;
+          const float xe = x + static_cast<float>(stride) * kTerrainStep;
+          const float za = terrain.Back() + kRows[r], zb = terrain.Back() + kRows[r + 1];
+          const Vector3 p00{x, terrain.At(x, r), za}, p10{xe, terrain.At(xe, r), za};
+          const Vector3 p01{x, terrain.At(x, r + 1), zb}, p11{xe, terrain.At(xe, r + 1), zb};
+          const std::string& colour = r + 1 >= kHillRows ? plain : kit.nearColour;
+          batch.Quad(colour, p00, p10, p11, p01, up);
+        }
+      if (band != 0) continue;
+      // A curtain down from the terrain's front edge, inside the ground's body: where the terrain
+      // stands above the course's back edge, the camera looks under that edge at it, not at the
+      // sky.
+      for (int column = block; column < blockEnd; ++column) {
+        const float x = x0 + static_cast<float>(column) * kTerrainStep, xb = x + kTerrainStep;
+        const float za = terrain.Back() + kRows[0];
+        batch.Quad(kit.nearColour, {x, terrain.At(x, 0), za}, {xb, terrain.At(xb, 0), za},
+                   {xb, terrain.At(xb, 0) - 4.f, za}, {x, terrain.At(x, 0) - 4.f, za}, {0.f, 0.f, -1.f});
+      }
     }
-    // A curtain down from the terrain's front edge, inside the ground's body: where the terrain
-    // stands above the course's back edge, the camera looks under that edge at it, not at the sky.
-    const float za = terrain.Back() + kRows[0];
-    batch.Quad(kit.nearColour, {x, terrain.At(x, 0), za}, {xb, terrain.At(xb, 0), za},
-               {xb, terrain.At(xb, 0) - 4.f, za}, {x, terrain.At(x, 0) - 4.f, za}, {0.f, 0.f, -1.f});
   }
   // In front of the course, far below it, the valley floor: no course stands on nothing, and
   // nothing stands between the camera and the course.

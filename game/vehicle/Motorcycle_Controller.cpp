@@ -203,49 +203,54 @@ void Motorcycle_Controller::FixedUpdate() {
   UpdateGroundState();
 }
 
+// `speed` (times the boost) is both the wheels' spin cap and the drive's torque: see its comment.
 void Motorcycle_Controller::Drive(float h) {
+  const float spinCap = speed * _BoostAmount;  // rad/s
+  const float driveTorque = spinCap;           // N·m, the same number
   if (accelerate) {
-    const float limit = speed * _BoostAmount;
-    if (frontWheel && frontWheel->AngularVelocity().Magnitude() < limit)
-      frontWheel->AddTorque({0.f, 0.f, -limit * h}, engine::ForceMode::Impulse);
+    if (frontWheel && frontWheel->AngularVelocity().Magnitude() < spinCap)
+      frontWheel->AddTorque({0.f, 0.f, -driveTorque * h}, engine::ForceMode::Impulse);
     if (rearWheel) {
       rearWheel->SetFreezeRotation(false);
       const float share = frontGround ? kRearDriveFrontGrounded : kRearDriveFrontInAir;
-      if (rearWheel->AngularVelocity().Magnitude() < limit)
-        rearWheel->AddTorque({0.f, 0.f, -share * limit * h}, engine::ForceMode::Impulse);
+      if (rearWheel->AngularVelocity().Magnitude() < spinCap)
+        rearWheel->AddTorque({0.f, 0.f, -share * driveTorque * h}, engine::ForceMode::Impulse);
     }
   } else if (brake) {
-    // Below half the drive limit the brake pushes against forward rolling, so held long enough
-    // it spins the wheels backwards: the brake is also reverse.
-    const float limit = speed * kBrakeShare * _BoostAmount;
-    const Vector3 impulse{0.f, 0.f, speed * _BoostAmount * h * kBrakeShare};
-    if (frontWheel && frontWheel->AngularVelocity().Magnitude() < limit)
-      frontWheel->AddTorque(impulse, engine::ForceMode::Impulse);
+    // Below half the spin cap the brake pushes against forward rolling, so held long enough it
+    // spins the wheels backwards: the brake is also reverse.
+    const float brakeSpinCap = speed * kBrakeShare * _BoostAmount;        // rad/s
+    const Vector3 brakeImpulse{0.f, 0.f, driveTorque * h * kBrakeShare};  // N·m·s, this step
+    if (frontWheel && frontWheel->AngularVelocity().Magnitude() < brakeSpinCap)
+      frontWheel->AddTorque(brakeImpulse, engine::ForceMode::Impulse);
     if (rearWheel) {
       rearWheel->SetFreezeRotation(false);
-      if (rearWheel->AngularVelocity().Magnitude() < limit) rearWheel->AddTorque(impulse, engine::ForceMode::Impulse);
+      if (rearWheel->AngularVelocity().Magnitude() < brakeSpinCap)
+        rearWheel->AddTorque(brakeImpulse, engine::ForceMode::Impulse);
     }
   }
 }
 
+// The lean strengths are N·m per second of step, so the torque a step leans with is the strength
+// times the step (and what it turns the chassis by in that step goes with the step squared).
 void Motorcycle_Controller::Lean(float h) {
   if (!body) return;
+  const float leanTorque = (inAir ? inAirRotationSpeed : groundedWeightFactor) * h;  // N·m, this step
   if (left) {
-    if (inAir) {
-      body->AddTorque({0.f, 0.f, inAirRotationSpeed * h});
-    } else {
-      body->AddTorque({0.f, 0.f, groundedWeightFactor * h});
+    body->AddTorque({0.f, 0.f, leanTorque});
+    if (!inAir) {
       // The lift grows with the square of the speed and acts below the front wheel, so it also
       // turns the chassis nose-up.
-      const float speedSq = body->Velocity().SqrMagnitude();
+      const float chassisSpeedSq = body->Velocity().SqrMagnitude();  // (m/s)²
+      const float liftForce = wheelieStrength * chassisSpeedSq * h;  // N, this step
       const Vector3 up = body->GetTransform().Up();
       const Vector3 at = frontWheel ? Vector3{frontWheel->Position().x, frontWheel->Position().y - kWheelieLiftDrop,
                                               body->Position().z}
                                     : body->Position();
-      body->AddForceAtPosition(up * (wheelieStrength * speedSq * h), at);
+      body->AddForceAtPosition(up * liftForce, at);
     }
   } else if (right) {
-    body->AddTorque({0.f, 0.f, -(inAir ? inAirRotationSpeed : groundedWeightFactor) * h});
+    body->AddTorque({0.f, 0.f, -leanTorque});
   }
 }
 

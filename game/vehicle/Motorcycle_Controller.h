@@ -53,7 +53,7 @@ public:
   /// something, and with it in the air.
   static constexpr float kRearDriveFrontGrounded = 0.8f;
   static constexpr float kRearDriveFrontInAir = 0.4f;
-  /// The brake acts below this share of the drive limit, with this share of its strength.
+  /// The brake acts below this share of the spin cap, with this share of the drive's strength.
   static constexpr float kBrakeShare = 0.5f;
   /// Below the front wheel's centre, metres: where the wheelie lift acts.
   static constexpr float kWheelieLiftDrop = 0.5f;
@@ -103,13 +103,18 @@ public:
   engine::Ref<engine::Rigidbody> frontWheel;
   engine::Ref<engine::Rigidbody> rearWheel;
 
-  /// Wheel spin limit, rad/s; also the reference for drive and brake strength and engine pitch.
+  /// One number in two roles: the wheels' spin cap, rad/s, and the drive's strength, N·m (each
+  /// step the throttle gives a wheel below the cap an angular impulse of this times the step,
+  /// N·m·s, that is a steady torque of this many N·m). The brake works on a share of both
+  /// (kBrakeShare); the engine pitch is measured against it.
   float speed = 60.f;
-  /// Lean torque factor while a wheel is on the ground (N·m per second of step).
+  /// Lean strength with a wheel on the ground, N·m per second of step: each step the chassis is
+  /// leant with a torque of this times the step, N·m, for that step.
   float groundedWeightFactor = 20.f;
-  /// Lean torque factor while airborne.
+  /// Lean strength in the air, the same unit (no speed, whatever its name says).
   float inAirRotationSpeed = 10.f;
-  /// Lift factor of the wheelie force (N per (m/s)² per second of step).
+  /// Wheelie lift, N per (m/s)² of the chassis's speed per second of step: the lift is this
+  /// times the speed squared times the step, N, for that step.
   float wheelieStrength = 15.f;
 
   engine::Ref<engine::ParticleSystem> dirtParticle;
