@@ -70,8 +70,10 @@ struct Capture {
 
 // Sounds to switch off (objects named so) so that one part of the mix is heard alone.
 const std::vector<const char*> kAllButTheEngine{"Wind", "Ambient", "TyreRoll", "TyreSkid", "Impacts"};
-const std::vector<const char*> kTheEngine{"IdleSound", "ThrottleSound", "EngineHigh", "EngineDying",
-                                          "Wind",      "Ambient",       "TyreRoll"};
+// The impacts alone: the engine, the wind, the ambient bed and both tyre layers off (a rear wheel
+// spinning up on the throttle skids before any crash).
+const std::vector<const char*> kTheImpacts{"IdleSound", "ThrottleSound", "EngineHigh", "EngineDying",
+                                           "Wind",      "Ambient",       "TyreRoll",   "TyreSkid"};
 
 // Rides `level` of `edition` by `script` for at most `seconds`, rendering the mix frame by frame
 // with the music and the sounds named in `off` switched off.
@@ -202,7 +204,7 @@ TEST_F(VehicleAudioTest, EnginePitchFollowsTheRideAndOverRevsInTheAir) {
 TEST_F(VehicleAudioTest, ACrashSoundsItsImpactsAndTheEngineDies) {
   const auto script = kRides / "over-backwards.txt";
   const Capture engine = RideAndListen(game::GameName::BikeCoast, 1, script, 10.f, kAllButTheEngine);
-  const Capture hits = RideAndListen(game::GameName::BikeCoast, 1, script, 10.f, kTheEngine);
+  const Capture hits = RideAndListen(game::GameName::BikeCoast, 1, script, 10.f, kTheImpacts);
   const auto crash =
       std::find_if(engine.windows.begin(), engine.windows.end(), [](const Window& w) { return w.crashed; });
   ASSERT_NE(crash, engine.windows.end()) << "the ride did not crash";
