@@ -48,6 +48,7 @@ using engine::Vector3;
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kBodyDepth = 50.f;      // the ground's side reaches this far below its lowest point
+constexpr float kBodyFront = 0.03f;     // the ground's side stands this far in front of its edge
 constexpr float kMargin = 120.f;        // terrain and body go on this far beyond the course's ends
 constexpr float kTerrainStep = 4.f;     // metres between the terrain's columns
 constexpr float kFarZ = 260.f;          // the far silhouettes' distance behind the course
@@ -186,7 +187,7 @@ void BuildBody(PartBatch& batch, const std::vector<Vector2>& profile, const Grou
   // The front face, a little in front of the ground's own side; the lip and the soil follow the
   // surface, the strata follow it too at depths that wander along x; the last band runs down to
   // the body's bottom. The course's ends continue as level banks out to the terrain's ends.
-  const float front = -width / 2.f - 0.03f;
+  const float front = -width / 2.f - kBodyFront;
   const float bottom = ground.Low() - kBodyDepth;
   std::vector<Vector2> top;
   top.push_back({ground.X0(), profile.front().y});
@@ -440,9 +441,11 @@ void Scenery::Awake() {
   if (shared) kit = SettingKit();
   if (!kit) return;
   const std::vector<Vector2>* profile = nullptr;
+  engine::MeshRenderer* groundRenderer = nullptr;
   if (engine::Transform* parent = self.GetTransform().Parent())
     if (engine::Transform* groundT = parent->Find("Ground"))
-      if (auto* ground = groundT->GetGameObject().GetComponent<engine::MeshRenderer>()) profile = &ground->profile;
+      if ((groundRenderer = groundT->GetGameObject().GetComponent<engine::MeshRenderer>()))
+        profile = &groundRenderer->profile;
   if (!profile || profile->size() < 2) {
     engine::Log::Warning("Scenery", "no Ground with a ground line beside it; nothing built");
     return;
@@ -471,6 +474,14 @@ void Scenery::Awake() {
   // Nearest first: the body, the terrain, the far silhouettes. The props are a mesh of their own
   // that draws only within kPropDistance of the camera: farther off they are a few pixels each.
   BuildBody(batch, *profile, ground, *kit, width);
+  // The body's front stands before the ground's own front wall and reaches below it, and the
+  // ground's back wall faces away from the camera: drawn, the walls would only be covered (the
+  // ground draws before the scenery), so the ground keeps its surface alone.
+  if (groundRenderer->shape == engine::MeshShape::Profile && !groundRenderer->profileClosed &&
+      groundRenderer->profileBaseDepth > 0.f && groundRenderer->profileDepth * 0.5f <= width * 0.5f + kBodyFront) {
+    groundRenderer->profileBaseDepth = 0.f;
+    groundRenderer->RebuildShape();
+  }
   BuildTerrain(batch, ground, terrain, *kit);
   BuildFar(batch, ground, terrain, *kit);
   PartBatch propBatch;
