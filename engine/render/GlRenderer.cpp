@@ -193,6 +193,12 @@ struct GpuTexture {
 struct GlRenderer::Impl {
   bool ok = false;
   bool abandoned = false;
+  // Texture swizzles: OpenGL 3.3 and OpenGL ES 3.0 have them, WebGL 2 does not.
+#ifdef __EMSCRIPTEN__
+  static constexpr bool swizzles = false;
+#else
+  static constexpr bool swizzles = true;
+#endif
   uint64_t generation = 0;
   // Lit variants by index: bit 0 samples the main texture, bit 1 the shadow map.
   static constexpr int kLitTextured = 1, kLitShadowed = 2, kLitVariants = 4;
@@ -275,12 +281,23 @@ struct GlRenderer::Impl {
     if (!g.id) glGenTextures(1, &g.id);
     glBindTexture(GL_TEXTURE_2D, g.id);
     // Rows are stored top first; GL's first row is v = 0, the bottom.
-    const size_t row = size_t(t->Width()) * 4;
-    std::vector<uint8_t> flipped(t->Pixels().size());
-    for (int y = 0; y < t->Height(); ++y)
-      std::copy_n(&t->Pixels()[size_t(t->Height() - 1 - y) * row], row, &flipped[size_t(y) * row]);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->Width(), t->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    const std::vector<uint8_t>& pixels = t->Pixels();
+    const size_t width = size_t(t->Width()), height = size_t(t->Height());
+    if (t->whiteWithAlpha && swizzles) {
+      // One byte a pixel, its alpha; the texture's swizzle reads it as white with that alpha.
+      std::vector<uint8_t> alpha(width * height);
+      for (size_t y = 0; y < height; ++y)
+        for (size_t x = 0; x < width; ++x) alpha[y * width + x] = pixels[((height - 1 - y) * width + x) * 4 + 3];
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t->Width(), t->Height(), 0, GL_RED, GL_UNSIGNED_BYTE, alpha.data());
+      const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+      for (int c = 0; c < 4; ++c) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R + c, swizzle[c]);
+    } else {
+      const size_t row = width * 4;
+      std::vector<uint8_t> flipped(pixels.size());
+      for (size_t y = 0; y < height; ++y) std::copy_n(&pixels[(height - 1 - y) * row], row, &flipped[y * row]);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->Width(), t->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    }
     const bool linear = t->filter == Texture::Filter::Linear;
     // Mipmaps are picked, not blended: trilinear filtering costs software rendering dearly.
     if (t->mipmaps) glGenerateMipmap(GL_TEXTURE_2D);

@@ -31,6 +31,10 @@ public:
   /// plain interface quads then share the texture's draws.
   bool hasWhiteTexel = false;
   Vector2 whiteTexel{0.f, 0.f};
+  /// Every pixel is white but for its alpha (font atlases): the GPU copy keeps that one byte a
+  /// pixel, sampled as white with that alpha, a quarter of the memory (a software renderer's
+  /// textures are main memory too).
+  bool whiteWithAlpha = false;
 
   int Width() const { return m_width; }
   int Height() const { return m_height; }

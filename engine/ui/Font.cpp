@@ -163,6 +163,7 @@ const Font::Atlas& Font::AtlasFor(int pixelSize) {
   atlas.texture->SetPixels(side, usedRows + kWhiteRows, std::move(rgba));
   atlas.texture->KeepOnGpuOnly(picture);
   atlas.texture->hasWhiteTexel = true;
+  atlas.texture->whiteWithAlpha = true;
   const float height = float(usedRows + kWhiteRows);
   atlas.texture->whiteTexel = {0.5f * 4.f / side, 0.5f * kWhiteRows / height};
   atlas.glyphs.resize(packed.size());

@@ -28,7 +28,9 @@ uniform vec3 uFogColor;
 out vec2 vUv;
 out vec3 vShadow;
 out vec3 vLight;  // untextured: the whole colour but the sun's share, fogged
-out vec3 vSun;    // untextured: the sun's share, fogged
+#if LIT_SHADOWED
+out vec3 vSun;  // untextured: the sun's share, fogged
+#endif
 #if LIT_TEXTURED
 out float vFog;
 #endif
@@ -54,19 +56,25 @@ void main() {
     float fall = clamp(1.0 - d / uPointPositionRange[i].w, 0.0, 1.0);
     light += uPointColor[i] * max(dot(n, toLight / max(d, 0.0001)), 0.0) * fall * fall;
   }
-  vSun = uSunColor * max(dot(n, uSunDirection), 0.0);
+  vec3 sun = uSunColor * max(dot(n, uSunDirection), 0.0);
   if (uUnlit > 0.5) {
     light = vec3(1.0);
-    vSun = vec3(0.0);
+    sun = vec3(0.0);
   }
   float fog = FogVisibility(distance(world.xyz, uCameraPosition));
 #if LIT_TEXTURED
-  vLight = light;
   vFog = fog;
 #else
   // A plain colour is known here, so the fragment stage only adds the shadowed sun.
-  vLight = mix(uFogColor, uColor.rgb * light + uEmission, fog);
-  vSun *= uColor.rgb * fog;
+  light = mix(uFogColor, uColor.rgb * light + uEmission, fog);
+  sun *= uColor.rgb * fog;
+#endif
+#if LIT_SHADOWED
+  vLight = light;
+  vSun = sun;
+#else
+  // Without a shadow the sun's share is added here: one value fewer to carry to every pixel.
+  vLight = light + sun;
 #endif
   gl_Position = uViewProj * world;
 }

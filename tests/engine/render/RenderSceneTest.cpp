@@ -254,6 +254,7 @@ TEST_F(RenderScene, LabelTextIsDrawnWhereTheLabelIs) {
   // The label covers x 10..150, y 10..50 of the picture; the same area on the right is bare sky.
   const int inside = DarkPixels(image, 10, 10, 150, 50);
   EXPECT_GT(inside, 300) << "the digits should darken the sky inside the label";
+  EXPECT_LT(inside, 1000) << "glyphs, not solid boxes: the atlas's alpha shapes them";
   EXPECT_EQ(DarkPixels(image, 170, 10, 310, 50), 0);
   EXPECT_EQ(DarkPixels(image, 0, 50, 160, 70), 0) << "nothing spills below the label";
   // Changing the text changes the picture.
