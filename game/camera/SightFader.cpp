@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -63,12 +64,21 @@ bool SightFader::IsFaded(const MeshRenderer& renderer) const {
 }
 
 void SightFader::Rescan() {
+  // The renderers already known keep their boxes; the rest are looked at afresh.
+  std::unordered_map<const MeshRenderer*, Candidate> known;
+  for (Candidate& c : m_candidates)
+    if (const MeshRenderer* r = c.renderer.Get()) known.emplace(r, std::move(c));
   m_candidates.clear();
+  m_sinceScan = 0;
   const engine::Scene* scene = GetScene();
   if (!scene) return;
-  for (MeshRenderer* r : scene->FindObjectsOfType<MeshRenderer>())
-    if (MayFade(*r)) m_candidates.emplace_back(r);
-  m_sinceScan = 0;
+  for (MeshRenderer* r : scene->FindObjectsOfType<MeshRenderer>()) {
+    if (auto it = known.find(r); it != known.end() && r->Enabled() && r->mesh) {
+      m_candidates.push_back(std::move(it->second));
+      continue;
+    }
+    if (MayFade(*r)) m_candidates.push_back({r, ~0ull, nullptr, 0, {}});
+  }
 }
 
 SightFader::Faded& SightFader::Track(MeshRenderer& renderer) {
@@ -126,10 +136,18 @@ void SightFader::LateUpdate() {
     const Vector3 chassis = followed->Position();
     // The box around every line of sight: a renderer whose box misses it is not in the way.
     engine::Bounds sight{Vector3::Min(eye, chassis), Vector3::Max(eye, chassis + Vector3(0.f, kSightHeights[2], 0.f))};
-    for (const engine::Ref<MeshRenderer>& ref : m_candidates) {
-      MeshRenderer* r = ref.Get();
+    for (Candidate& c : m_candidates) {
+      MeshRenderer* r = c.renderer.Get();
       if (!r || !r->Enabled() || !r->GetGameObject().ActiveInHierarchy()) continue;
-      const engine::Bounds b = r->WorldBounds();
+      const engine::Mesh* mesh = r->mesh.get();
+      const unsigned long long version = r->GetTransform().Version();
+      if (version != c.version || mesh != c.mesh || (mesh && mesh->Version() != c.meshVersion)) {
+        c.bounds = r->WorldBounds();
+        c.version = version;
+        c.mesh = mesh;
+        c.meshVersion = mesh ? mesh->Version() : 0;
+      }
+      const engine::Bounds& b = c.bounds;
       if (b.max.x < sight.min.x - kMargin || b.min.x > sight.max.x + kMargin || b.max.y < sight.min.y - kMargin ||
           b.min.y > sight.max.y + kMargin || b.max.z < sight.min.z - kMargin || b.min.z > sight.max.z + kMargin)
         continue;
