@@ -60,10 +60,11 @@ std::shared_ptr<engine::Mesh> PartBatch::BuildPaletted(const SceneryKit& kit,
   std::vector<engine::MeshVertex> vertices;
   std::vector<uint32_t> indices;
   std::vector<uint8_t> palette;
-  const auto colours = static_cast<float>(m_parts.size());
+  const int width = std::max(1, static_cast<int>(m_parts.size()));
+  int texel = 0;
   for (const auto& part : m_parts) {
     const auto base = static_cast<uint32_t>(vertices.size());
-    const float u = (static_cast<float>(palette.size() / 4) + 0.5f) / std::max(colours, 1.f);
+    const float u = (static_cast<float>(texel++) + 0.5f) / static_cast<float>(width);
     for (engine::MeshVertex v : part.vertices) {
       v.uv = {u, 0.5f};
       vertices.push_back(v);
@@ -77,7 +78,8 @@ std::shared_ptr<engine::Mesh> PartBatch::BuildPaletted(const SceneryKit& kit,
   texture->filter = engine::Texture::Filter::Nearest;
   texture->wrap = engine::Texture::Wrap::Clamp;
   texture->mipmaps = false;
-  texture->SetPixels(static_cast<int>(palette.size() / 4), 1, std::move(palette));
+  palette.resize(static_cast<std::size_t>(width) * 4, 255);
+  texture->SetPixels(width, 1, std::move(palette));
   material = engine::Material::Lit(engine::Color::White(), std::move(texture));
   auto mesh = std::make_shared<engine::Mesh>();
   mesh->name = name;
