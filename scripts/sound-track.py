@@ -12,16 +12,31 @@ import json
 import math
 import struct
 import sys
-import wave
 
 
 def read_left(path):
-    with wave.open(path, "rb") as w:
-        rate, channels, width, frames = w.getframerate(), w.getnchannels(), w.getsampwidth(), w.getnframes()
-        raw = w.readframes(frames)
-    if width != 2:
-        sys.exit(f"{path}: {8 * width}-bit samples; record 16-bit (sample-type = int16)")
-    values = struct.unpack(f"<{len(raw) // 2}h", raw)
+    # RIFF chunks read by hand: OpenAL's wave writer uses the extensible format, which the
+    # standard wave module refuses.
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
+        sys.exit(f"{path}: not a WAV file")
+    pos, fmt, samples = 12, None, None
+    while pos + 8 <= len(data):
+        tag, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
+        body = data[pos + 8:pos + 8 + size]
+        if tag == b"fmt ":
+            fmt = struct.unpack("<HHIIHH", body[:16])
+        elif tag == b"data":
+            samples = body
+        pos += 8 + size + (size & 1)
+    if not fmt or samples is None:
+        sys.exit(f"{path}: no format or no samples (was the recording cut short?)")
+    _, channels, rate, _, _, bits = fmt
+    if bits != 16:
+        sys.exit(f"{path}: {bits}-bit samples; record 16-bit (sample-type = int16)")
+    count = len(samples) // 2
+    values = struct.unpack(f"<{count}h", samples[:2 * count])
     return rate, [v / 32768.0 for v in values[::channels]]
 
 

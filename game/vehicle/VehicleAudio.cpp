@@ -49,7 +49,7 @@ constexpr float kLimiterHz = 11.f;
 constexpr float kRollFullSpeed = 16.f;
 constexpr float kSlipQuiet = 2.5f;
 constexpr float kSlipFull = 9.f;
-constexpr float kWheelspinSkid = 0.25f;
+constexpr float kWheelspinSkid = 0.12f;
 // A jump shorter than this (seconds in the air) lands without a thump; a descent slower than
 // the first speed (m/s) is quiet, the second is the hardest thump.
 constexpr float kLeastAirTime = 0.2f;
