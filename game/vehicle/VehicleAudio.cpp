@@ -83,7 +83,8 @@ VehicleAudio::VehicleAudio(Motorcycle_Controller& vehicle) : m_vehicle(vehicle),
     for (engine::Rigidbody* part : vehicle.rider->GetGameObject().GetComponentsInChildren<engine::Rigidbody>(true))
       part->GetGameObject().AddComponent<ImpactSound>().Listen(vehicle, Impact::Rider);
   for (engine::Rigidbody* part : {vehicle.body.Get(), vehicle.frontWheel.Get(), vehicle.rearWheel.Get()})
-    if (part) part->GetGameObject().AddComponent<ImpactSound>().Listen(vehicle, Impact::Vehicle);
+    if (part)
+      part->GetGameObject().AddComponent<ImpactSound>().Listen(vehicle, Impact::Vehicle, part != vehicle.body.Get());
 }
 
 engine::AudioSource* VehicleAudio::MakeLoop(const char* name, std::string_view clip) {
@@ -119,7 +120,7 @@ void VehicleAudio::Update(float dt, float realDt) {
 void VehicleAudio::UpdateEngine(float dt) {
   const Motorcycle_Controller& v = m_vehicle;
   const bool throttle = v.accelerate && v.isControllable;
-  const bool grounded = v.frontGround || v.rearGround;
+  const bool grounded = Grounded();
   // On the ground the engine follows the road: the wheels spin up to their limit within a few
   // metres of pulling away and stay there, so their spin alone would hold one note from a walk
   // to flat out. Wheelspin above the rolling speed still adds a share of revs; in the air the
@@ -166,7 +167,7 @@ void VehicleAudio::UpdateTyres(float realDt) {
   if (v.body && !v.crashed) {
     const engine::Vector3 forward = v.body->GetTransform().Right();
     speed = v.body->Velocity().Magnitude();
-    const bool grounded = v.frontGround || v.rearGround;
+    const bool grounded = Grounded();
     if (grounded) roll = 0.34f * std::pow(Clamp01(speed / kRollFullSpeed), 1.3f);
     // A grounded wheel whose tread moves other than the ground under it is sliding.
     const std::pair<const engine::Rigidbody*, bool> wheels[] = {{v.frontWheel.Get(), v.frontGround},
@@ -199,7 +200,7 @@ void VehicleAudio::UpdateTyres(float realDt) {
 void VehicleAudio::UpdateLanding(float dt) {
   const Motorcycle_Controller& v = m_vehicle;
   if (!v.body || v.crashed) return;
-  if (!(v.frontGround || v.rearGround)) {
+  if (!Grounded()) {
     m_airTime += dt;
     m_fallSpeed = std::max(m_fallSpeed, -v.body->Velocity().y);
     return;
@@ -228,6 +229,15 @@ void VehicleAudio::UpdateDying(float realDt) {
   // The revs sag to a third as the engine stalls.
   Sound(m_dying.Get(), 0.75f * fade, m_dyingFrom * (1.f - 0.65f * t));
   if (m_dyingLeft <= 0.f && m_dying) m_dying->Stop();
+}
+
+void VehicleAudio::WheelTouches() { m_wheelTouchedAt = engine::Time::GameTime(); }
+
+bool VehicleAudio::Grounded() const {
+  // A touch within the last two physics steps (at least 30 ms) counts.
+  const double recent = std::max(0.03, 2.0 * static_cast<double>(engine::Time::FixedDeltaTime()));
+  return m_vehicle.frontGround || m_vehicle.rearGround ||
+         (m_wheelTouchedAt >= 0.0 && engine::Time::GameTime() - m_wheelTouchedAt <= recent);
 }
 
 void VehicleAudio::Slide(float speed) {
