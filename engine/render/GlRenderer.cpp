@@ -445,6 +445,7 @@ struct GlRenderer::Impl {
                      reinterpret_cast<void*>(size_t(d.firstIndex) * 4));
       ++stats.drawCalls;
       stats.triangles += d.indexCount / 3;
+      if (variant & kLitShadowed) stats.lookupTriangles += d.indexCount / 3;
     }
   }
 

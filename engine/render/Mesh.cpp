@@ -38,6 +38,19 @@ struct Builder {
 
 Vector3 Ring(float angle, float radius, float y) { return {std::cos(angle) * radius, y, std::sin(angle) * radius}; }
 
+// A ground line's pieces and chunks along x, metres: a shadow on the ground (the rider's, an
+// obstacle's) then takes the shadow map's lookup on a few metres of it, not on the whole view.
+constexpr float kProfilePiece = 4.f;
+constexpr float kProfileChunkLength = 4.f;
+
+// Point j of a segment p-q cut into `pieces` equal parts (the ends exactly p and q).
+Vector2 PointAlong(Vector2 p, Vector2 q, int j, int pieces) {
+  if (j <= 0) return p;
+  if (j >= pieces) return q;
+  const float t = float(j) / float(pieces);
+  return {p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t};
+}
+
 }  // namespace
 
 void Mesh::Set(std::vector<MeshVertex> vertices, std::vector<uint32_t> indices, std::vector<Submesh> submeshes) {
@@ -98,17 +111,32 @@ void Mesh::ComputeChunks() {
   for (uint32_t s = 0; s < uint32_t(m_submeshes.size()); ++s) {
     const Submesh& sm = m_submeshes[s];
     const uint32_t end = std::min<uint32_t>(sm.firstIndex + sm.indexCount, uint32_t(m_indices.size()));
-    for (uint32_t first = sm.firstIndex; first < end; first += kChunkTriangles * 3) {
-      Chunk c{s, first, std::min(kChunkTriangles * 3, end - first), {}};
-      c.bounds.min = c.bounds.max = m_vertices[m_indices[first]].position;
-      for (uint32_t i = first; i < first + c.indexCount; ++i) {
-        const Vector3 p = m_vertices[m_indices[i]].position;
-        c.bounds.min = Vector3::Min(c.bounds.min, p);
-        c.bounds.max = Vector3::Max(c.bounds.max, p);
+    Chunk c{s, sm.firstIndex, 0, {}};
+    for (uint32_t t = sm.firstIndex; t + 3 <= end; t += 3) {
+      Bounds tri;
+      tri.min = tri.max = m_vertices[m_indices[t]].position;
+      for (uint32_t i = t + 1; i < t + 3; ++i) {
+        tri.min = Vector3::Min(tri.min, m_vertices[m_indices[i]].position);
+        tri.max = Vector3::Max(tri.max, m_vertices[m_indices[i]].position);
       }
-      m_chunks.push_back(c);
+      const bool full = c.indexCount >= kChunkTriangles * 3;
+      const bool tooLong = m_chunkLength > 0.f && c.indexCount > 0 &&
+                           std::max(c.bounds.max.x, tri.max.x) - std::min(c.bounds.min.x, tri.min.x) > m_chunkLength;
+      if (full || tooLong) {
+        m_chunks.push_back(c);
+        c = {s, t, 0, {}};
+      }
+      c.bounds =
+          c.indexCount == 0 ? tri : Bounds{Vector3::Min(c.bounds.min, tri.min), Vector3::Max(c.bounds.max, tri.max)};
+      c.indexCount += 3;
     }
+    if (c.indexCount > 0) m_chunks.push_back(c);
   }
+}
+
+void Mesh::SetChunkLength(float metres) {
+  m_chunkLength = std::max(metres, 0.f);
+  ComputeChunks();
 }
 
 std::shared_ptr<Mesh> Mesh::Box(Vector3 size) {
@@ -281,9 +309,16 @@ std::shared_ptr<Mesh> Mesh::ExtrudeProfile(const std::vector<Vector2>& profile, 
     if (len < 1e-6f) continue;
     Vector3 normal = closed ? (area >= 0 ? Vector3{d.y, -d.x, 0} : Vector3{-d.y, d.x, 0}) : Vector3{-d.y, d.x, 0};
     normal = normal.Normalized();
-    const float u0 = along * uvScale, u1 = (along + len) * uvScale;
-    b.Quad(b.Add({p.x, p.y, -hz}, normal, {u0, -hz * uvScale}), b.Add({q.x, q.y, -hz}, normal, {u1, -hz * uvScale}),
-           b.Add({q.x, q.y, hz}, normal, {u1, hz * uvScale}), b.Add({p.x, p.y, hz}, normal, {u0, hz * uvScale}));
+    // An open ground line's long segments are cut into pieces of at most kProfilePiece metres, so
+    // that its chunks can be short (see SetChunkLength below).
+    const int pieces = closed ? 1 : std::max(1, int(std::ceil(len / kProfilePiece)));
+    for (int j = 0; j < pieces; ++j) {
+      const Vector2 a = PointAlong(p, q, j, pieces), c = PointAlong(p, q, j + 1, pieces);
+      const float u0 = (along + len * float(j) / float(pieces)) * uvScale,
+                  u1 = (along + len * float(j + 1) / float(pieces)) * uvScale;
+      b.Quad(b.Add({a.x, a.y, -hz}, normal, {u0, -hz * uvScale}), b.Add({c.x, c.y, -hz}, normal, {u1, -hz * uvScale}),
+             b.Add({c.x, c.y, hz}, normal, {u1, hz * uvScale}), b.Add({a.x, a.y, hz}, normal, {u0, hz * uvScale}));
+    }
     along += len;
   }
 
@@ -301,13 +336,21 @@ std::shared_ptr<Mesh> Mesh::ExtrudeProfile(const std::vector<Vector2>& profile, 
     float bottom = profile[0].y;
     for (const Vector2& p : profile) bottom = std::min(bottom, p.y);
     bottom -= baseDepth;
+    // The side walls are cut where the surface is, so that their top edges meet it without gaps.
     for (float z : {-hz, hz})
       for (size_t k = 0; k + 1 < n; ++k) {
         const Vector2 p = profile[k], q = profile[k + 1];
-        b.Quad(capVertex({p.x, bottom}, z), capVertex({q.x, bottom}, z), capVertex(q, z), capVertex(p, z));
+        const float len = (q - p).Magnitude();
+        const int pieces = len < 1e-6f ? 1 : std::max(1, int(std::ceil(len / kProfilePiece)));
+        for (int j = 0; j < pieces; ++j) {
+          const Vector2 a = PointAlong(p, q, j, pieces), c = PointAlong(p, q, j + 1, pieces);
+          b.Quad(capVertex({a.x, bottom}, z), capVertex({c.x, bottom}, z), capVertex(c, z), capVertex(a, z));
+        }
       }
   }
-  return b.Done("Profile");
+  std::shared_ptr<Mesh> mesh = b.Done("Profile");
+  if (!closed) mesh->SetChunkLength(kProfileChunkLength);
+  return mesh;
 }
 
 }  // namespace engine

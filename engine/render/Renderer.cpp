@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 #include "engine/core/AppLifecycle.h"
@@ -16,6 +17,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/ShadowReach.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 
@@ -109,7 +111,30 @@ void Renderer::Register(ParticleSystem* p) { AddUnique(m_particles, p); }
 void Renderer::Register(Animation* a) { AddUnique(m_animations, a); }
 void Renderer::Unregister(Camera* c) { RemoveItem(m_cameras, c); }
 void Renderer::Unregister(Light* l) { RemoveItem(m_lights, l); }
-void Renderer::Unregister(MeshRenderer* m) { RemoveItem(m_meshes, m); }
+void Renderer::Unregister(MeshRenderer* m) {
+  RemoveItem(m_meshes, m);
+  m_selfShadows.erase(m);
+}
+
+bool Renderer::SelfShadowed(const MeshRenderer& r, const Matrix4& model, int chunk, Quaternion toLight) {
+  const Mesh* mesh = r.mesh.get();
+  if (chunk < 0 || !mesh) return true;
+  SelfShadow& s = m_selfShadows[&r];
+  const bool same = s.mesh == mesh->GpuId() && s.version == mesh->Version() && s.toLight == toLight &&
+                    std::equal(std::begin(s.model.m), std::end(s.model.m), std::begin(model.m));
+  if (!same) {
+    s = {mesh->GpuId(), mesh->Version(), model, toLight, m_frame, {}};
+    return true;
+  }
+  // Worked out once the mesh has stood still for a frame: one that keeps moving keeps the lookup.
+  if (s.chunks.empty() && s.since < m_frame) {
+    bool bothSides = false;
+    for (const auto& m : r.materials) bothSides = bothSides || (m && m->doubleSided);
+    s.chunks = SelfShadowedChunks(*mesh, model, toLight, bothSides);
+    if (s.chunks.empty()) s.chunks.push_back(true);  // a mesh without chunks: keep the lookup
+  }
+  return s.chunks.empty() || size_t(chunk) >= s.chunks.size() || s.chunks[size_t(chunk)];
+}
 void Renderer::Unregister(ParticleSystem* p) { RemoveItem(m_particles, p); }
 void Renderer::Unregister(Animation* a) { RemoveItem(m_animations, a); }
 
@@ -202,6 +227,8 @@ void Renderer::Render() {
   if (!m_gl->Ok()) return;
 
   FrameData f;
+  ++m_frame;
+  m_casters.clear();
   f.screen = platform->DrawableSize();
   if (f.screen.x < 1.f || f.screen.y < 1.f) return;
 
@@ -239,11 +266,28 @@ void Renderer::Render() {
     const Matrix4 model = WorldMatrix(r->GetTransform());
     visible.push_back({r, model, TransformBounds(r->mesh->LocalBounds(), model)});
   }
+  // Whether the sun's shadow can fall on a receiver's box (a chunk of its mesh, or -1 for the
+  // whole mesh): another caster's box reaches it, or its own mesh shades it (see ShadowReach.h).
+  Quaternion toLight;
+  auto shadowReaches = [&](const Visible& v, int chunk, const Bounds& bounds) {
+    if (!m_settings.limitShadowReceivers) return true;
+    const LightBox box = ToLightBox(bounds, f.lightViewProj);
+    bool self = false;
+    for (const Caster& c : m_casters) {
+      if (c.owner != v.r) {
+        if (CanShade(c.box, box)) return true;
+      } else {
+        self = self || CanShade(c.box, box);
+      }
+    }
+    return self && SelfShadowed(*v.r, v.model, chunk, toLight);
+  };
   // A renderer's draw items, one per material slot, each the run of its submesh that `frustum`
   // sees: a mesh cut into several chunks (a long course) draws only the chunks in view, runs of
   // neighbouring ones as one draw. With `receivers`, a run also ends where the chunks leave or
   // enter that region, and runs outside it receive no shadows.
   // With `eye`, a renderer's cull distance also drops the chunks farther than it from the eye.
+  // `add` takes the item and the world box around its run.
   auto itemsOf = [&](const Visible& v, const Frustum& frustum, const Frustum* receivers, const Vector3* eye,
                      auto&& add) {
     const float cullDistance = eye ? v.r->cullDistance : 0.f;
@@ -262,14 +306,16 @@ void Renderer::Render() {
       d.receiveShadows = v.r->receiveShadows;
       const bool receives = d.receiveShadows;
       if (!chunked) {
-        if (receivers && receives) d.receiveShadows = receivers->Visible(v.bounds);
+        if (receivers && receives) d.receiveShadows = receivers->Visible(v.bounds) && shadowReaches(v, -1, v.bounds);
         d.firstIndex = subs[d.submesh].firstIndex;
         d.indexCount = subs[d.submesh].indexCount;
-        add(d);
+        add(d, v.bounds);
         continue;
       }
       d.indexCount = 0;
-      for (const Mesh::Chunk& c : chunks) {
+      Bounds run;
+      for (size_t ci = 0; ci < chunks.size(); ++ci) {
+        const Mesh::Chunk& c = chunks[ci];
         if (c.submesh != d.submesh) continue;
         const Bounds bounds = TransformBounds(c.bounds, v.model);
         bool seen = frustum.Visible(bounds);
@@ -279,20 +325,23 @@ void Renderer::Render() {
                                 std::clamp(eye->z, bounds.min.z, bounds.max.z)};
           seen = (nearest - *eye).SqrMagnitude() < cullDistance * cullDistance;
         }
-        const bool shaded = seen && receives && (!receivers || receivers->Visible(bounds));
+        const bool shaded =
+            seen && receives && (!receivers || (receivers->Visible(bounds) && shadowReaches(v, int(ci), bounds)));
         if (seen && d.indexCount > 0 && d.firstIndex + d.indexCount == c.firstIndex && d.receiveShadows == shaded) {
           d.indexCount += c.indexCount;  // runs on from the chunk before
+          run = {Vector3::Min(run.min, bounds.min), Vector3::Max(run.max, bounds.max)};
           continue;
         }
-        if (d.indexCount > 0) add(d);
+        if (d.indexCount > 0) add(d, run);
         d.indexCount = 0;
         if (seen) {
           d.firstIndex = c.firstIndex;
           d.indexCount = c.indexCount;
           d.receiveShadows = shaded;
+          run = bounds;
         }
       }
-      if (d.indexCount > 0) add(d);
+      if (d.indexCount > 0) add(d, run);
     }
   };
 
@@ -337,14 +386,19 @@ void Renderer::Render() {
     const Matrix4 view = Matrix4::View(center - lightDir * back, lightRot);
     f.lightViewProj = Matrix4::Orthographic(-radius, radius, -radius, radius, 0.1f, back + radius) * view;
     const Frustum lightFrustum(f.lightViewProj);
+    // The filtered lookup reads the texels around its point: casters reach two texels farther.
+    const float margin = 4.f / float(f.shadowResolution);
     for (const Visible& v : visible) {
       if (!v.r->castShadows || !lightFrustum.Visible(v.bounds)) continue;
-      itemsOf(v, lightFrustum, nullptr, nullptr, [&](DrawItem d) {
-        if (d.material->blend == BlendMode::Opaque && d.material->shader != ShaderKind::Sky)
-          f.shadowCasters.push_back(d);
+      itemsOf(v, lightFrustum, nullptr, nullptr, [&](DrawItem d, const Bounds& run) {
+        if (d.material->blend != BlendMode::Opaque || d.material->shader == ShaderKind::Sky) return;
+        f.shadowCasters.push_back(d);
+        if (m_settings.limitShadowReceivers)
+          m_casters.push_back({WidenCaster(ToLightBox(run, f.lightViewProj), margin), v.r});
       });
     }
     receivers = lightFrustum;
+    toLight = Quaternion::Inverse(lightRot);
   }
 
   const std::vector<Camera*> cameras = ActiveCameras();
@@ -375,7 +429,7 @@ void Renderer::Render() {
       const Vector3 half = v.bounds.Size() * 0.5f;
       const float farSide =
           dist + std::fabs(forward.x) * half.x + std::fabs(forward.y) * half.y + std::fabs(forward.z) * half.z;
-      itemsOf(v, frustum, receivers ? &*receivers : nullptr, &pass.position, [&](DrawItem d) {
+      itemsOf(v, frustum, receivers ? &*receivers : nullptr, &pass.position, [&](DrawItem d, const Bounds&) {
         d.distance = d.material->blend == BlendMode::Opaque ? farSide : dist;
         NormalMatrix(d.model, d.normalMatrix);
         (d.material->blend == BlendMode::Opaque ? pass.opaque : pass.transparent).push_back(d);

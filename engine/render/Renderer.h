@@ -8,13 +8,17 @@
 // With no graphics context (headless runs) nothing is drawn, but animations and particles still
 // advance and every component keeps its state, so game logic and tests see the same values.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Color.h"
 #include "engine/core/Vector.h"
 #include "engine/render/Material.h"
+#include "engine/render/Matrix4.h"
+#include "engine/render/ShadowReach.h"
 #include "engine/render/SpriteBatch.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
@@ -56,6 +60,10 @@ struct RenderSettings {
   float fogDensity = 0.01f;     ///< per metre (exponential)
   float shadowDistance = 60.f;  ///< metres from the camera that receive shadows
   int shadowResolution = 1024;  ///< shadow map size in texels (256 to 4096)
+  /// Draw the shadow lookup only where a shadow can fall (near a caster, or where a mesh shades
+  /// itself); the picture is the same either way, this is what makes it cheap. Off: every receiver
+  /// in the shadow map's reach looks it up (tests compare the two).
+  bool limitShadowReceivers = true;
 };
 
 /// The parts of a drawn frame, in drawing order, as the renderer times them.
@@ -70,6 +78,7 @@ struct RenderStats {
   int drawCalls = 0;
   long long triangles = 0;        ///< every pass, the shadow map's included
   long long shadowTriangles = 0;  ///< of which drawn into the shadow map
+  long long lookupTriangles = 0;  ///< of which drawn with the shadow map's lookup
   int particles = 0;
   int overlayQuads = 0;
   double prepareMs = 0.0;  ///< CPU time building the frame (culling, sorting, batching)
@@ -153,6 +162,25 @@ private:
   RenderStats m_stats;
   std::shared_ptr<GlRenderer> m_gl;  // GlRenderer::Shared
   int m_lifecycleListener = 0;
+  uint64_t m_frame = 0;
+  // This frame's shadow casters, as boxes in the light's clip space (see ShadowReach.h).
+  struct Caster {
+    LightBox box;
+    const MeshRenderer* owner;
+  };
+  std::vector<Caster> m_casters;
+  // Per renderer: which chunks of its mesh the mesh shades itself, for the mesh, its placement
+  // and the sun's direction they were worked out for (`since`: the frame those were first seen).
+  struct SelfShadow {
+    uint64_t mesh = 0;
+    uint32_t version = 0;
+    Matrix4 model;
+    Quaternion toLight;
+    uint64_t since = 0;
+    std::vector<bool> chunks;
+  };
+  std::unordered_map<const MeshRenderer*, SelfShadow> m_selfShadows;
+  bool SelfShadowed(const MeshRenderer& r, const Matrix4& model, int chunk, Quaternion toLight);
 };
 
 }  // namespace engine

@@ -31,9 +31,10 @@ public:
   /// Routines currently alive (started, not finished or stopped).
   size_t Count() const { return m_live; }
 
-  /// Phase 5: routines waiting for the next frame, for seconds, or for another routine's end.
+  /// Phase 5 of Scene::RunFrame, after the updates: routines waiting for the next frame, for
+  /// seconds, or for another routine's end.
   void RunFramePass();
-  /// Phase 9.
+  /// Phase 9, after drawing: routines waiting for the end of the frame.
   void RunEndOfFramePass();
   /// After each physics step.
   void RunPhysicsStepPass();

@@ -54,15 +54,18 @@ inline constexpr int kTrace = 400;
 class SceneSystem {
 public:
   virtual ~SceneSystem() = default;
-  /// Phase 2: advance the simulation by h seconds.
+  // The phases are those of Scene::RunFrame (numbered in its comments; docs/architecture.md,
+  // "A frame").
+  /// Phase 2, each fixed step: advance the simulation by h seconds.
   virtual void Simulate(float /*h*/) {}
-  /// Phase 2: deliver the step's trigger and collision callbacks.
+  /// Phase 2, each fixed step: deliver the step's trigger and collision callbacks.
   virtual void DispatchStepEvents() {}
-  /// Phase 6.
+  /// Phase 6, animation: advance what moves with frame time (animation players, fades, button
+  /// presses).
   virtual void Animate(float /*deltaTime*/) {}
-  /// Phase 8.
+  /// Phase 8: draw the frame.
   virtual void Render() {}
-  /// After phase 10, once per frame.
+  /// Once per frame, after the frame's destroyed objects are removed (phase 10).
   virtual void EndFrame() {}
 };
 

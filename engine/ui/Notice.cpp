@@ -40,6 +40,7 @@ Notice& Notice::Create(Scene& scene) {
       CreateRect(root, "Panel", {{0.5f, 0.f}, {0.5f, 0.f}, {0.5f, 0.5f}, {0.f, 200.f}, {940.f, 76.f}}).GetGameObject();
   auto& back = panel.AddComponent<Image>();
   back.color = kPanelColour;
+  back.cornerRadius = 14.f;
   back.raycastTarget = false;
   GameObject& text =
       CreateRect(panel, "Text", {{0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {-24.f, -8.f}}).GetGameObject();

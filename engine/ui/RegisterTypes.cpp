@@ -12,6 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/TextLabel.h"
+#include "engine/ui/UiSkin.h"
 #include "engine/ui/VerticalLayout.h"
 
 namespace engine::ui {
@@ -27,6 +28,7 @@ void RegisterTypes(engine::TypeRegistry& types) {
   types.Add<RectTransform>();
   types.Add<ScrollView>();
   types.Add<TextLabel>();
+  types.Add<UiSkin>();
   types.Add<VerticalLayout>();
 }
 

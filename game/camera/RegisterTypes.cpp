@@ -4,6 +4,7 @@
 #include "engine/scene/Reflect.h"
 #include "game/camera/CameraController.h"
 #include "game/camera/CameraShake.h"
+#include "game/camera/SightFader.h"
 #include "game/camera/StartController.h"
 
 namespace game::camera {
@@ -11,6 +12,7 @@ namespace game::camera {
 void RegisterTypes(engine::TypeRegistry& types) {
   types.Add<CameraController>();
   types.Add<CameraShake>();
+  types.Add<SightFader>();
   types.Add<StartController>();
 }
 

@@ -48,6 +48,7 @@ using engine::Vector3;
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kBodyDepth = 50.f;      // the ground's side reaches this far below its lowest point
+constexpr float kBodyFront = 0.03f;     // the ground's side stands this far in front of its edge
 constexpr float kMargin = 120.f;        // terrain and body go on this far beyond the course's ends
 constexpr float kTerrainStep = 4.f;     // metres between the terrain's columns
 constexpr float kFarZ = 260.f;          // the far silhouettes' distance behind the course
@@ -57,6 +58,10 @@ constexpr float kPropDistance = 130.f;  // props farther than this from the came
 constexpr float kRows[] = {-0.3f, 2.f, 5.f, 9.f, 14.f, 20.f, 28.f, 38.f, 50.f, 70.f, 110.f, 170.f, kFarZ - 4.f};
 constexpr int kRowCount = static_cast<int>(sizeof(kRows) / sizeof(kRows[0]));
 constexpr int kHillRows = 10;  // rows that carry the near hills; the rest is plain
+// The terrain's bands of rows (each from one entry up to the next) and the columns of a tile.
+constexpr int kTerrainBands[] = {0, 4, 7, kHillRows, kRowCount - 1};
+constexpr int kTerrainBandCount = static_cast<int>(sizeof(kTerrainBands) / sizeof(kTerrainBands[0]));
+constexpr int kTileColumns = 16;
 
 float Noise(int i, int j) {
   return static_cast<float>(SceneryHash(static_cast<uint32_t>(i) * 73856093u ^ static_cast<uint32_t>(j) * 19349663u) >>
@@ -182,7 +187,7 @@ void BuildBody(PartBatch& batch, const std::vector<Vector2>& profile, const Grou
   // The front face, a little in front of the ground's own side; the lip and the soil follow the
   // surface, the strata follow it too at depths that wander along x; the last band runs down to
   // the body's bottom. The course's ends continue as level banks out to the terrain's ends.
-  const float front = -width / 2.f - 0.03f;
+  const float front = -width / 2.f - kBodyFront;
   const float bottom = ground.Low() - kBodyDepth;
   std::vector<Vector2> top;
   top.push_back({ground.X0(), profile.front().y});
@@ -237,24 +242,37 @@ void BuildTerrain(PartBatch& batch, const Ground& ground, const Terrain& terrain
   const float x1 = ground.X1();
   const Vector3 up{0.f, 1.f, 0.f};
   const std::string plain = terrain.HasSea() ? kit.seaColour : kit.nearColour;
-  int column = 0;
-  for (float x = x0; x < x1; x += kTerrainStep, ++column) {
-    const float xb = x + kTerrainStep;
-    for (int r = 0; r + 1 < kRowCount; ++r) {
-      // The plain is level: one quad for every four columns.
-      if (r + 1 > kHillRows && column % 4 != 0) continue;
-      const float xe = r + 1 > kHillRows ? x + 4.f * kTerrainStep : xb;
-      const float za = terrain.Back() + kRows[r], zb = terrain.Back() + kRows[r + 1];
-      const Vector3 p00{x, terrain.At(x, r), za}, p10{xe, terrain.At(xe, r), za};
-      const Vector3 p01{x, terrain.At(x, r + 1), zb}, p11{xe, terrain.At(xe, r + 1), zb};
-      const std::string& colour = r + 1 >= kHillRows ? plain : kit.nearColour;
-      batch.Quad(colour, p00, p10, p11, p01, up);
+  const int columns = static_cast<int>(std::ceil((x1 - x0) / kTerrainStep));
+  // Laid out in tiles (bands of rows, blocks of columns), near band first: the renderer culls a
+  // mesh by runs of consecutive triangles, and a run that spans every row would be as wide as
+  // the view at the farthest row, so the near rows far to the side (out of view) would be drawn.
+  for (int band = 0; band + 1 < kTerrainBandCount; ++band) {
+    const int firstRow = kTerrainBands[band], endRow = kTerrainBands[band + 1];
+    // The plain is level: one quad for every four columns.
+    const int stride = firstRow + 1 > kHillRows ? 4 : 1;
+    for (int block = 0; block < columns; block += kTileColumns * stride) {
+      const int blockEnd = std::min(columns, block + kTileColumns * stride);
+      for (int r = firstRow; r < endRow; ++r)
+        for (int column = block; column < blockEnd; column += stride) {
+          const float x = x0 + static_cast<float>(column) * kTerrainStep;
+          const float xe = x + static_cast<float>(stride) * kTerrainStep;
+          const float za = terrain.Back() + kRows[r], zb = terrain.Back() + kRows[r + 1];
+          const Vector3 p00{x, terrain.At(x, r), za}, p10{xe, terrain.At(xe, r), za};
+          const Vector3 p01{x, terrain.At(x, r + 1), zb}, p11{xe, terrain.At(xe, r + 1), zb};
+          const std::string& colour = r + 1 >= kHillRows ? plain : kit.nearColour;
+          batch.Quad(colour, p00, p10, p11, p01, up);
+        }
+      if (band != 0) continue;
+      // A curtain down from the terrain's front edge, inside the ground's body: where the terrain
+      // stands above the course's back edge, the camera looks under that edge at it, not at the
+      // sky.
+      for (int column = block; column < blockEnd; ++column) {
+        const float x = x0 + static_cast<float>(column) * kTerrainStep, xb = x + kTerrainStep;
+        const float za = terrain.Back() + kRows[0];
+        batch.Quad(kit.nearColour, {x, terrain.At(x, 0), za}, {xb, terrain.At(xb, 0), za},
+                   {xb, terrain.At(xb, 0) - 4.f, za}, {x, terrain.At(x, 0) - 4.f, za}, {0.f, 0.f, -1.f});
+      }
     }
-    // A curtain down from the terrain's front edge, inside the ground's body: where the terrain
-    // stands above the course's back edge, the camera looks under that edge at it, not at the sky.
-    const float za = terrain.Back() + kRows[0];
-    batch.Quad(kit.nearColour, {x, terrain.At(x, 0), za}, {xb, terrain.At(xb, 0), za},
-               {xb, terrain.At(xb, 0) - 4.f, za}, {x, terrain.At(x, 0) - 4.f, za}, {0.f, 0.f, -1.f});
   }
   // In front of the course, far below it, the valley floor: no course stands on nothing, and
   // nothing stands between the camera and the course.
@@ -423,9 +441,11 @@ void Scenery::Awake() {
   if (shared) kit = SettingKit();
   if (!kit) return;
   const std::vector<Vector2>* profile = nullptr;
+  engine::MeshRenderer* groundRenderer = nullptr;
   if (engine::Transform* parent = self.GetTransform().Parent())
     if (engine::Transform* groundT = parent->Find("Ground"))
-      if (auto* ground = groundT->GetGameObject().GetComponent<engine::MeshRenderer>()) profile = &ground->profile;
+      if ((groundRenderer = groundT->GetGameObject().GetComponent<engine::MeshRenderer>()))
+        profile = &groundRenderer->profile;
   if (!profile || profile->size() < 2) {
     engine::Log::Warning("Scenery", "no Ground with a ground line beside it; nothing built");
     return;
@@ -454,6 +474,14 @@ void Scenery::Awake() {
   // Nearest first: the body, the terrain, the far silhouettes. The props are a mesh of their own
   // that draws only within kPropDistance of the camera: farther off they are a few pixels each.
   BuildBody(batch, *profile, ground, *kit, width);
+  // The body's front stands before the ground's own front wall and reaches below it, and the
+  // ground's back wall faces away from the camera: drawn, the walls would only be covered (the
+  // ground draws before the scenery), so the ground keeps its surface alone.
+  if (groundRenderer->shape == engine::MeshShape::Profile && !groundRenderer->profileClosed &&
+      groundRenderer->profileBaseDepth > 0.f && groundRenderer->profileDepth * 0.5f <= width * 0.5f + kBodyFront) {
+    groundRenderer->profileBaseDepth = 0.f;
+    groundRenderer->RebuildShape();
+  }
   BuildTerrain(batch, ground, terrain, *kit);
   BuildFar(batch, ground, terrain, *kit);
   PartBatch propBatch;

@@ -10,6 +10,7 @@
 #include "game/flow/MenuNavigation.h"
 #include "game/flow/ParTimes.h"
 #include "game/flow/SettingsScreen.h"
+#include "game/flow/TitleShow.h"
 #include "game/flow/TouchButtons.h"
 
 namespace game::flow {
@@ -24,6 +25,7 @@ void RegisterTypes(engine::TypeRegistry& types) {
   types.Add<SettingsScreen>();
   types.Add<MenuNavigation>();
   types.Add<TouchButtons>();
+  types.Add<TitleShow>();
   types.Add<KeysLabel>();
 }
 

@@ -14,6 +14,7 @@
 #include "engine/services/UrlOpener.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Notice.h"
+#include "game/contract/CourseContract.h"
 #include "game/flow/LevelButtonScript.h"
 #include "game/flow/LevelSelectButtonPress.h"
 #include "game/flow/ProgressKeys.h"
@@ -216,6 +217,8 @@ TEST_F(MenusTest, CreditsAndBackAndTheLocalSavesButton) {
 }
 
 TEST_F(MenusTest, TheMainMenuCoversTheViewTakesTheVehicleAwayAndRunsTimeAgain) {
+  // The level ridden stays in the scene behind the menu (the title's moving picture keeps away).
+  scene.CreateObject(std::string(game::CourseContract::kStartPosition));
   game::Motorcycle_Controller& vehicle = StartPlay();
   vehicle.GetGameObject().SetTag("Player");
   engine::Time::SetTimeScale(0.f);

@@ -45,8 +45,10 @@ struct Attitude {
 constexpr Attitude kAttitudes[] = {
     // Over the bars: turning forward, head first into the ground ahead.
     {"OverTheBars", -130.f, 15.f, -8.f, 0.3f},
-    // Gone over backwards in the air and come down on the rider's back, still turning.
-    {"Backflip", 150.f, 10.f, 10.f, 0.4f},
+    // Gone over backwards in the air and come down on the rider's back, still turning. Close to
+    // the ground: from higher, the heavier-wheeled quad turns on onto its front wheel first and
+    // stands there on its nose without its rider touching down.
+    {"Backflip", 150.f, 10.f, 10.f, 0.2f},
     // Upside down along the ground, as after a roll.
     {"OnItsBack", 180.f, 2.f, 0.f, 0.3f},
     // Riding into a log at the rider's chest: the rider is thrown into it and along under it.

@@ -132,10 +132,11 @@ public:
   bool built = false;
 };
 
-/// One ride of a level of an edition through LoadLevel, driven by an input script.
+/// One ride of a level of an edition through LoadLevel, driven by an input script. `setting`
+/// ("works", ...) reads that setting's own courses first, as its editions do.
 class Ride : public ContentWorld {
 public:
-  explicit Ride(game::GameName edition, int level = 1) {
+  explicit Ride(game::GameName edition, int level = 1, const std::string& setting = "") : ContentWorld(setting) {
     if (!store) return;
     std::string error;
     flow = game::LoadGameScene(scene, *store, edition, error);
