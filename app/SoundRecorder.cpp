@@ -19,6 +19,10 @@ constexpr size_t kMostFrames = SoundRecorder::kRateHz / 3 + 2;
 void Put32(unsigned char* at, uint32_t v) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(v >> (8 * i));
 }
+// A chunk's four-letter tag (no terminating zero: the header holds just the letters).
+void PutTag(unsigned char* at, const char (&tag)[5]) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(tag[i]);
+}
 void Put16(unsigned char* at, uint16_t v) {
   at[0] = static_cast<unsigned char>(v);
   at[1] = static_cast<unsigned char>(v >> 8);
@@ -45,9 +49,10 @@ bool SoundRecorder::Open(const std::string& path) {
 void SoundRecorder::WriteHeader() {
   const uint32_t dataBytes = m_frames * kChannels * 2;
   unsigned char h[kHeaderBytes];
-  std::memcpy(h, "RIFF", 4);
+  PutTag(h, "RIFF");
   Put32(h + 4, 36 + dataBytes);
-  std::memcpy(h + 8, "WAVEfmt ", 8);
+  PutTag(h + 8, "WAVE");
+  PutTag(h + 12, "fmt ");
   Put32(h + 16, 16);
   Put16(h + 20, 1);  // integer samples
   Put16(h + 22, kChannels);
@@ -55,7 +60,7 @@ void SoundRecorder::WriteHeader() {
   Put32(h + 28, kRateHz * kChannels * 2);
   Put16(h + 32, kChannels * 2);
   Put16(h + 34, 16);
-  std::memcpy(h + 36, "data", 4);
+  PutTag(h + 36, "data");
   Put32(h + 40, dataBytes);
   if (std::fseek(m_file, 0, SEEK_SET) != 0 || std::fwrite(h, 1, sizeof h, m_file) != sizeof h ||
       std::fseek(m_file, 0, SEEK_END) != 0)
