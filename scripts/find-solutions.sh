@@ -6,7 +6,7 @@
 #   bash scripts/find-solutions.sh                     every edition, levels 1 to 10
 #   bash scripts/find-solutions.sh BikeHills QuadHills these editions
 #   LEVELS="3 4" bash scripts/find-solutions.sh        only these levels
-#   KEEP=1 ...                                         keep solutions that still finish
+#   KEEP=1 ...                                         keep solutions that still finish (0: refind)
 #   JOBS=N ...                                         rides at once (default: the cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,7 +30,7 @@ solve() {
   local scratch
   scratch=$(mktemp -d)
   trap 'rm -rf "$scratch"' RETURN
-  if [ -n "$KEEP" ] && [ -f "$out" ] &&
+  if [ -n "$KEEP" ] && [ "$KEEP" != 0 ] && [ -f "$out" ] &&
      "$bin" --edition "$edition" --ride "$level" --headless --seconds 400 --until-finish --script "$out" \
        --data-dir "$scratch/keep" >/dev/null 2>&1; then
     echo "$edition Level$level: kept"

@@ -312,9 +312,6 @@ bool ClearsGap(const std::string& vehicle, float runUp, float width, bool timedL
     released = released || (pressed && (c.time >= leanUntil || c.Pitch() >= 8.f));
     k.back = pressed && !released;
     c.Frame(k);
-    std::fprintf(stderr, "  t %.2f x %.2f y %.2f pitch %.1f rate %.1f vx %.1f fg %d rg %d back %d fy %.2f ry %.2f\n",
-                 c.time, c.X() - edge, c.v->body->Position().y, c.Pitch(), c.PitchRate(), c.Speed(), c.v->frontGround,
-                 c.v->rearGround, k.back, c.v->frontWheel->Position().y, c.v->rearWheel->Position().y);
   }
   if (c.crashed || c.X() < edge + width + 10.f) return false;
   for (double t = 0.0; t < 2.0 && !c.crashed; t += kFrame) {

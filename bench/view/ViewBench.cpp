@@ -33,12 +33,15 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
 #include "engine/ui/TextLabel.h"
 #include "game/camera/CameraController.h"
+#include "game/camera/SightFader.h"
 #include "game/content/GameContent.h"
 #include "game/flow/Edition.h"
 #include "game/flow/GameName.h"
@@ -60,6 +63,7 @@ constexpr float kRunUp = 40.f;        // metres before the first measured frame:
 constexpr float kHorizon = 60.f;      // metres ahead counted at most
 constexpr float kRunOut = 15.f;       // the ground after a finish that a course keeps
 constexpr float kLandingLook = 0.3f;  // s before touching down in which the landing must be seen
+constexpr int kSightEvery = 6;        // frames between two looks at what stands before the rider
 const Vector2 kScreens[] = {{1280.f, 720.f}, {2400.f, 1080.f}};
 constexpr int kShapes = 2;
 
@@ -208,7 +212,24 @@ struct Landings {
   int flights = 0, seenLate = 0;  // flights, and those whose landing was on screen before touchdown
   long flightFrames = 0, seenFrames = 0;
   std::string missed;
+  long sightFrames = 0, hiddenFrames = 0;  // sampled frames, and those with the rider hidden
+  std::string hidden;                      // the first few that hid it
 };
+
+// Whether something of the level, drawn opaque, stands between the camera and the rider's root
+// body: the name of the first such object, or "".
+std::string Hiding(const std::vector<engine::Ref<engine::MeshRenderer>>& level, Vector3 eye, Vector3 rider) {
+  for (const engine::Ref<engine::MeshRenderer>& ref : level) {
+    engine::MeshRenderer* r = ref.Get();
+    if (!r || !r->Enabled() || !r->GetGameObject().ActiveInHierarchy()) continue;
+    if (!game::SightFader::Crosses(*r, eye, rider, 0.f)) continue;
+    for (int slot = 0; slot < r->MaterialCount(); ++slot) {
+      const engine::Material* m = r->SharedMaterial(slot);
+      if (m && m->blend == engine::BlendMode::Opaque && m->GetColor().a > 0.5f) return r->GetGameObject().Name();
+    }
+  }
+  return "";
+}
 
 struct Frame {
   Vector3 cameraPosition;
@@ -242,6 +263,7 @@ bool MeasureLandings(game::GameName edition, int level, Landings& out) {
   game::StartRide(*g.flow, level);
   float finishX = NAN;
   std::vector<Frame> frames;
+  std::vector<engine::Ref<engine::MeshRenderer>> levelRenderers;  // what of the level could hide the rider
   for (int i = 0; i < static_cast<int>(200.0 / kFrame); ++i) {
     script->Feed(g.scene.Input(), g.scene.GetClock().unscaledTime);
     g.scene.RunFrame(kFrame);
@@ -251,6 +273,21 @@ bool MeasureLandings(game::GameName edition, int level, Landings& out) {
     if (!v || !v->body || !camera || v->crashed) {
       frames.clear();  // a crash or a restart: flights are counted on the ride that goes on
       continue;
+    }
+    if (i % kSightEvery == 0 && v->rider) {
+      if (levelRenderers.empty() || i % (kSightEvery * 50) == 0) {
+        levelRenderers.clear();
+        for (engine::MeshRenderer* r : g.scene.FindObjectsOfType<engine::MeshRenderer>())
+          if (game::SightFader::MayFade(*r)) levelRenderers.emplace_back(r);
+      }
+      const std::string what = Hiding(levelRenderers, camera->GetTransform().Position(), v->rider->Position());
+      out.sightFrames += 1;
+      if (!what.empty()) {
+        out.hiddenFrames += 1;
+        if (out.hidden.size() < 200)
+          out.hidden += " " + editionName + " " + std::to_string(level) + " x " +
+                        std::to_string(static_cast<int>(v->body->Position().x)) + " " + what;
+      }
     }
     frames.push_back(
         {camera->GetTransform().Position(), camera->GetTransform().Rotation(), v->body->Position(), v->inAir});
@@ -327,6 +364,11 @@ int RunBench(const std::vector<std::string>& args) {
       "figure camera_landings_seen = %d of %d flights of the solutions, the landing on screen for the last %.1f s%s\n",
       landings.seenLate, landings.flights, kLandingLook,
       landings.missed.empty() ? "" : (" (missed:" + landings.missed + ")").c_str());
+  std::printf(
+      "figure camera_rider_hidden_frames = %ld of %ld frames of the solutions' rides (every 0.1 s) have the rider "
+      "hidden by something of the level drawn opaque%s\n",
+      landings.hiddenFrames, landings.sightFrames,
+      landings.hidden.empty() ? "" : (" (first:" + landings.hidden + ")").c_str());
   std::printf("figure camera_landing_frames_seen = %.1f %% of flight frames show the landing\n",
               landings.flightFrames > 0
                   ? 100.0 * static_cast<double>(landings.seenFrames) / static_cast<double>(landings.flightFrames)

@@ -9,6 +9,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSkin.h"
 
 namespace game {
 namespace {
@@ -135,6 +136,8 @@ void SettingsScreen::Build() {
     row.label = label;
   }
   m_rows = std::move(rows);
+  // Made after the canvas woke: given its skin as the screens made in content were.
+  if (const engine::UiSkin* skin = panel.GetComponentInParent<engine::UiSkin>()) skin->Apply(panel);
 }
 
 std::string SettingsScreen::RowText(const Row& row) const {

@@ -37,11 +37,12 @@ std::string Family(const engine::AudioSource* throttle) {
 // Engine revs: how fast they chase the wheel going up and coming down, per second.
 constexpr float kRevRise = 9.f;
 constexpr float kRevFall = 4.f;
+constexpr float kRevFallGrounded = 12.f;
 constexpr float kLoadRate = 10.f;
 // With the throttle on from rest the clutch slips: the revs stay at least this high.
 constexpr float kPullAwayRevs = 0.18f;
 // The share of wheelspin (spin above what the ground speed turns) that shows in the revs.
-constexpr float kWheelspinShare = 0.3f;
+constexpr float kWheelspinShare = 0.15f;
 // The limiter cuts the high note this many times a second.
 constexpr float kLimiterHz = 11.f;
 // The tyres: full rolling rush at this speed (m/s); a wheel slipping by less than the first
@@ -140,7 +141,9 @@ void VehicleAudio::UpdateEngine(float dt) {
   float target = wheel;
   if (throttle) target = std::max(target, kPullAwayRevs);
   target = std::max(target, m_flare) + kOverRev * m_flare;
-  m_revs += (target - m_revs) * Approach(dt, target > m_revs ? kRevRise : kRevFall);
+  // On the ground the wheels hold the engine to the road, so a landing pulls the over-revved engine
+  // down at once; in the air it winds down on its own inertia.
+  m_revs += (target - m_revs) * Approach(dt, target > m_revs ? kRevRise : grounded ? kRevFallGrounded : kRevFall);
   m_rate = kIdleRate + (kTopRate - kIdleRate) * m_revs;
 
   if (v.crashed) {  // the controller has silenced the loops; the dying engine takes over

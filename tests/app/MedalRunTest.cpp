@@ -77,7 +77,7 @@ TEST(MedalRun, TheFinishAndTheLevelButtonShowTheMedalAgainstTheSettingsParAndNon
   const std::filesystem::path content = dir / "content";
   std::filesystem::copy(kSource / "content", content, std::filesystem::copy_options::recursive);
   std::filesystem::remove(content / "settings/coast/ParTimes.json");
-  const Ride plain = RideLevelOne(dir, "plain", "", 32.0, content);
+  const Ride plain = RideLevelOne(dir, "plain", "", 41.0, content);
   ASSERT_EQ(plain.status, 0) << plain.err;
   const std::string label = DumpLine(plain.dump, "Canvas/WinScreen/WinLabel");
   const size_t at = label.find("\"text\":\"YOUR TIME: 00:");
@@ -91,13 +91,13 @@ TEST(MedalRun, TheFinishAndTheLevelButtonShowTheMedalAgainstTheSettingsParAndNon
   std::ofstream(content / "settings/coast/ParTimes.json")
       << "{\"template\": {\"name\": \"ParTimes\", \"components\": [{\"type\": \"ParTimes\", \"fields\": "
       << "{\"motorbike\": [1], \"quad\": [" << seconds / 1.07f << "]}}]}}";
-  const Ride finish = RideLevelOne(dir, "finish", "", 32.0, content);
+  const Ride finish = RideLevelOne(dir, "finish", "", 41.0, content);
   ASSERT_EQ(finish.status, 0) << finish.err;
   EXPECT_EQ(DumpedMedal(DumpLine(finish.dump, "Canvas/WinScreen/Medal")), game::Medal::Silver);
   EXPECT_EQ(DumpLine(finish.dump, "Canvas/WinScreen/WinLabel"), label) << "the finish text stays as it was";
 
   // On to the level select: level 1's button shows its new best time's medal, level 2 none.
-  const Ride levels = RideLevelOne(dir, "levels", "32.2 click Canvas/WinScreen/LevelSelect\n", 33.0, content);
+  const Ride levels = RideLevelOne(dir, "levels", "41.2 click Canvas/WinScreen/LevelSelect\n", 42.0, content);
   ASSERT_EQ(levels.status, 0) << levels.err;
   EXPECT_EQ(DumpedMedal(DumpLine(levels.dump, kButtons + "LevelButton1/Medal")), game::Medal::Silver);
   EXPECT_EQ(DumpedMedal(DumpLine(levels.dump, kButtons + "LevelButton2/Medal")), game::Medal::None);
@@ -128,7 +128,7 @@ TEST(ParTimesTool, WritesTheRunTimeEachSolutionsReplayStoresUnderAnyNaiveFinishA
   const std::filesystem::path store = dir / "store";
   const auto ride =
       RunRidgerunIn(dir.Path(),
-                    {"--edition", "QuadCoast", "--ride", "1", "--headless", "--seconds", "40", "--until-finish",
+                    {"--edition", "QuadCoast", "--ride", "1", "--headless", "--seconds", "50", "--until-finish",
                      "--script", (content / "solutions/QuadCoast/Level1.txt").string(), "--data-dir", store.string()},
                     {{"RIDGERUN_CONTENT_DIR", content.string()}});
   ASSERT_EQ(ride.status, 0) << ride.err;

@@ -205,7 +205,7 @@ TEST(RunEndTrace, TheFirstCourseEndsAtItsFinish) {
     o.command = ridgerun::Command::Ride;
     ASSERT_TRUE(ridgerun::BuildGameScene(scene, *store, o, error)) << error;
     o.headless = true;
-    o.seconds = 40.0;
+    o.seconds = 50.0;
     o.scriptFile = std::filesystem::path(RIDGERUN_SOURCE_DIR) / "tests/game/rides/level1-quad.txt";
     o.traceFile = dir / "trace.jsonl";
     EXPECT_EQ(ridgerun::RunScene(scene, o, [&](std::string& line) { ridgerun::AppendRideTrace(scene, line); }), 0);

@@ -209,32 +209,32 @@ std::string LineAt(const std::vector<std::string>& trace, double seconds) {
 
 TEST_F(Runs, TheMenusSaveARunListItToRaceAndShowTheRecordBook) {
   // The finish, then SAVE RUN, the level select's records screen, and the race list.
-  std::ofstream(dir / "menus.txt") << ReadAll(kSolution) << "33 click Canvas/WinScreen/SaveRun\n"
-                                   << "34 click Canvas/WinScreen/LevelSelect\n"
-                                   << "36 click Canvas/LevelSelect/Records\n"
-                                   << "37 click Canvas/LevelSelect/RecordsPanel/Next\n"
-                                   << "38 click Canvas/LevelSelect/RecordsPanel/Back\n"
-                                   << "39 click Canvas/LevelSelect/RaceARun\n"
-                                   << "40 click Canvas/LevelSelect/RacePanel/Runs/RaceRun1\n"
-                                   << Shifted(ReadAll(kSolution), 40.0);
+  std::ofstream(dir / "menus.txt") << ReadAll(kSolution) << "43 click Canvas/WinScreen/SaveRun\n"
+                                   << "44 click Canvas/WinScreen/LevelSelect\n"
+                                   << "46 click Canvas/LevelSelect/Records\n"
+                                   << "47 click Canvas/LevelSelect/RecordsPanel/Next\n"
+                                   << "48 click Canvas/LevelSelect/RecordsPanel/Back\n"
+                                   << "49 click Canvas/LevelSelect/RaceARun\n"
+                                   << "50 click Canvas/LevelSelect/RacePanel/Runs/RaceRun1\n"
+                                   << Shifted(ReadAll(kSolution), 50.0);
   const auto r =
-      RunRidgerunIn(dir.Path(), {"--edition", "QuadCoast", "--ride", "1", "--headless", "--seconds", "64", "--script",
+      RunRidgerunIn(dir.Path(), {"--edition", "QuadCoast", "--ride", "1", "--headless", "--seconds", "84", "--script",
                                  (dir / "menus.txt").string(), "--data-dir", store.string(), "--trace", "menus.jsonl"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> trace = Lines(ReadAll(dir / "menus.jsonl"));
-  const std::string saved = LabelIn(LineAt(trace, 33.5), "Canvas/WinScreen/RunMessage");
+  const std::string saved = LabelIn(LineAt(trace, 43.5), "Canvas/WinScreen/RunMessage");
   EXPECT_EQ(saved.rfind("Best run saved as Level1-", 0), 0u) << saved;
   const std::filesystem::path runs = store / "QuadCoast" / "runs";
   ASSERT_TRUE(std::filesystem::is_directory(runs));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(runs), {}), 1);
 
-  const std::string records = LineAt(trace, 36.5);
+  const std::string records = LineAt(trace, 46.5);
   EXPECT_EQ(LabelIn(records, "Canvas/LevelSelect/RecordsPanel/Title"), "LEVEL 1 RECORDS");
-  EXPECT_EQ(LabelIn(records, "Canvas/LevelSelect/RecordsPanel/Entries").rfind("1.  00:26:", 0), 0u) << records;
-  EXPECT_EQ(LabelIn(LineAt(trace, 37.5), "Canvas/LevelSelect/RecordsPanel/Entries"), "No finishes yet");
+  EXPECT_EQ(LabelIn(records, "Canvas/LevelSelect/RecordsPanel/Entries").rfind("1.  00:35:", 0), 0u) << records;
+  EXPECT_EQ(LabelIn(LineAt(trace, 47.5), "Canvas/LevelSelect/RecordsPanel/Entries"), "No finishes yet");
 
-  const std::string listed = LabelIn(LineAt(trace, 39.5), "Canvas/LevelSelect/RacePanel/Runs/RaceRun1/Label");
-  EXPECT_EQ(listed.rfind("Level 1 - 00:26:", 0), 0u) << listed;
+  const std::string listed = LabelIn(LineAt(trace, 49.5), "Canvas/LevelSelect/RacePanel/Runs/RaceRun1/Label");
+  EXPECT_EQ(listed.rfind("Level 1 - 00:35:", 0), 0u) << listed;
   // Chosen from the list: level 1 loads racing the saved run, ridden again the same way, so at
   // each checkpoint the gap to it shows no time at all, or the hundredth that reading the raced
   // run's time off its recorded frames (60 a second) can be out by.

@@ -87,16 +87,17 @@ TEST(NaiveRider, PlaysItsPatternAndRetriesAfterACrash) {
       << out;
   EXPECT_NE(out.find("ridgerun: naive held: finished on life 1 at "), std::string::npos) << out;
 
-  // Held throttle runs into the proving course's flame jets; with two lives it is out of them
-  // before the finish, the second life started again from the start.
-  EXPECT_EQ(
-      RunRidgerun(dir,
-                  "--edition BikeWorks --ride TestHazards --headless --seconds 200 --naive held --lives 2 --data-dir " +
-                      (dir / "b").string(),
-                  out),
-      3)
+  // Throttle held with a lean back every second runs into the proving course's flame jet; with two
+  // lives it is out of them before the finish, the second life started again from the start.
+  EXPECT_EQ(RunRidgerun(dir,
+                        "--edition BikeWorks --ride TestHazards --headless --seconds 200 --naive lean-back-1 --lives 2 "
+                        "--data-dir " +
+                            (dir / "b").string(),
+                        out),
+            3)
       << out;
-  EXPECT_NE(out.find("ridgerun: naive held: no finish in 2 lives; first life to x = "), std::string::npos) << out;
+  EXPECT_NE(out.find("ridgerun: naive lean-back-1: no finish in 2 lives; first life to x = "), std::string::npos)
+      << out;
 }
 
 TEST(NaiveRider, UnknownPatternsAndStrayLivesAreRefused) {

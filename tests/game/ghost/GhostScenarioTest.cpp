@@ -140,7 +140,7 @@ TEST(GhostScenario, ACrashedRunRestartsAtTheCheckpointWithTheGhostFromThere) {
 // same way, the ghost stays beside the vehicle all along.
 TEST(GhostScenario, AfterAFinishTheNextAttemptRacesTheBestRun) {
   TempDir dir("ridgerun-ghost");
-  for (const TraceFrame& f : Ride(dir, "level1.txt", 36.0))
+  for (const TraceFrame& f : Ride(dir, "level1.txt", 42.0))
     ASSERT_FALSE(f.hasGhost) << "a ghost on the level's very first attempt, at " << f.time << " s";
   const rapidjson::Document store = Store(dir);
   ASSERT_TRUE(store.HasMember("best1")) << "the ride did not finish";
@@ -150,7 +150,7 @@ TEST(GhostScenario, AfterAFinishTheNextAttemptRacesTheBestRun) {
 
   int beside = 0;
   double worst = 0.0;
-  for (const TraceFrame& f : Ride(dir, "level1.txt", 36.0)) {
+  for (const TraceFrame& f : Ride(dir, "level1.txt", 42.0)) {
     if (!f.playing || !Placed(f) || !f.hasVehicle) continue;
     ++beside;
     worst = std::max(worst, std::fabs(f.ghostX - f.vehicleX));

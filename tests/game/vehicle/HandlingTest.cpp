@@ -1,7 +1,8 @@
 // What a player must be able to do with each vehicle template, checked on short courses built
 // in code with the real templates and the real physics: climb a 30 degree ramp from a run-up,
 // hold a wheelie, land a 2 m drop, turn in the air by leaning, stop and reverse with the brake,
-// and stand still on a slope until the wheels are released.
+// slow down from top speed when the throttle is let go, and stand still on a slope until the
+// wheels are released.
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,35 @@ TEST_P(HandlingTest, BrakeStopsFromTenMetresASecondAndThenReverses) {
   EXPECT_LT(stoppedAt - startX, 15.f);
   EXPECT_LT(c.vehicle->body->Velocity().x, -1.f) << "the brake did not reverse";
   EXPECT_LT(c.maxPitch, 45.f);
+}
+
+// The brake only bites on a wheel spinning slower than half the drive limit, so at top speed it
+// does nothing until the vehicle has slowed on its own: letting go of the throttle must bring
+// both wheels within its reach in 2.5 s, and holding the brake from the moment the throttle is
+// let go stops the vehicle within 35 m.
+TEST_P(HandlingTest, LetGoAtTopSpeedTheBrakeComesWithinReachAndStopsTheVehicle) {
+  Course c(GetParam());
+  c.Ground({{-100.f, 0.f}, {1500.f, 0.f}});
+  c.Spawn({0.f, 0.f, 0.f});
+  c.Run(10.0, [&] { c.vehicle->accelerate = true; });
+  c.vehicle->accelerate = false;
+  ASSERT_GT(c.vehicle->body->Velocity().x, 18.f) << "not at top speed";
+  const float reach = 0.5f * c.vehicle->speed;
+  const float startX = c.vehicle->body->Position().x;
+  double t = 0.0, inReach = -1.0;
+  float stoppedAt = 0.f;
+  c.Run(15.0, [&] {
+    c.vehicle->brake = true;
+    const float spin = std::max(c.vehicle->frontWheel->AngularVelocity().Magnitude(),
+                                c.vehicle->rearWheel->AngularVelocity().Magnitude());
+    if (inReach < 0.0 && spin < reach) inReach = t;
+    if (stoppedAt == 0.f && c.vehicle->body->Velocity().x <= 0.f) stoppedAt = c.vehicle->body->Position().x;
+    t += kFrame;
+  });
+  ASSERT_GE(inReach, 0.0) << "the wheels never came within the brake's reach";
+  EXPECT_LE(inReach, 2.5);
+  ASSERT_GT(stoppedAt, 0.f) << "never stopped";
+  EXPECT_LT(stoppedAt - startX, 35.f);
 }
 
 TEST_P(HandlingTest, LockedWheelsHoldTheVehicleOnASlopeUntilReleased) {

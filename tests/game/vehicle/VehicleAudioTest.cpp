@@ -45,8 +45,10 @@ struct Capture {
 
 // Sounds to switch off (objects named so) so that one part of the mix is heard alone.
 const std::vector<const char*> kAllButTheEngine{"Wind", "Ambient", "TyreRoll", "TyreSkid", "Impacts"};
-const std::vector<const char*> kTheEngine{"IdleSound", "ThrottleSound", "EngineHigh", "EngineDying",
-                                          "Wind",      "Ambient",       "TyreRoll"};
+// The impacts alone: the engine, the wind, the ambient bed and both tyre layers off (a rear wheel
+// spinning up on the throttle skids before any crash).
+const std::vector<const char*> kTheImpacts{"IdleSound", "ThrottleSound", "EngineHigh", "EngineDying",
+                                           "Wind",      "Ambient",       "TyreRoll",   "TyreSkid"};
 
 // Rides `level` of `edition` by `script` for at most `seconds`, rendering the mix frame by frame
 // with the music and the sounds named in `off` switched off.
@@ -143,18 +145,24 @@ float MeanPitch(const std::vector<Window>& windows, bool (*keep)(const Window&))
 }
 
 // The quad's rear wheel spins at its limit from a few metres after "GO": the engine's note must
-// still climb with the ride's speed, on the ground, and rise over it in the air.
+// still climb with the ride's speed, on the ground, and rise over it in the air. On the ground
+// means once the note has settled from a jump's over-rev: windows that begin half a second or
+// more after the wheels last touched down (the revs fall back at 4 a second).
 TEST_F(VehicleAudioTest, EnginePitchFollowsTheRideAndOverRevsInTheAir) {
   const Capture c =
-      RideAndListen(game::GameName::QuadCoast, 1, kContent / "solutions/QuadCoast/Level1.txt", 32.f, kAllButTheEngine);
+      RideAndListen(game::GameName::QuadCoast, 1, kContent / "solutions/QuadCoast/Level1.txt", 41.f, kAllButTheEngine);
   ASSERT_TRUE(c.finished) << "the solution no longer reaches the finish";
   std::vector<float> speed, pitch, crossings;
-  for (const Window& w : c.windows)
-    if (w.start > 5.f && w.throttle && w.grounded && w.pitchHz > 0.f) {
+  const int settle = static_cast<int>(std::lround(0.5 / kWindow));
+  int groundedBefore = 0;  // windows on the ground in a row just before this one
+  for (const Window& w : c.windows) {
+    if (w.start > 5.f && w.throttle && w.grounded && groundedBefore >= settle && w.pitchHz > 0.f) {
       speed.push_back(w.speed);
       pitch.push_back(w.pitchHz);
       crossings.push_back(w.crossings);
     }
+    groundedBefore = w.grounded ? groundedBefore + 1 : 0;
+  }
   ASSERT_GT(speed.size(), 20u);
   EXPECT_GT(Correlation(speed, pitch), 0.9f);
   EXPECT_GT(Correlation(speed, crossings), 0.9f);
@@ -171,7 +179,7 @@ TEST_F(VehicleAudioTest, EnginePitchFollowsTheRideAndOverRevsInTheAir) {
 TEST_F(VehicleAudioTest, ACrashSoundsItsImpactsAndTheEngineDies) {
   const auto script = kRides / "over-backwards.txt";
   const Capture engine = RideAndListen(game::GameName::BikeCoast, 1, script, 10.f, kAllButTheEngine);
-  const Capture hits = RideAndListen(game::GameName::BikeCoast, 1, script, 10.f, kTheEngine);
+  const Capture hits = RideAndListen(game::GameName::BikeCoast, 1, script, 10.f, kTheImpacts);
   const auto crash =
       std::find_if(engine.windows.begin(), engine.windows.end(), [](const Window& w) { return w.crashed; });
   ASSERT_NE(crash, engine.windows.end()) << "the ride did not crash";
