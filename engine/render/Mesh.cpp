@@ -41,7 +41,14 @@ Vector3 Ring(float angle, float radius, float y) { return {std::cos(angle) * rad
 // A ground line's pieces and chunks along x, metres: a shadow on the ground (the rider's, an
 // obstacle's) then takes the shadow map's lookup on a few metres of it, not on the whole view.
 constexpr float kProfilePiece = 4.f;
-constexpr float kProfileChunkLength = 4.f;
+constexpr float kProfileAcross = 2.f;
+
+// Edge k of a width from -hz to hz cut into `strips` equal strips (the ends exactly -hz and hz).
+float StripEdge(float hz, int k, int strips) {
+  if (k <= 0) return -hz;
+  if (k >= strips) return hz;
+  return -hz + 2.f * hz * float(k) / float(strips);
+}
 
 // Point j of a segment p-q cut into `pieces` equal parts (the ends exactly p and q).
 Vector2 PointAlong(Vector2 p, Vector2 q, int j, int pieces) {
@@ -120,9 +127,11 @@ void Mesh::ComputeChunks() {
         tri.max = Vector3::Max(tri.max, m_vertices[m_indices[i]].position);
       }
       const bool full = c.indexCount >= kChunkTriangles * 3;
-      const bool tooLong = m_chunkLength > 0.f && c.indexCount > 0 &&
-                           std::max(c.bounds.max.x, tri.max.x) - std::min(c.bounds.min.x, tri.min.x) > m_chunkLength;
-      if (full || tooLong) {
+      auto tooLong = [&](float limit, float Vector3::*axis) {
+        return limit > 0.f && c.indexCount > 0 &&
+               std::max(c.bounds.max.*axis, tri.max.*axis) - std::min(c.bounds.min.*axis, tri.min.*axis) > limit;
+      };
+      if (full || tooLong(m_chunkX, &Vector3::x) || tooLong(m_chunkZ, &Vector3::z)) {
         m_chunks.push_back(c);
         c = {s, t, 0, {}};
       }
@@ -134,8 +143,9 @@ void Mesh::ComputeChunks() {
   }
 }
 
-void Mesh::SetChunkLength(float metres) {
-  m_chunkLength = std::max(metres, 0.f);
+void Mesh::SetChunkSize(float alongX, float alongZ) {
+  m_chunkX = std::max(alongX, 0.f);
+  m_chunkZ = std::max(alongZ, 0.f);
   ComputeChunks();
 }
 
@@ -301,6 +311,7 @@ std::shared_ptr<Mesh> Mesh::ExtrudeProfile(const std::vector<Vector2>& profile, 
   // The surface: one flat strip per segment, its normal perpendicular to the segment (upward for
   // a ground line that runs toward +x; outward for a closed outline).
   const size_t segments = closed ? n : n - 1;
+  const int strips = closed ? 1 : std::max(1, int(std::ceil(depth / kProfileAcross)));
   float along = 0.f;
   for (size_t k = 0; k < segments; ++k) {
     const Vector2 p = profile[k], q = profile[(k + 1) % n];
@@ -309,15 +320,19 @@ std::shared_ptr<Mesh> Mesh::ExtrudeProfile(const std::vector<Vector2>& profile, 
     if (len < 1e-6f) continue;
     Vector3 normal = closed ? (area >= 0 ? Vector3{d.y, -d.x, 0} : Vector3{-d.y, d.x, 0}) : Vector3{-d.y, d.x, 0};
     normal = normal.Normalized();
-    // An open ground line's long segments are cut into pieces of at most kProfilePiece metres, so
-    // that its chunks can be short (see SetChunkLength below).
+    // An open ground line's long segments are cut into pieces of at most kProfilePiece metres,
+    // and its width into strips of at most kProfileAcross, so that its chunks can be small (see
+    // SetChunkSize below).
     const int pieces = closed ? 1 : std::max(1, int(std::ceil(len / kProfilePiece)));
     for (int j = 0; j < pieces; ++j) {
       const Vector2 a = PointAlong(p, q, j, pieces), c = PointAlong(p, q, j + 1, pieces);
       const float u0 = (along + len * float(j) / float(pieces)) * uvScale,
                   u1 = (along + len * float(j + 1) / float(pieces)) * uvScale;
-      b.Quad(b.Add({a.x, a.y, -hz}, normal, {u0, -hz * uvScale}), b.Add({c.x, c.y, -hz}, normal, {u1, -hz * uvScale}),
-             b.Add({c.x, c.y, hz}, normal, {u1, hz * uvScale}), b.Add({a.x, a.y, hz}, normal, {u0, hz * uvScale}));
+      for (int strip = 0; strip < strips; ++strip) {
+        const float z0 = StripEdge(hz, strip, strips), z1 = StripEdge(hz, strip + 1, strips);
+        b.Quad(b.Add({a.x, a.y, z0}, normal, {u0, z0 * uvScale}), b.Add({c.x, c.y, z0}, normal, {u1, z0 * uvScale}),
+               b.Add({c.x, c.y, z1}, normal, {u1, z1 * uvScale}), b.Add({a.x, a.y, z1}, normal, {u0, z1 * uvScale}));
+      }
     }
     along += len;
   }
@@ -349,7 +364,7 @@ std::shared_ptr<Mesh> Mesh::ExtrudeProfile(const std::vector<Vector2>& profile, 
       }
   }
   std::shared_ptr<Mesh> mesh = b.Done("Profile");
-  if (!closed) mesh->SetChunkLength(kProfileChunkLength);
+  if (!closed) mesh->SetChunkSize(kProfilePiece, kProfileAcross);
   return mesh;
 }
 

@@ -56,11 +56,11 @@ public:
   /// course's ground, built in order along the course) costs what its visible part costs. Worked
   /// out whenever the data changes.
   const std::vector<Chunk>& Chunks() const { return m_chunks; }
-  /// Also ends a chunk where its box would grow longer than `metres` along x (0: chunks end by
-  /// their triangle count alone), and works the chunks out again. A course's ground is long and
-  /// flat: cut finely along the course, the renderer can tell which few metres of it a shadow
-  /// may fall on.
-  void SetChunkLength(float metres);
+  /// Also ends a chunk where its box would grow longer than `alongX` metres along x or `alongZ`
+  /// along z (0: no limit that way; both 0: chunks end by their triangle count alone), and works
+  /// the chunks out again. A course's ground is long and flat: cut finely, the renderer can tell
+  /// which few square metres of it a shadow may fall on.
+  void SetChunkSize(float alongX, float alongZ);
 
   /// Replaces the data. With no submeshes given, all indices form one. Triangles are turned to
   /// face the way their vertex normals point.
@@ -95,7 +95,7 @@ private:
   std::vector<Submesh> m_submeshes;
   Bounds m_bounds;
   std::vector<Chunk> m_chunks;
-  float m_chunkLength = 0.f;
+  float m_chunkX = 0.f, m_chunkZ = 0.f;
 };
 
 /// Indices of a triangulation of a simple polygon (either winding), by ear clipping; empty when

@@ -119,15 +119,17 @@ void Renderer::Unregister(MeshRenderer* m) {
 bool Renderer::SelfShadowed(const MeshRenderer& r, const Matrix4& model, int chunk, Quaternion toLight) {
   const Mesh* mesh = r.mesh.get();
   if (chunk < 0 || !mesh) return true;
-  SelfShadow& s = m_selfShadows[&r];
+  const auto [it, fresh] = m_selfShadows.try_emplace(&r);
+  SelfShadow& s = it->second;
   const bool same = s.mesh == mesh->GpuId() && s.version == mesh->Version() && s.toLight == toLight &&
                     std::equal(std::begin(s.model.m), std::end(s.model.m), std::begin(model.m));
   if (!same) {
     s = {mesh->GpuId(), mesh->Version(), model, toLight, m_frame, {}};
-    return true;
+    if (!fresh) return true;
   }
-  // Worked out once the mesh has stood still for a frame: one that keeps moving keeps the lookup.
-  if (s.chunks.empty() && s.since < m_frame) {
+  // Worked out when the mesh is first seen, then again only once it has stood still for a frame:
+  // one that keeps moving keeps the lookup.
+  if (s.chunks.empty() && (fresh || s.since < m_frame)) {
     bool bothSides = false;
     for (const auto& m : r.materials) bothSides = bothSides || (m && m->doubleSided);
     s.chunks = SelfShadowedChunks(*mesh, model, toLight, bothSides);
@@ -269,15 +271,17 @@ void Renderer::Render() {
   // Whether the sun's shadow can fall on a receiver's box (a chunk of its mesh, or -1 for the
   // whole mesh): another caster's box reaches it, or its own mesh shades it (see ShadowReach.h).
   Quaternion toLight;
+  Vector3 lightTravel;
+  float reach = 0.f;  // metres: the filtered lookup reads two texels around its point
   auto shadowReaches = [&](const Visible& v, int chunk, const Bounds& bounds) {
     if (!m_settings.limitShadowReceivers) return true;
-    const LightBox box = ToLightBox(bounds, f.lightViewProj);
     bool self = false;
     for (const Caster& c : m_casters) {
+      const bool reaches = c.nearEdge || CanShade(c.box, bounds, lightTravel, reach);
       if (c.owner != v.r) {
-        if (CanShade(c.box, box)) return true;
+        if (reaches) return true;
       } else {
-        self = self || CanShade(c.box, box);
+        self = self || reaches;
       }
     }
     return self && SelfShadowed(*v.r, v.model, chunk, toLight);
@@ -388,13 +392,15 @@ void Renderer::Render() {
     const Frustum lightFrustum(f.lightViewProj);
     // The filtered lookup reads the texels around its point: casters reach two texels farther.
     const float margin = 4.f / float(f.shadowResolution);
+    reach = radius * margin;
+    lightTravel = lightDir;
     for (const Visible& v : visible) {
       if (!v.r->castShadows || !lightFrustum.Visible(v.bounds)) continue;
       itemsOf(v, lightFrustum, nullptr, nullptr, [&](DrawItem d, const Bounds& run) {
         if (d.material->blend != BlendMode::Opaque || d.material->shader == ShaderKind::Sky) return;
         f.shadowCasters.push_back(d);
         if (m_settings.limitShadowReceivers)
-          m_casters.push_back({WidenCaster(ToLightBox(run, f.lightViewProj), margin), v.r});
+          m_casters.push_back({run, NearMapEdge(ToLightBox(run, f.lightViewProj), margin), v.r});
       });
     }
     receivers = lightFrustum;

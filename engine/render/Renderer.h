@@ -163,9 +163,11 @@ private:
   std::shared_ptr<GlRenderer> m_gl;  // GlRenderer::Shared
   int m_lifecycleListener = 0;
   uint64_t m_frame = 0;
-  // This frame's shadow casters, as boxes in the light's clip space (see ShadowReach.h).
+  // This frame's shadow casters: their world boxes, and whether they reach the shadow map's edge
+  // (see ShadowReach.h).
   struct Caster {
-    LightBox box;
+    Bounds box;
+    bool nearEdge;
     const MeshRenderer* owner;
   };
   std::vector<Caster> m_casters;

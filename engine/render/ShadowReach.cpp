@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace engine {
 namespace {
 
-constexpr float kUnbounded = std::numeric_limits<float>::max();
 // Overlaps narrower than this (metres, across the light) are taken for neighbours that touch:
 // float rounding on a course 1 km long is about a tenth of a millimetre.
 constexpr double kTouch = 1e-3;
@@ -93,17 +93,28 @@ LightBox ToLightBox(const Bounds& world, const Matrix4& lightViewProj) {
   return box;
 }
 
-LightBox WidenCaster(LightBox c, float margin) {
-  c.x0 = c.x0 - margin <= -1.f ? -kUnbounded : c.x0 - margin;
-  c.y0 = c.y0 - margin <= -1.f ? -kUnbounded : c.y0 - margin;
-  c.x1 = c.x1 + margin >= 1.f ? kUnbounded : c.x1 + margin;
-  c.y1 = c.y1 + margin >= 1.f ? kUnbounded : c.y1 + margin;
-  return c;
+bool NearMapEdge(const LightBox& c, float margin) {
+  return c.x0 - margin <= -1.f || c.y0 - margin <= -1.f || c.x1 + margin >= 1.f || c.y1 + margin >= 1.f;
 }
 
-bool CanShade(const LightBox& caster, const LightBox& receiver) {
-  return caster.x0 <= receiver.x1 && receiver.x0 <= caster.x1 && caster.y0 <= receiver.y1 && receiver.y0 <= caster.y1 &&
-         caster.z0 < receiver.z1;
+bool CanShade(const Bounds& caster, const Bounds& receiver, Vector3 travel, float margin) {
+  // The ray t * travel (t >= 0) against the box of all offsets from a caster point to a receiver
+  // point (the receiver's box less the caster's, widened).
+  float t0 = 0.f, t1 = std::numeric_limits<float>::max();
+  for (int a = 0; a < 3; ++a) {
+    const float lo = receiver.min[a] - caster.max[a] - margin, hi = receiver.max[a] - caster.min[a] + margin;
+    const float d = travel[a];
+    if (std::fabs(d) < 1e-9f) {
+      if (lo > 0.f || hi < 0.f) return false;
+      continue;
+    }
+    float ta = lo / d, tb = hi / d;
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    if (t0 > t1) return false;
+  }
+  return true;
 }
 
 std::vector<bool> SelfShadowedChunks(const Mesh& mesh, const Matrix4& model, Quaternion toLight, bool bothSides) {

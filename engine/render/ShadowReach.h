@@ -23,14 +23,14 @@ struct LightBox {
 /// The box around a world-space box, seen through the light's (orthographic) view-projection.
 LightBox ToLightBox(const Bounds& world, const Matrix4& lightViewProj);
 
-/// A caster's box widened by `margin` on every side across the map (the filtered lookup reads the
-/// texels around its point); a side within the margin of the map's edge runs on without end,
-/// since a lookup beyond the edge reads the edge's texels.
-LightBox WidenCaster(LightBox caster, float margin);
+/// Whether a caster's box comes within `margin` (clip units) of the shadow map's edge: a lookup
+/// beyond the edge reads the edge's texels, so such a caster may shade anything.
+bool NearMapEdge(const LightBox& caster, float margin);
 
-/// Whether a caster (widened) can shade a receiver: they meet across the map and some part of the
-/// caster is nearer the sun than the receiver's far side.
-bool CanShade(const LightBox& caster, const LightBox& receiver);
+/// Whether a caster can shade a receiver: some point of the caster's box, moved along the light
+/// (`travel`, the direction the light goes), lands in the receiver's box widened by `margin`
+/// metres on every side (the filtered lookup reads the texels around its point).
+bool CanShade(const Bounds& caster, const Bounds& receiver, Vector3 travel, float margin);
 
 /// For each of a mesh's chunks (Mesh::Chunks), whether the mesh can shade that chunk itself: some
 /// triangle of the chunk lies, seen from the sun, behind a triangle of the mesh that the shadow

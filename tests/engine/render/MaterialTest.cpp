@@ -92,14 +92,14 @@ TEST(ProceduralMeshes, ShapesHaveTheirSizeAndFaceOutward) {
 TEST(ProceduralMeshes, ACourseProfileIsExtrudedAcrossTheCourse) {
   const std::vector<Vector2> profile = {{0, 0}, {10, 2}, {20, 0}, {30, 1}};
   auto surface = Mesh::ExtrudeProfile(profile, 6.f, 0.f);
-  EXPECT_EQ(surface->TriangleCount(), 18u) << "two triangles per piece of a segment, at most 4 m long";
+  EXPECT_EQ(surface->TriangleCount(), 54u) << "two triangles per piece of a segment (at most 4 m long) and strip (2 m)";
   const Bounds b = surface->LocalBounds();
   EXPECT_FLOAT_EQ(b.min.z, -3.f);
   EXPECT_FLOAT_EQ(b.max.z, 3.f);
   EXPECT_FLOAT_EQ(b.max.x, 30.f);
   auto solid = Mesh::ExtrudeProfile(profile, 6.f, 2.f);
   EXPECT_FLOAT_EQ(solid->LocalBounds().min.y, -2.f) << "side walls reach below the lowest point";
-  EXPECT_EQ(solid->TriangleCount(), 18u + 2u * 18u) << "and the side walls cut alike";
+  EXPECT_EQ(solid->TriangleCount(), 54u + 2u * 18u) << "and the side walls cut along alike";
   EXPECT_EQ(Mesh::ExtrudeProfile({{0, 0}}, 6.f)->TriangleCount(), 0u) << "one point makes nothing";
 }
 

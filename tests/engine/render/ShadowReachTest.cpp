@@ -61,15 +61,23 @@ TEST(ShadowReach, AGroundLineShadesItselfOnlyBeforeAStepUp) {
   }
 }
 
-TEST(ShadowReach, ACasterReachesWhatLiesBehindItAcrossTheMapAndNothingNearerTheSun) {
-  const LightBox caster{-0.2f, 0.f, -0.2f, 0.f, -0.5f, -0.4f};
-  EXPECT_TRUE(CanShade(caster, {-0.1f, 0.1f, -0.1f, 0.1f, -0.6f, 0.2f}));    // beside and beyond it
-  EXPECT_FALSE(CanShade(caster, {-0.1f, 0.1f, -0.1f, 0.1f, -0.9f, -0.6f}));  // nearer the sun
-  EXPECT_FALSE(CanShade(caster, {0.05f, 0.2f, -0.1f, 0.1f, -0.6f, 0.2f}));   // off to the side
-  EXPECT_TRUE(CanShade(WidenCaster(caster, 0.1f), {0.05f, 0.2f, -0.1f, 0.1f, -0.6f, 0.2f}));
-  // Near the map's edge the lookup reads the edge's texels, so the caster reaches beyond it.
-  const LightBox atEdge = WidenCaster({0.9f, 0.98f, 0.f, 0.1f, -0.5f, -0.4f}, 0.05f);
-  EXPECT_TRUE(CanShade(atEdge, {1.5f, 2.f, 0.f, 0.1f, -0.5f, 0.f}));
+TEST(ShadowReach, ACasterReachesWhatTheLightMeetsBeyondItAndNothingElse) {
+  const Vector3 travel = (Quaternion::Euler(50.f, -30.f, 0.f) * Vector3::Forward()).Normalized();
+  const Bounds rider{{-0.5f, 1.f, -0.3f}, {0.5f, 2.f, 0.3f}};
+  // Ground 0.1 m thick: a 4 x 2 m piece below the rider, where the light lands (toward -x and +z),
+  // in front of the rider (toward the camera, -z) and on the sun's side (+x).
+  auto piece = [](float x, float z) { return Bounds{{x, -0.1f, z}, {x + 4.f, 0.f, z + 2.f}}; };
+  EXPECT_TRUE(CanShade(rider, piece(-2.f, 0.f), travel, 0.f));
+  EXPECT_TRUE(CanShade(rider, piece(-4.f, 1.f), travel, 0.f)) << "down the light from the rider";
+  EXPECT_FALSE(CanShade(rider, piece(-2.f, -4.f), travel, 0.f)) << "toward the camera: the light goes away from it";
+  EXPECT_FALSE(CanShade(rider, piece(2.f, 0.f), travel, 0.f)) << "on the sun's side";
+  EXPECT_FALSE(CanShade(rider, {{-0.5f, 3.f, -0.3f}, {0.5f, 4.f, 0.3f}}, travel, 0.f)) << "above it, nearer the sun";
+  // A box that only just misses is reached once the lookup's reach is counted.
+  EXPECT_FALSE(CanShade(rider, piece(-2.f, -1.6f), travel, 0.f));
+  EXPECT_TRUE(CanShade(rider, piece(-2.f, -1.6f), travel, 0.1f));
+  // Near the map's edge the lookup reads the edge's texels, so such a caster may reach anything.
+  EXPECT_TRUE(NearMapEdge({0.9f, 0.98f, 0.f, 0.1f, -0.5f, -0.4f}, 0.05f));
+  EXPECT_FALSE(NearMapEdge({0.2f, 0.5f, -0.3f, 0.1f, -0.5f, -0.4f}, 0.05f));
 }
 
 using ShadowReceivers = testing::OffscreenTest;
@@ -107,7 +115,7 @@ TEST_F(ShadowReceivers, LimitingTheLookupToWhereShadowsFallKeepsThePicture) {
   Renderer* renderer = nullptr;
   auto draw = [&](bool limit) {
     PixelImage image;
-    for (int i = 0; i < 3; ++i) {  // a still mesh is looked at for its own shadows from its second frame
+    for (int i = 0; i < 3; ++i) {  // the same picture from the first frame on
       if (renderer) renderer->Settings().limitShadowReceivers = limit;
       image = Frame(scene);
       renderer = scene.GetSystem<Renderer>();
