@@ -66,8 +66,17 @@ void SightFader::Rescan() {
   m_candidates.clear();
   const engine::Scene* scene = GetScene();
   if (!scene) return;
-  for (MeshRenderer* r : scene->FindObjectsOfType<MeshRenderer>())
-    if (MayFade(*r)) m_candidates.emplace_back(r);
+  for (MeshRenderer* r : scene->FindObjectsOfType<MeshRenderer>()) {
+    if (!MayFade(*r)) continue;
+    // However the object turns or moves, its mesh stays within this reach of its origin.
+    const engine::Bounds b = r->WorldBounds();
+    const Vector3 origin = r->GetTransform().Position();
+    float reach = 0.f;
+    for (int i = 0; i < 8; ++i)
+      reach = std::max(reach, Vector3::Distance(origin, {(i & 1) ? b.max.x : b.min.x, (i & 2) ? b.max.y : b.min.y,
+                                                         (i & 4) ? b.max.z : b.min.z}));
+    m_candidates.push_back({r, reach});
+  }
   m_sinceScan = 0;
 }
 
@@ -126,9 +135,12 @@ void SightFader::LateUpdate() {
     const Vector3 chassis = followed->Position();
     // The box around every line of sight: a renderer whose box misses it is not in the way.
     engine::Bounds sight{Vector3::Min(eye, chassis), Vector3::Max(eye, chassis + Vector3(0.f, kSightHeights[2], 0.f))};
-    for (const engine::Ref<MeshRenderer>& ref : m_candidates) {
-      MeshRenderer* r = ref.Get();
+    for (const Candidate& c : m_candidates) {
+      MeshRenderer* r = c.renderer.Get();
       if (!r || !r->Enabled() || !r->GetGameObject().ActiveInHierarchy()) continue;
+      // Most of a course lies well ahead or behind: one look at the origin's x rules it out.
+      const float x = r->GetTransform().Position().x;
+      if (x + c.reach < sight.min.x - kMargin || x - c.reach > sight.max.x + kMargin) continue;
       const engine::Bounds b = r->WorldBounds();
       if (b.max.x < sight.min.x - kMargin || b.min.x > sight.max.x + kMargin || b.max.y < sight.min.y - kMargin ||
           b.min.y > sight.max.y + kMargin || b.max.z < sight.min.z - kMargin || b.min.z > sight.max.z + kMargin)

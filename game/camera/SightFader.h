@@ -70,7 +70,11 @@ private:
   static void Apply(Faded& f);
   static void Restore(Faded& f);
 
-  std::vector<engine::Ref<engine::MeshRenderer>> m_candidates;
+  struct Candidate {
+    engine::Ref<engine::MeshRenderer> renderer;
+    float reach = 0.f;  // metres from its object's origin to the farthest corner of its box
+  };
+  std::vector<Candidate> m_candidates;
   std::vector<Faded> m_faded;
   int m_sinceScan = kRescanFrames;
   const engine::Transform* m_scannedFor = nullptr;
