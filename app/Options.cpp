@@ -64,6 +64,8 @@ options:
   --log FILE            write every log line to FILE with its frame number and time
   --verbose             every log line on the terminal too (else warnings and errors only)
   --trace FILE          write one JSON line per frame describing the game state
+  --sound FILE          record a headless run's sound, mixed frame by frame, as a WAV file
+                        (16-bit stereo, 44100 Hz: about 10 MB a minute)
   --screenshot FILE     write a PNG of the frame shown at --at SECONDS
   --dump-ui FILE        write the interface tree as JSON at --at SECONDS
   --at SECONDS          when to take the screenshot and the interface dump (unscaled seconds since start)
@@ -120,10 +122,10 @@ constexpr double kMaxFrameSeconds = 1.0 / 3.0;
 
 bool TakesValue(const std::string& flag) {
   return flag == "--data-dir" || flag == "--config-dir" || flag == "--edition" || flag == "--frame-time" ||
-         flag == "--seconds" || flag == "--script" || flag == "--log" || flag == "--trace" || flag == "--screenshot" ||
-         flag == "--at" || flag == "--dump-ui" || flag == "--size" || flag == "--bot" || flag == "--bot-style" ||
-         flag == "--naive" || flag == "--lives" || flag == "--ads" || flag == "--cycles" || flag == "--courses" ||
-         flag == "--level" || flag == "--race";
+         flag == "--seconds" || flag == "--script" || flag == "--log" || flag == "--trace" || flag == "--sound" ||
+         flag == "--screenshot" || flag == "--at" || flag == "--dump-ui" || flag == "--size" || flag == "--bot" ||
+         flag == "--bot-style" || flag == "--naive" || flag == "--lives" || flag == "--ads" || flag == "--cycles" ||
+         flag == "--courses" || flag == "--level" || flag == "--race";
 }
 
 // "N" or "LevelN" with N from 1 to 10.
@@ -321,6 +323,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         o.logFile = v;
       } else if (a == "--trace") {
         o.traceFile = v;
+      } else if (a == "--sound") {
+        o.soundFile = v;
       } else if (a == "--screenshot") {
         o.screenshotFile = v;
       } else if (a == "--dump-ui") {
@@ -373,6 +377,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       error = "--race and --bot cannot go together (see ridgerun --help)";
       return std::nullopt;
     }
+  }
+  if (!o.soundFile.empty() && !o.headless) {
+    error =
+        "--sound records a headless run: add --headless (a window plays to the speakers; "
+        "scripts/sound-capture.sh --window records one through OpenAL's wave writer)";
+    return std::nullopt;
   }
   if ((!o.screenshotFile.empty() || !o.dumpUiFile.empty()) && !o.screenshotAt) o.screenshotAt = 0.0;
   if (o.screenshotAt && o.screenshotFile.empty() && o.dumpUiFile.empty()) {

@@ -41,6 +41,7 @@ struct Options {
   std::string scriptFile;              ///< --script
   std::string logFile;                 ///< --log
   std::string traceFile;               ///< --trace
+  std::string soundFile;               ///< --sound: a headless run's sound, as a WAV file
   std::string screenshotFile;          ///< --screenshot
   std::optional<double> screenshotAt;  ///< --at: when the screenshot and the interface dump are taken
   std::string dumpUiFile;              ///< --dump-ui: the interface tree as JSON at --at

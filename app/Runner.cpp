@@ -8,6 +8,7 @@
 
 #include "app/CourseWatch.h"
 #include "app/Paths.h"
+#include "app/SoundRecorder.h"
 #include "engine/core/FileText.h"
 #include "engine/core/Log.h"
 #include "engine/core/NumberText.h"
@@ -218,6 +219,11 @@ int RunScene(engine::Scene& scene, const Options& options, const SceneTraceExtra
     }
     scene.GetOrAddSystem<TraceWriter>().Open(&traceOut, traceExtra);
   }
+  SoundRecorder soundOut;
+  if (!options.soundFile.empty() && !soundOut.Open(options.soundFile)) {
+    std::cerr << "ridgerun: cannot write the sound file " << options.soundFile << ": " << soundOut.Problem() << "\n";
+    return 2;
+  }
   UiDumpRequest dumpRequest{options.dumpUiFile, options.screenshotAt.value_or(0.0), false, {}};
   if (!options.dumpUiFile.empty()) scene.GetOrAddSystem<UiDumpWriter>().Request(&dumpRequest);
   // A scene loaded in the background (the first scene's load of the game) takes over the run
@@ -276,6 +282,11 @@ int RunScene(engine::Scene& scene, const Options& options, const SceneTraceExtra
     if (!options.screenshotFile.empty())
       loop.screenshot = engine::ScreenshotRequest{options.screenshotFile, options.screenshotAt.value_or(0.0)};
     loop.afterFrame = switchScene;
+    if (soundOut.IsOpen())
+      loop.afterFrame = [&](engine::Scene& s) {
+        soundOut.Frame(options.frameTime);  // what the frame just played, a frame's length
+        return switchScene(s);
+      };
     // A course watched for edits keeps real time, so that its log and its reloads follow the clock.
     loop.realTime = options.watch;
     if (script || watch || bot || naive || courseWatch) {
@@ -348,6 +359,11 @@ int RunScene(engine::Scene& scene, const Options& options, const SceneTraceExtra
                 << " s: no interface dump was written to " << options.dumpUiFile << "\n";
       status = 1;
     }
+  }
+  if (soundOut.IsOpen() && !soundOut.Close()) {
+    std::cerr << "ridgerun: cannot write the sound file " << options.soundFile << ": " << soundOut.Problem()
+              << "; the recording is incomplete\n";
+    status = 1;
   }
   if (TraceWriter* t = current->GetSystem<TraceWriter>()) t->Open(nullptr, {});
   if (traceOut.IsOpen() && !traceOut.Close()) {

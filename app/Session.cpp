@@ -9,6 +9,7 @@
 
 #include "app/Paths.h"
 #include "app/Ride.h"
+#include "app/SoundRecorder.h"
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
@@ -82,7 +83,13 @@ std::unique_ptr<Session> Session::Open(const Options& options, std::string& erro
   game::ApplySoundSettings(game::Settings::Current());
   game::ads::SetAvailability(AdsAvailability(options));
   if (options.headless) {
-    engine::AudioDevice::OpenSilent();
+    // A recorded run mixes offline, frame by frame (app/SoundRecorder.h); any other is silent.
+    if (options.soundFile.empty()) {
+      engine::AudioDevice::OpenSilent();
+    } else if (!engine::AudioDevice::OpenLoopback(SoundRecorder::kRateHz)) {
+      error = "--sound needs OpenAL's loopback mixer (ALC_SOFT_loopback), which this OpenAL does not have";
+      return nullptr;
+    }
     engine::UrlOpener::SetMode(engine::UrlOpenMode::Record);
   } else {
     engine::AudioDevice::OpenSystem();  // no sound card: runs silent after one log line

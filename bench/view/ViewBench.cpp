@@ -78,9 +78,13 @@ public:
     for (std::size_t i = 0; i < profile.size(); ++i) {
       m_points.push_back(profile[i]);
       if (i + 1 < profile.size() && IsWall(profile[i], profile[i + 1], -1.f)) {
+        // A pit: a wall down and, within kWidestPit, one up. (The wall behind the start and a
+        // drop to lower ground have none.)
         std::size_t j = i + 1;
-        while (j + 1 < profile.size() && !IsWall(profile[j], profile[j + 1], 1.f)) ++j;
-        i = j;  // the far rim, profile[j + 1], comes next
+        while (j + 1 < profile.size() && profile[j].x - profile[i].x <= kWidestPit &&
+               !IsWall(profile[j], profile[j + 1], 1.f))
+          ++j;
+        if (j + 1 < profile.size() && profile[j].x - profile[i].x <= kWidestPit) i = j;  // the far rim comes next
       }
     }
   }
@@ -95,6 +99,7 @@ public:
   }
 
 private:
+  static constexpr float kWidestPit = 40.f;  // metres
   // A pit's side: at least 4 m of height within 0.1 m along the course, down (-1) or up (+1).
   static bool IsWall(Vector2 a, Vector2 b, float direction) {
     return (b.y - a.y) * direction >= 4.f && b.x - a.x <= 0.1f;
@@ -154,8 +159,12 @@ float VehicleLength(const game::Motorcycle_Controller& v) {
          radius(*v.rearWheel);
 }
 
+constexpr float kAheadGoal = 1.2f;  // s of course ahead wanted on the screen at top speed
+
 struct TopSpeedView {
   float aheadSeconds[kShapes] = {1e9f, 1e9f};
+  long frames = 0, short_[kShapes] = {0, 0};  // measured frames, and those under kAheadGoal
+  std::string shortAt;                        // where the first few of them were (1280x720)
   float vehiclePx[kShapes] = {1e9f, 1e9f};
   std::string worstAhead, worstPx;
 };
@@ -187,6 +196,7 @@ bool MeasureTopSpeed(game::GameName edition, int level, TopSpeedView& view) {
     g.scene.RunFrame(kFrame);
     if (x < startX + kRunUp) continue;
     const float reach = std::min(kHorizon, endX - x);
+    view.frames += 1;
     const Vector3 heading = Vector3(step, line.At(x + step) - line.At(x), 0.f).Normalized() * (length * 0.5f);
     for (int s = 0; s < kShapes; ++s) {
       float seen = 0.f;
@@ -194,6 +204,12 @@ bool MeasureTopSpeed(game::GameName edition, int level, TopSpeedView& view) {
         if (OnScreen(camera, {x + ahead, line.At(x + ahead), 0.f}, kScreens[s])) seen = ahead;
       if (seen >= reach - 0.5f) seen = kHorizon;  // to the end of the course or past the horizon
       const float seconds = seen / kTopSpeed;
+      if (seconds < kAheadGoal) {
+        view.short_[s] += 1;
+        const std::string here = name + " x " + std::to_string(static_cast<int>(x / 10.f) * 10);
+        if (s == 0 && view.shortAt.size() < 300 && view.shortAt.find(here) == std::string::npos)
+          view.shortAt += " " + here;
+      }
       if (seconds < view.aheadSeconds[s]) {
         view.aheadSeconds[s] = seconds;
         if (s == 0) view.worstAhead = name + " at x " + std::to_string(static_cast<int>(x));
@@ -357,6 +373,10 @@ int RunBench(const std::vector<std::string>& args) {
       std::min(view.aheadSeconds[0], view.aheadSeconds[1]), kTopSpeed);
   std::printf("figure camera_lookahead_1280x720_s = %.2f s (%s)\n", view.aheadSeconds[0], view.worstAhead.c_str());
   std::printf("figure camera_lookahead_2400x1080_s = %.2f s\n", view.aheadSeconds[1]);
+  std::printf(
+      "figure camera_lookahead_short_frames = %ld at 1280x720, %ld at 2400x1080, of %ld frames under %.1f s%s\n",
+      view.short_[0], view.short_[1], view.frames, kAheadGoal,
+      view.shortAt.empty() ? "" : (" (where:" + view.shortAt + ")").c_str());
   std::printf("figure camera_vehicle_1280x720_px = %.0f px long at top speed, the smallest frame (%s)\n",
               view.vehiclePx[0], view.worstPx.c_str());
   std::printf("figure camera_vehicle_2400x1080_px = %.0f px\n", view.vehiclePx[1]);

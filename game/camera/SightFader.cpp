@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -64,21 +63,21 @@ bool SightFader::IsFaded(const MeshRenderer& renderer) const {
 }
 
 void SightFader::Rescan() {
-  // The renderers already known keep their boxes; the rest are looked at afresh.
-  std::unordered_map<const MeshRenderer*, Candidate> known;
-  for (Candidate& c : m_candidates)
-    if (const MeshRenderer* r = c.renderer.Get()) known.emplace(r, std::move(c));
   m_candidates.clear();
-  m_sinceScan = 0;
   const engine::Scene* scene = GetScene();
   if (!scene) return;
   for (MeshRenderer* r : scene->FindObjectsOfType<MeshRenderer>()) {
-    if (auto it = known.find(r); it != known.end() && r->Enabled() && r->mesh) {
-      m_candidates.push_back(std::move(it->second));
-      continue;
-    }
-    if (MayFade(*r)) m_candidates.push_back({r, ~0ull, nullptr, 0, {}});
+    if (!MayFade(*r)) continue;
+    // However the object turns or moves, its mesh stays within this reach of its origin.
+    const engine::Bounds b = r->WorldBounds();
+    const Vector3 origin = r->GetTransform().Position();
+    float reach = 0.f;
+    for (int i = 0; i < 8; ++i)
+      reach = std::max(reach, Vector3::Distance(origin, {(i & 1) ? b.max.x : b.min.x, (i & 2) ? b.max.y : b.min.y,
+                                                         (i & 4) ? b.max.z : b.min.z}));
+    m_candidates.push_back({r, reach});
   }
+  m_sinceScan = 0;
 }
 
 SightFader::Faded& SightFader::Track(MeshRenderer& renderer) {
@@ -136,18 +135,13 @@ void SightFader::LateUpdate() {
     const Vector3 chassis = followed->Position();
     // The box around every line of sight: a renderer whose box misses it is not in the way.
     engine::Bounds sight{Vector3::Min(eye, chassis), Vector3::Max(eye, chassis + Vector3(0.f, kSightHeights[2], 0.f))};
-    for (Candidate& c : m_candidates) {
+    for (const Candidate& c : m_candidates) {
       MeshRenderer* r = c.renderer.Get();
       if (!r || !r->Enabled() || !r->GetGameObject().ActiveInHierarchy()) continue;
-      const engine::Mesh* mesh = r->mesh.get();
-      const unsigned long long version = r->GetTransform().Version();
-      if (version != c.version || mesh != c.mesh || (mesh && mesh->Version() != c.meshVersion)) {
-        c.bounds = r->WorldBounds();
-        c.version = version;
-        c.mesh = mesh;
-        c.meshVersion = mesh ? mesh->Version() : 0;
-      }
-      const engine::Bounds& b = c.bounds;
+      // Most of a course lies well ahead or behind: one look at the origin's x rules it out.
+      const float x = r->GetTransform().Position().x;
+      if (x + c.reach < sight.min.x - kMargin || x - c.reach > sight.max.x + kMargin) continue;
+      const engine::Bounds b = r->WorldBounds();
       if (b.max.x < sight.min.x - kMargin || b.min.x > sight.max.x + kMargin || b.max.y < sight.min.y - kMargin ||
           b.min.y > sight.max.y + kMargin || b.max.z < sight.min.z - kMargin || b.min.z > sight.max.z + kMargin)
         continue;

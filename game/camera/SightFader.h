@@ -70,15 +70,9 @@ private:
   static void Apply(Faded& f);
   static void Restore(Faded& f);
 
-  // A renderer that may fade, and its world box as of its transform's and mesh's versions: most
-  // stand still, and working the box out anew for each of them every frame cost as much as the
-  // rest of a headless frame on a long course.
   struct Candidate {
     engine::Ref<engine::MeshRenderer> renderer;
-    unsigned long long version = ~0ull;
-    const engine::Mesh* mesh = nullptr;
-    uint32_t meshVersion = 0;
-    engine::Bounds bounds;
+    float reach = 0.f;  // metres from its object's origin to the farthest corner of its box
   };
   std::vector<Candidate> m_candidates;
   std::vector<Faded> m_faded;

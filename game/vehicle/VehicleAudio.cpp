@@ -37,11 +37,12 @@ std::string Family(const engine::AudioSource* throttle) {
 // Engine revs: how fast they chase the wheel going up and coming down, per second.
 constexpr float kRevRise = 9.f;
 constexpr float kRevFall = 4.f;
+constexpr float kRevFallGrounded = 12.f;
 constexpr float kLoadRate = 10.f;
 // With the throttle on from rest the clutch slips: the revs stay at least this high.
 constexpr float kPullAwayRevs = 0.18f;
 // The share of wheelspin (spin above what the ground speed turns) that shows in the revs.
-constexpr float kWheelspinShare = 0.3f;
+constexpr float kWheelspinShare = 0.15f;
 // The limiter cuts the high note this many times a second.
 constexpr float kLimiterHz = 11.f;
 // The tyres: full rolling rush at this speed (m/s); a wheel slipping by less than the first
@@ -49,7 +50,7 @@ constexpr float kLimiterHz = 11.f;
 constexpr float kRollFullSpeed = 16.f;
 constexpr float kSlipQuiet = 2.5f;
 constexpr float kSlipFull = 9.f;
-constexpr float kWheelspinSkid = 0.25f;
+constexpr float kWheelspinSkid = 0.12f;
 // A jump shorter than this (seconds in the air) lands without a thump; a descent slower than
 // the first speed (m/s) is quiet, the second is the hardest thump.
 constexpr float kLeastAirTime = 0.2f;
@@ -83,7 +84,8 @@ VehicleAudio::VehicleAudio(Motorcycle_Controller& vehicle) : m_vehicle(vehicle),
     for (engine::Rigidbody* part : vehicle.rider->GetGameObject().GetComponentsInChildren<engine::Rigidbody>(true))
       part->GetGameObject().AddComponent<ImpactSound>().Listen(vehicle, Impact::Rider);
   for (engine::Rigidbody* part : {vehicle.body.Get(), vehicle.frontWheel.Get(), vehicle.rearWheel.Get()})
-    if (part) part->GetGameObject().AddComponent<ImpactSound>().Listen(vehicle, Impact::Vehicle);
+    if (part)
+      part->GetGameObject().AddComponent<ImpactSound>().Listen(vehicle, Impact::Vehicle, part != vehicle.body.Get());
 }
 
 engine::AudioSource* VehicleAudio::MakeLoop(const char* name, std::string_view clip) {
@@ -119,7 +121,7 @@ void VehicleAudio::Update(float dt, float realDt) {
 void VehicleAudio::UpdateEngine(float dt) {
   const Motorcycle_Controller& v = m_vehicle;
   const bool throttle = v.accelerate && v.isControllable;
-  const bool grounded = v.frontGround || v.rearGround;
+  const bool grounded = Grounded();
   // On the ground the engine follows the road: the wheels spin up to their limit within a few
   // metres of pulling away and stay there, so their spin alone would hold one note from a walk
   // to flat out. Wheelspin above the rolling speed still adds a share of revs; in the air the
@@ -139,7 +141,9 @@ void VehicleAudio::UpdateEngine(float dt) {
   float target = wheel;
   if (throttle) target = std::max(target, kPullAwayRevs);
   target = std::max(target, m_flare) + kOverRev * m_flare;
-  m_revs += (target - m_revs) * Approach(dt, target > m_revs ? kRevRise : kRevFall);
+  // On the ground the wheels hold the engine to the road, so a landing pulls the over-revved engine
+  // down at once; in the air it winds down on its own inertia.
+  m_revs += (target - m_revs) * Approach(dt, target > m_revs ? kRevRise : grounded ? kRevFallGrounded : kRevFall);
   m_rate = kIdleRate + (kTopRate - kIdleRate) * m_revs;
 
   if (v.crashed) {  // the controller has silenced the loops; the dying engine takes over
@@ -166,7 +170,7 @@ void VehicleAudio::UpdateTyres(float realDt) {
   if (v.body && !v.crashed) {
     const engine::Vector3 forward = v.body->GetTransform().Right();
     speed = v.body->Velocity().Magnitude();
-    const bool grounded = v.frontGround || v.rearGround;
+    const bool grounded = Grounded();
     if (grounded) roll = 0.34f * std::pow(Clamp01(speed / kRollFullSpeed), 1.3f);
     // A grounded wheel whose tread moves other than the ground under it is sliding.
     const std::pair<const engine::Rigidbody*, bool> wheels[] = {{v.frontWheel.Get(), v.frontGround},
@@ -199,7 +203,7 @@ void VehicleAudio::UpdateTyres(float realDt) {
 void VehicleAudio::UpdateLanding(float dt) {
   const Motorcycle_Controller& v = m_vehicle;
   if (!v.body || v.crashed) return;
-  if (!(v.frontGround || v.rearGround)) {
+  if (!Grounded()) {
     m_airTime += dt;
     m_fallSpeed = std::max(m_fallSpeed, -v.body->Velocity().y);
     return;
@@ -228,6 +232,15 @@ void VehicleAudio::UpdateDying(float realDt) {
   // The revs sag to a third as the engine stalls.
   Sound(m_dying.Get(), 0.75f * fade, m_dyingFrom * (1.f - 0.65f * t));
   if (m_dyingLeft <= 0.f && m_dying) m_dying->Stop();
+}
+
+void VehicleAudio::WheelTouches() { m_wheelTouchedAt = engine::Time::GameTime(); }
+
+bool VehicleAudio::Grounded() const {
+  // A touch within the last two physics steps (at least 30 ms) counts.
+  const double recent = std::max(0.03, 2.0 * static_cast<double>(engine::Time::FixedDeltaTime()));
+  return m_vehicle.frontGround || m_vehicle.rearGround ||
+         (m_wheelTouchedAt >= 0.0 && engine::Time::GameTime() - m_wheelTouchedAt <= recent);
 }
 
 void VehicleAudio::Slide(float speed) {

@@ -70,6 +70,10 @@ public:
   void Hit(Impact kind, float speed);
   /// A body of the crashed vehicle or rider slides along something at `speed` m/s.
   void Slide(float speed);
+  /// A wheel touches something in this physics step. The wheels' ground flags go by the last
+  /// begin or end of a contact, so a wheel rolling from one piece of ground onto the next can
+  /// read as in the air; the engine must not over-rev for that.
+  void WheelTouches();
 
   // Read-outs for tests and tools.
   float Revs() const { return m_revs; }
@@ -84,6 +88,7 @@ public:
 
 private:
   engine::AudioSource* MakeLoop(const char* name, std::string_view clip);
+  bool Grounded() const;
   void UpdateEngine(float dt);
   void UpdateTyres(float realDt);
   void UpdateLanding(float dt);
@@ -112,10 +117,11 @@ private:
   int m_landings = 0;
   int m_impacts = 0;
   float m_dyingLeft = 0.f;
-  float m_dyingFrom = 1.f;   // the rate the dying engine starts at
-  float m_slideSpeed = 0.f;  // fastest slide reported lately, m/s
-  double m_slideAt = -1.0;   // unscaled time of that report
-  double m_hitQuiet = 0.0;   // unscaled time before which no impact sounds
+  float m_dyingFrom = 1.f;         // the rate the dying engine starts at
+  double m_wheelTouchedAt = -1.0;  // game time of the last physics step a wheel touched in
+  float m_slideSpeed = 0.f;        // fastest slide reported lately, m/s
+  double m_slideAt = -1.0;         // unscaled time of that report
+  double m_hitQuiet = 0.0;         // unscaled time before which no impact sounds
 };
 
 }  // namespace game

@@ -115,6 +115,7 @@ TEST(RunnerOutput, OutputsThatCannotBeWrittenWholeFailWithStatusOne) {
   const Case cases[] = {
       {{"--trace", "/dev/full"}, "ridgerun: cannot write the trace file /dev/full: No space left on device"},
       {{"--log", "/dev/full"}, "ridgerun: cannot write the log file /dev/full: No space left on device"},
+      {{"--sound", "/dev/full"}, "ridgerun: cannot write the sound file /dev/full: No space left on device"},
       {{"--screenshot", "/dev/full", "--at", "0.5", "--size", "160x90"},
        "cannot write the PNG file '/dev/full' (No space left on device)"},
       {{"--screenshot", "late.png", "--at", "5", "--size", "160x90"},

@@ -15,6 +15,7 @@
 #include "RideFixture.h"
 #include "engine/audio/AudioListener.h"
 #include "game/vehicle/VehicleAudio.h"
+#include "support/SoundMeasure.h"
 
 namespace ridetest {
 namespace {
@@ -34,32 +35,6 @@ struct Window {
   float crossings = 0.f;  // upward zero crossings a second
   float pitchHz = 0.f;    // fundamental, from the autocorrelation
 };
-
-// The fundamental of `s` between 15 and 250 Hz: the shortest lag whose normalised
-// autocorrelation comes within 10 % of the best (a harmonic-rich note also repeats at twice its
-// period). Worked on a copy taken down to 6 kHz, which keeps every engine harmonic that matters.
-float PitchHz(const std::vector<float>& s) {
-  constexpr int kDown = 4;
-  std::vector<float> d(s.size() / kDown);
-  for (size_t i = 0; i < d.size(); ++i) d[i] = (s[kDown * i] + s[kDown * i + 1] + s[kDown * i + 2] + s[kDown * i + 3]);
-  const float rate = static_cast<float>(kRate) / kDown;
-  const int lo = static_cast<int>(rate / 250.f), hi = static_cast<int>(rate / 15.f);
-  std::vector<float> r(static_cast<size_t>(hi + 2), 0.f);
-  for (int lag = lo; lag <= hi + 1; ++lag) {
-    double xy = 0.0, xx = 0.0, yy = 0.0;
-    for (size_t i = 0; i + static_cast<size_t>(lag) < d.size(); ++i) {
-      xy += d[i] * d[i + static_cast<size_t>(lag)];
-      xx += d[i] * d[i];
-      yy += d[i + static_cast<size_t>(lag)] * d[i + static_cast<size_t>(lag)];
-    }
-    r[static_cast<size_t>(lag)] = xx > 0.0 && yy > 0.0 ? static_cast<float>(xy / std::sqrt(xx * yy)) : 0.f;
-  }
-  const float best = *std::max_element(r.begin() + lo, r.end());
-  if (best < 0.3f) return 0.f;
-  for (int lag = lo + 1; lag <= hi; ++lag)
-    if (r[lag] >= 0.9f * best && r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1]) return rate / static_cast<float>(lag);
-  return 0.f;
-}
 
 struct Capture {
   std::vector<Window> windows;
@@ -123,7 +98,7 @@ Capture RideAndListen(game::GameName edition, int level, const std::filesystem::
       }
       w.rms = static_cast<float>(std::sqrt(sum / static_cast<double>(part.size())));
       w.crossings = static_cast<float>(up) / kWindow;
-      w.pitchHz = PitchHz(part);
+      w.pitchHz = testsupport::PitchHz(part, kRate);
       w.start = static_cast<float>(i + 1 - kWindowFrames) * static_cast<float>(kFrame);
       c.windows.push_back(w);
       w = Window{};
