@@ -54,6 +54,39 @@ std::shared_ptr<engine::Mesh> PartBatch::Build(const SceneryKit& kit,
   return mesh;
 }
 
+std::shared_ptr<engine::Mesh> PartBatch::BuildPaletted(const SceneryKit& kit,
+                                                       std::shared_ptr<engine::Material>& material,
+                                                       const std::string& name) const {
+  std::vector<engine::MeshVertex> vertices;
+  std::vector<uint32_t> indices;
+  std::vector<uint8_t> palette;
+  const int width = std::max(1, static_cast<int>(m_parts.size()));
+  int texel = 0;
+  for (const auto& part : m_parts) {
+    const auto base = static_cast<uint32_t>(vertices.size());
+    const float u = (static_cast<float>(texel++) + 0.5f) / static_cast<float>(width);
+    for (engine::MeshVertex v : part.vertices) {
+      v.uv = {u, 0.5f};
+      vertices.push_back(v);
+    }
+    for (uint32_t i : part.indices) indices.push_back(base + i);
+    const engine::Color c = kit.Colour(part.colour);
+    for (float channel : {c.r, c.g, c.b, 1.f})
+      palette.push_back(static_cast<uint8_t>(std::lround(std::clamp(channel, 0.f, 1.f) * 255.f)));
+  }
+  auto texture = std::make_shared<engine::Texture>();
+  texture->filter = engine::Texture::Filter::Nearest;
+  texture->wrap = engine::Texture::Wrap::Clamp;
+  texture->mipmaps = false;
+  palette.resize(static_cast<std::size_t>(width) * 4, 255);
+  texture->SetPixels(width, 1, std::move(palette));
+  material = engine::Material::Lit(engine::Color::White(), std::move(texture));
+  auto mesh = std::make_shared<engine::Mesh>();
+  mesh->name = name;
+  mesh->Set(std::move(vertices), std::move(indices));
+  return mesh;
+}
+
 std::size_t PartBatch::KeyHash::operator()(const Key& k) const {
   std::size_t h = 1469598103934665603ull;
   for (float f : k) {
@@ -153,7 +186,10 @@ std::shared_ptr<engine::Mesh> BuildPropMesh(const SceneryKit& kit, const KitProp
                                             std::vector<std::shared_ptr<engine::Material>>& materials) {
   PartBatch batch;
   for (const KitPart& part : prop.parts) BuildPart(batch, part, PartPlacer::Of(part));
-  return batch.Build(kit, materials, kit.name + "/" + prop.name);
+  std::shared_ptr<engine::Material> material;
+  std::shared_ptr<engine::Mesh> mesh = batch.BuildPaletted(kit, material, kit.name + "/" + prop.name);
+  materials.push_back(std::move(material));
+  return mesh;
 }
 
 }  // namespace game

@@ -14,6 +14,7 @@
 #include "engine/core/Vector.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/Texture.h"
 #include "game/courses/SceneryKit.h"
 
 namespace game {
@@ -31,6 +32,12 @@ public:
   /// them); the materials, one per submesh in the same order, are appended to `materials`.
   std::shared_ptr<engine::Mesh> Build(const SceneryKit& kit, std::vector<std::shared_ptr<engine::Material>>& materials,
                                       const std::string& name = "Scenery") const;
+  /// The same triangles as one submesh drawn with one material: each colour is a texel of a small
+  /// palette texture (nearest texel, no mipmaps, so colours never blend) that the vertices point
+  /// at, so that the whole mesh is one draw call however many colours it has. For meshes that
+  /// move as one (a vehicle's body); `material` is set to the mesh's material.
+  std::shared_ptr<engine::Mesh> BuildPaletted(const SceneryKit& kit, std::shared_ptr<engine::Material>& material,
+                                              const std::string& name) const;
   bool Empty() const { return m_parts.empty(); }
 
 private:
@@ -63,7 +70,8 @@ struct PartPlacer {
 /// Adds one part's faces to the batch.
 void BuildPart(PartBatch& batch, const KitPart& part, const PartPlacer& place);
 
-/// One prop's parts as a mesh in the prop's own frame (its foot or centre at the origin).
+/// One prop's parts as a mesh in the prop's own frame (its foot or centre at the origin), drawn
+/// with one paletted material (BuildPaletted), appended to `materials`.
 std::shared_ptr<engine::Mesh> BuildPropMesh(const SceneryKit& kit, const KitProp& prop,
                                             std::vector<std::shared_ptr<engine::Material>>& materials);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,7 +16,9 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/ObjectStore.h"
 #include "engine/scene/Scene.h"
 #include "game/content/GameContent.h"
@@ -64,13 +67,34 @@ TEST(DrawnParts, DressesEveryBodyItsKitNamesAndLeavesThePhysicsAlone) {
     for (const char* body : {"Chassis", "RearWheel", "FrontWheel", "Rider", "Head", "ArmLeft", "LegRight"})
       EXPECT_NE(game::FindInTree(dressed, body)->GetTransform().Find("Look"), nullptr) << body;
 
-    // Only the drawn look shows: every enabled mesh is a Look's, each with one material a colour.
+    // Only the drawn look shows: every enabled mesh is a Look's, one draw a body, whose vertices
+    // each point at a texel of its palette holding a colour of the kit.
     for (const engine::MeshRenderer* r : dressed.GetComponentsInChildren<engine::MeshRenderer>(true)) {
       if (!r->Enabled()) continue;
-      EXPECT_EQ(r->GetGameObject().Name(), "Look") << r->GetGameObject().Path();
+      const std::string path = r->GetGameObject().Path();
+      EXPECT_EQ(r->GetGameObject().Name(), "Look") << path;
       ASSERT_TRUE(r->mesh);
-      EXPECT_EQ(r->mesh->Submeshes().size(), r->materials.size()) << r->GetGameObject().Path();
+      ASSERT_EQ(r->mesh->Submeshes().size(), 1u) << path;
+      ASSERT_EQ(r->materials.size(), 1u) << path;
+      const std::shared_ptr<engine::Texture> palette = r->materials[0]->MainTexture();
+      ASSERT_TRUE(palette) << path;
+      EXPECT_EQ(palette->Height(), 1);
+      EXPECT_GE(palette->Width(), 2) << path << ": a body of one colour only";
       EXPECT_GT(r->mesh->TriangleCount(), 0u);
+      for (const engine::MeshVertex& v : r->mesh->Vertices()) {
+        const float texel = v.uv.x * static_cast<float>(palette->Width()) - 0.5f;
+        ASSERT_NEAR(texel, std::round(texel), 1e-3f) << path;
+        ASSERT_GE(texel, -0.5f);
+        ASSERT_LT(texel, static_cast<float>(palette->Width()) - 0.5f);
+      }
+      const std::vector<uint8_t>& px = palette->Pixels();
+      for (std::size_t i = 0; i + 3 < px.size(); i += 4) {
+        bool inKit = false;
+        for (const auto& [entry, c] : parts->kit->palette)
+          inKit = inKit || (std::lround(c.r * 255.f) == px[i] && std::lround(c.g * 255.f) == px[i + 1] &&
+                            std::lround(c.b * 255.f) == px[i + 2]);
+        EXPECT_TRUE(inKit) << path << " texel " << i / 4;
+      }
     }
 
     // Bodies, masses, colliders and joints are the plain copy's, object for object.
