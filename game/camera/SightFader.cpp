@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -63,10 +64,19 @@ bool SightFader::IsFaded(const MeshRenderer& renderer) const {
 }
 
 void SightFader::Rescan() {
+  // Renderers already known that have not moved (nor changed mesh) keep what was found for them.
+  std::unordered_map<const MeshRenderer*, Candidate> known;
+  for (Candidate& c : m_candidates)
+    if (const MeshRenderer* r = c.renderer.Get()) known.emplace(r, std::move(c));
   m_candidates.clear();
   const engine::Scene* scene = GetScene();
   if (!scene) return;
   for (MeshRenderer* r : scene->FindObjectsOfType<MeshRenderer>()) {
+    if (auto it = known.find(r); it != known.end() && it->second.version == r->GetTransform().Version() &&
+                                 it->second.mesh == r->mesh.get() && r->Enabled()) {
+      m_candidates.push_back(std::move(it->second));
+      continue;
+    }
     if (!MayFade(*r)) continue;
     // However the object turns or moves, its mesh stays within this reach of its origin.
     const engine::Bounds b = r->WorldBounds();
@@ -75,7 +85,7 @@ void SightFader::Rescan() {
     for (int i = 0; i < 8; ++i)
       reach = std::max(reach, Vector3::Distance(origin, {(i & 1) ? b.max.x : b.min.x, (i & 2) ? b.max.y : b.min.y,
                                                          (i & 4) ? b.max.z : b.min.z}));
-    m_candidates.push_back({r, reach});
+    m_candidates.push_back({r, reach, r->GetTransform().Version(), origin.x, r->mesh.get()});
   }
   m_sinceScan = 0;
 }
@@ -135,11 +145,15 @@ void SightFader::LateUpdate() {
     const Vector3 chassis = followed->Position();
     // The box around every line of sight: a renderer whose box misses it is not in the way.
     engine::Bounds sight{Vector3::Min(eye, chassis), Vector3::Max(eye, chassis + Vector3(0.f, kSightHeights[2], 0.f))};
-    for (const Candidate& c : m_candidates) {
+    for (Candidate& c : m_candidates) {
       MeshRenderer* r = c.renderer.Get();
       if (!r || !r->Enabled() || !r->GetGameObject().ActiveInHierarchy()) continue;
       // Most of a course lies well ahead or behind: one look at the origin's x rules it out.
-      const float x = r->GetTransform().Position().x;
+      if (const unsigned long long version = r->GetTransform().Version(); version != c.version) {
+        c.x = r->GetTransform().Position().x;
+        c.version = version;
+      }
+      const float x = c.x;
       if (x + c.reach < sight.min.x - kMargin || x - c.reach > sight.max.x + kMargin) continue;
       const engine::Bounds b = r->WorldBounds();
       if (b.max.x < sight.min.x - kMargin || b.min.x > sight.max.x + kMargin || b.max.y < sight.min.y - kMargin ||

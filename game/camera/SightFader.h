@@ -73,6 +73,12 @@ private:
   struct Candidate {
     engine::Ref<engine::MeshRenderer> renderer;
     float reach = 0.f;  // metres from its object's origin to the farthest corner of its box
+    // The origin's x as of the transform's version, and the mesh the reach was found for: a
+    // course's objects mostly stand still, and working their origins out anew every frame cost
+    // as much as the rest of a headless frame on a long course.
+    unsigned long long version = ~0ull;
+    float x = 0.f;
+    const engine::Mesh* mesh = nullptr;
   };
   std::vector<Candidate> m_candidates;
   std::vector<Faded> m_faded;
