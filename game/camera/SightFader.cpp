@@ -67,14 +67,14 @@ void SightFader::Rescan() {
   // Renderers already known that have not moved (nor changed mesh) keep what was found for them.
   std::unordered_map<const MeshRenderer*, Candidate> known;
   for (Candidate& c : m_candidates)
-    if (const MeshRenderer* r = c.renderer.Get()) known.emplace(r, std::move(c));
+    if (const MeshRenderer* r = c.renderer.Get()) known.emplace(r, c);
   m_candidates.clear();
   const engine::Scene* scene = GetScene();
   if (!scene) return;
   for (MeshRenderer* r : scene->FindObjectsOfType<MeshRenderer>()) {
     if (auto it = known.find(r); it != known.end() && it->second.version == r->GetTransform().Version() &&
                                  it->second.mesh == r->mesh.get() && r->Enabled()) {
-      m_candidates.push_back(std::move(it->second));
+      m_candidates.push_back(it->second);
       continue;
     }
     if (!MayFade(*r)) continue;
