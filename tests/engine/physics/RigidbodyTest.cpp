@@ -272,6 +272,19 @@ TEST_F(RigidbodyTest, BodyThatBlowsUpIsStoppedAtItsLastPose) {
   EXPECT_TRUE(rb.GetTransform().Position().IsFinite());
 }
 
+// Loads `text` as the template file Crate.json, which must read but fail to load with exactly one
+// error, and gives that error's message ("" after a failed expectation).
+std::string OnlyLoadError(const std::string& text, ResourceStore& store) {
+  ContentErrors errors;
+  const std::optional<JsonDocument> doc = ParseContent(text, "Crate.json", errors);
+  EXPECT_TRUE(doc) << text;
+  if (!doc) return "";
+  Template crate("Crate");
+  EXPECT_FALSE(LoadTemplateInto(*doc, "Crate.json", crate, store, errors));
+  EXPECT_EQ(errors.size(), 1u) << text;
+  return errors.size() == 1 ? errors[0].Format() : "";
+}
+
 // Each setting has one rule: content that breaks it is an error naming the file, the object, the
 // component and the field, and the setter refuses the same value.
 TEST_F(RigidbodyTest, ContentBreakingASettingsRuleIsAnErrorAndTheSetterRefusesTheSameValue) {
@@ -290,13 +303,7 @@ TEST_F(RigidbodyTest, ContentBreakingASettingsRuleIsAnErrorAndTheSetterRefusesTh
     SCOPED_TRACE(std::string(c.field) + " " + c.value);
     const std::string text = R"({"template": {"name": "Crate", "components": [{"type": "Rigidbody", "fields": {")" +
                              std::string(c.field) + R"(": )" + c.value + "}}]}}";
-    ContentErrors errors;
-    const std::optional<JsonDocument> doc = ParseContent(text, "Crate.json", errors);
-    ASSERT_TRUE(doc);
-    Template crate("Crate");
-    EXPECT_FALSE(LoadTemplateInto(*doc, "Crate.json", crate, store, errors));
-    ASSERT_EQ(errors.size(), 1u);
-    const std::string message = errors[0].Format();
+    const std::string message = OnlyLoadError(text, store);
     for (const std::string& part : {std::string("Crate.json:1:"), std::string("Crate:"), std::string("Rigidbody"),
                                     "\"" + std::string(c.field) + "\"", std::string(c.rule)})
       EXPECT_NE(message.find(part), std::string::npos) << part << " missing from: " << message;
@@ -369,12 +376,7 @@ TEST(PhysicsContent, PlacesBeyondAMillionMetresZeroSizesAndScalesAndAZeroAxisAre
   for (const Case& c : cases) {
     SCOPED_TRACE(c.node);
     const std::string text = std::string(R"({"template": {"name": "Crate", )") + c.node + "}}";
-    ContentErrors errors;
-    const std::optional<JsonDocument> doc = ParseContent(text, "Crate.json", errors);
-    ASSERT_TRUE(doc);
-    Template crate("Crate");
-    EXPECT_FALSE(LoadTemplateInto(*doc, "Crate.json", crate, store, errors));
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].Format().find(c.error), std::string::npos) << errors[0].Format();
+    const std::string message = OnlyLoadError(text, store);
+    EXPECT_NE(message.find(c.error), std::string::npos) << message;
   }
 }
